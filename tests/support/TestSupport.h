@@ -1,0 +1,27 @@
+#pragma once
+// Helpers shared by the tests: readable texts, a temporary folder that is
+// removed even when an assertion fails, and whole-file reads and writes.
+
+#include <string>
+
+#include "utility/XString.h"
+
+std::string ToStd(const XString& text);
+
+// A fresh folder under TMPDIR; Path() ends in '/'.
+class ScopedTempDir {
+public:
+    ScopedTempDir();
+    ~ScopedTempDir();
+    ScopedTempDir(const ScopedTempDir&) = delete;
+    ScopedTempDir& operator=(const ScopedTempDir&) = delete;
+
+    const std::string& Path() const { return path_; }
+    std::string operator/(const std::string& name) const { return path_ + name; }
+
+private:
+    std::string path_;
+};
+
+std::string ReadFileBytes(const std::string& path);
+void WriteFileBytes(const std::string& path, const std::string& bytes);
