@@ -51,7 +51,11 @@ public:
 
     // Reads year, month and day by the format's tokens; true only when all
     // three were found (then out may still be null, for a year before 1600).
+    // A month text that names no month fails; tokens beyond 27 characters
+    // are cut. On failure out is null.
     static bool Parse(XDateFormat format, const char* text, XDate& out);
+    // Null for 0.0 and for values outside the day-number range; otherwise the
+    // integer part, truncated toward zero, counted from 30 December 1899.
     static XDate FromOleDate(double oleDate);
 
     friend constexpr bool operator==(XDate a, XDate b) { return a.day == b.day; }
@@ -62,6 +66,12 @@ public:
     friend constexpr bool operator>=(XDate a, XDate b) { return a.day >= b.day; }
 
 private:
+    // Cuts the year, month and day out of one text token at the offsets of
+    // the field letters in the upper-cased format token. False when a month
+    // text names no month, which fails the whole parse.
+    static bool ExtractFields(const char* formatToken, const char* textToken, int textLength,
+                              int& year, int& month, int& dayOfMonth);
+
     std::int32_t day;
 };
 
@@ -92,8 +102,11 @@ public:
     XString Format(const char* format) const;
     static void FormatInto(XTime time, XString& out, const char* format);
 
-    // True when the result is not null.
+    // True when the result is not null. A run of more than 11 digits, or a
+    // sum beyond 32 bits, fails (null).
     static bool Parse(XTimeFormat format, const char* text, XTime& out);
+    // Null for 0.0; otherwise the fraction of the day, sign ignored, rounded
+    // to the millisecond (a rounding up to midnight gives 0).
     static XTime FromOleDate(double oleDate);
 
     friend constexpr bool operator==(XTime a, XTime b) { return a.ms == b.ms; }
@@ -105,6 +118,10 @@ private:
 };
 
 struct XDateTime {
+    constexpr XDateTime() = default;
+    constexpr explicit XDateTime(XDate d) : date(d) {}
+    constexpr XDateTime(XDate d, XTime t) : date(d), time(t) {}
+
     XDate date;
     XTime time;
 
@@ -112,6 +129,7 @@ struct XDateTime {
     // The date tokens first, then the time tokens over the result; the empty
     // text when either part is null.
     XString Format(const char* format) const;
+    // As XDate and XTime; a time rounded up to midnight moves the date on.
     static XDateTime FromOleDate(double oleDate);
 };
 
@@ -126,6 +144,7 @@ void InitTwoDigitYearWindow();
 void SetTwoDigitYearWindow(int startYear);
 int ExpandTwoDigitYear(int twoDigits);
 bool LoadLocaleDateNames();
-// The loaded names in Windows-1252: month 0 is January, day 0 is Monday.
+// The loaded names in Windows-1252, cut to 19 bytes: month 0 is January,
+// day 0 is Monday; "" for any other index.
 const char* LocaleMonthName(int month);
 const char* LocaleDayName(int day);
