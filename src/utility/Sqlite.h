@@ -1,0 +1,200 @@
+#pragma once
+// The sqlite wrapper: a Database owns one engine connection, a Query owns one
+// prepared statement over a Database it borrows (finalise or destroy every
+// Query before its Database closes). Every engine result goes through
+// CheckResult, which throws SqlError or the subclass that the low eight bits
+// of the engine's result code select; nothing is logged or retried here.
+
+#include <cstdarg>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "utility/XException.h"
+#include "utility/XString.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace sqlite {
+
+// Thrown by every operation of the wrapper. what() is
+// "Sql Error: <engine message> (<caller's text>) (<where>)", a missing part
+// printed as empty; Code() is the engine's result code as returned, extended
+// codes included, or -1 for the wrapper's own precondition failures. The
+// detail text is the engine's message: never null, empty when the engine had
+// none (a precondition failure, or a failure met before a connection existed).
+class SqlError : public XException {
+public:
+    SqlError(int code, const char* where, const char* engineMessage, const char* text);
+
+    const char* Where() const { return where_.c_str(); }
+    const char* EngineMessage() const { return engineMessage_.c_str(); }
+    const char* Text() const { return text_.c_str(); }
+
+private:
+    std::string where_;
+    std::string engineMessage_;
+    std::string text_;
+};
+
+class IOError : public SqlError { public: using SqlError::SqlError; };
+class DataTypeMismatchError : public SqlError { public: using SqlError::SqlError; };
+class PermError : public SqlError { public: using SqlError::SqlError; };
+class AbortError : public SqlError { public: using SqlError::SqlError; };
+class BusyError : public SqlError { public: using SqlError::SqlError; };
+
+// Does nothing when success is true. Otherwise throws the class that
+// resultCode & 255 selects (3 PermError, 4 AbortError, 5 BusyError,
+// 10 IOError, 20 DataTypeMismatchError, anything else SqlError), with the
+// engine's message read from db when there is one.
+void CheckResult(bool success, int resultCode, sqlite3* db, const char* where, const char* text);
+
+// A C string owned through the engine's allocator; an empty text is held as
+// none. Out of memory yields none rather than an exception.
+class SqliteString {
+public:
+    SqliteString() = default;
+    ~SqliteString() { Free(); }
+    SqliteString(const SqliteString&) = delete;
+    SqliteString& operator=(const SqliteString&) = delete;
+
+    // The text, or null when there is none.
+    const char* Get() const { return text_; }
+    // Replaces the text by a copy of text.
+    void Assign(const char* text);
+    // Replaces the text by the engine's printf output (%q, %Q and %w quote);
+    // none when formatting fails.
+    void Format(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    void FormatV(const char* format, va_list arguments) __attribute__((format(printf, 2, 0)));
+    void Free();
+
+private:
+    char* text_ = nullptr;
+};
+
+// Key material for an enciphered database; length 0 means no key.
+struct DatabaseKey {
+    std::int32_t length = 0;
+    unsigned char bytes[16] = {};
+
+    void Clear();
+};
+
+class QueryImp;
+
+// One open database file. Closed until Open succeeds.
+class Database {
+public:
+    Database() = default;
+    // Closes the connection, swallowing any failure (a connection with live
+    // statements then stays open: the engine refuses to close it).
+    virtual ~Database();
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    // Opens (creating when missing) the file at path, Windows-1252 text.
+    // On an open database only the stored path and key change. A failed
+    // open leaves the database closed. This build carries no page cipher:
+    // a key whose length is not 0 is refused and the database left closed.
+    void Open(const DatabaseKey& key, const char* path);
+    // Throws when the engine refuses, for example while statements are
+    // live; the connection then stays open.
+    void Close();
+
+    // Runs every statement of sql, discarding rows; returns the engine's
+    // change count. Throws "db not open" on a closed database.
+    int Execute(const char* sql);
+    // Formats with the engine's printf (%s inserts its text unchanged, %q
+    // doubles apostrophes) and runs the result; a formatting failure runs
+    // an empty statement. A template only so that a call with the SQL text
+    // alone picks the plain form above, whatever '%' it holds.
+    template <typename = void>
+    int Execute(const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+private:
+    friend class QueryImp;
+
+    sqlite3* db_ = nullptr;
+    SqliteString path_;
+    DatabaseKey key_;
+    std::int32_t openFlags_ = 0;
+};
+
+// One prepared statement over a Database, which must outlive it. A failure
+// of any operation throws SqlError; "No prepared statement" (code -1) when
+// the operation needs a statement and none is prepared.
+class Query {
+public:
+    explicit Query(Database& database);
+    // Finalises a statement still held, swallowing any failure.
+    virtual ~Query();
+    Query(const Query&) = delete;
+    Query& operator=(const Query&) = delete;
+
+    // Prepares the first statement of sql, finalising any earlier one first;
+    // a text with no statement (empty, blanks, comments) throws
+    // "no statement to prepare". The text is kept and Sql() reads it back.
+    void Prepare(const char* sql);
+    // Formats with the engine's printf first; a template for the same
+    // reason as Database::Execute.
+    template <typename = void>
+    void Prepare(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    // The text that Prepare kept, or "" when there is none.
+    const char* Sql() const;
+
+    // Binds a copy of value to the 1-based parameter index; null binds SQL
+    // NULL. Only before the first step or after Reset.
+    void BindText(int index, const char* value);
+    // Rewinds the statement so it can be stepped again and clears its
+    // bindings. After a failed step the engine reports that failure again
+    // here (the statement is rewound all the same).
+    void Reset();
+
+    // True when a row is ready, false when the statement has finished.
+    bool Step();
+    // The rows changed by the connection's latest INSERT, UPDATE or DELETE.
+    int Changes();
+
+    // The text of a column of the current row, owned by the statement and
+    // valid until the next step; null for SQL NULL.
+    const char* StringColumn(int index);
+    // The index of the result column with that name, ignoring ASCII case;
+    // throws 'Request for non-existent column "<name>"' when none has it.
+    int FindColumn(const char* name);
+    void Finalize();
+
+    // The statement with its bound values filled in; "" when nothing is
+    // prepared or the engine cannot build it.
+    XString ExpandedSql();
+
+private:
+    // The index of the column with that name, or -1.
+    int find_column(const char* name);
+
+    std::unique_ptr<QueryImp> imp_;
+};
+
+template <typename>
+int Database::Execute(const char* format, ...)
+{
+    SqliteString sql;
+    va_list arguments;
+    va_start(arguments, format);
+    sql.FormatV(format, arguments);
+    va_end(arguments);
+    return Execute(sql.Get() ? sql.Get() : "");
+}
+
+template <typename>
+void Query::Prepare(const char* format, ...)
+{
+    SqliteString sql;
+    va_list arguments;
+    va_start(arguments, format);
+    sql.FormatV(format, arguments);
+    va_end(arguments);
+    Prepare(sql.Get());
+}
+
+}  // namespace sqlite

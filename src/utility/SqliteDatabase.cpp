@@ -1,0 +1,188 @@
+#include "utility/Sqlite.h"
+
+#include <cstring>
+
+#include <sqlite3.h>
+
+#include "platform/CodePage.h"
+
+namespace sqlite {
+
+namespace {
+
+constexpr const char* kOpen = "sqlite::Database::Open";
+constexpr const char* kExecute = "sqlite::Database::Execute";
+// The engine's default busy handler retries a locked file for this long.
+constexpr int kBusyTimeoutMs = 30000;
+
+struct EngineFree {
+    void operator()(char* text) const { sqlite3_free(text); }
+};
+using EngineText = std::unique_ptr<char, EngineFree>;
+
+std::string ErrorMessage(const char* engineMessage, const char* text, const char* where)
+{
+    std::string message = "Sql Error: ";
+    message += engineMessage ? engineMessage : "";
+    message += " (";
+    message += text ? text : "";
+    message += ") (";
+    message += where ? where : "";
+    message += ")";
+    return message;
+}
+
+// A copy through the engine's allocator; none for a null or empty text or
+// when the allocation fails.
+char* SqliteStrDup(const char* text)
+{
+    if (!text || !*text) {
+        return nullptr;
+    }
+    const size_t size = std::strlen(text) + 1;
+    char* copy = static_cast<char*>(sqlite3_malloc64(size));
+    if (copy) {
+        std::memcpy(copy, text, size);
+    }
+    return copy;
+}
+
+}  // namespace
+
+SqlError::SqlError(int code, const char* where, const char* engineMessage, const char* text)
+    : XException(ErrorMessage(engineMessage, text, where).c_str(), code,
+                 engineMessage ? engineMessage : ""),
+      where_(where ? where : ""),
+      engineMessage_(engineMessage ? engineMessage : ""),
+      text_(text ? text : "")
+{
+}
+
+void CheckResult(bool success, int resultCode, sqlite3* db, const char* where, const char* text)
+{
+    if (success) {
+        return;
+    }
+    const char* engineMessage = db ? sqlite3_errmsg(db) : nullptr;
+    switch (resultCode & 255) {
+    case SQLITE_PERM:
+        throw PermError(resultCode, where, engineMessage, text);
+    case SQLITE_ABORT:
+        throw AbortError(resultCode, where, engineMessage, text);
+    case SQLITE_BUSY:
+        throw BusyError(resultCode, where, engineMessage, text);
+    case SQLITE_IOERR:
+        throw IOError(resultCode, where, engineMessage, text);
+    case SQLITE_MISMATCH:
+        throw DataTypeMismatchError(resultCode, where, engineMessage, text);
+    default:
+        throw SqlError(resultCode, where, engineMessage, text);
+    }
+}
+
+void SqliteString::Assign(const char* text)
+{
+    // Copy before freeing: text may be this string's own.
+    char* copy = SqliteStrDup(text);
+    Free();
+    text_ = copy;
+}
+
+void SqliteString::Format(const char* format, ...)
+{
+    va_list arguments;
+    va_start(arguments, format);
+    FormatV(format, arguments);
+    va_end(arguments);
+}
+
+void SqliteString::FormatV(const char* format, va_list arguments)
+{
+    char* formatted = sqlite3_vmprintf(format, arguments);
+    if (formatted && !*formatted) {
+        sqlite3_free(formatted);
+        formatted = nullptr;
+    }
+    Free();
+    text_ = formatted;
+}
+
+void SqliteString::Free()
+{
+    sqlite3_free(text_);
+    text_ = nullptr;
+}
+
+void DatabaseKey::Clear()
+{
+    length = 0;
+    std::memset(bytes, 0, sizeof bytes);
+}
+
+Database::~Database()
+{
+    try {
+        Close();
+    } catch (...) {
+        // A destructor must not throw; the engine keeps a refused connection.
+    }
+}
+
+void Database::Open(const DatabaseKey& key, const char* path)
+{
+    path_.Assign(path);
+    key_ = key;
+    openFlags_ = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+    if (db_) {
+        return;
+    }
+
+    const std::string utf8Path = platform::Utf8FromCp1252(path ? path : "");
+    sqlite3* db = nullptr;
+    const int opened = sqlite3_open_v2(utf8Path.c_str(), &db, openFlags_, nullptr);
+    if (opened != SQLITE_OK && db) {
+        // The engine hands out a handle even when the open fails; with no
+        // statement on it the close cannot be refused.
+        sqlite3_close(db);
+        db = nullptr;
+    }
+    CheckResult(opened == SQLITE_OK, opened, db, kOpen, path);
+    db_ = db;
+
+    const int extended = sqlite3_extended_result_codes(db_, 1);
+    CheckResult(extended == SQLITE_OK, extended, db_, kOpen, "failed");
+    const int timeout = sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+    CheckResult(timeout == SQLITE_OK, timeout, db_, kOpen, "failed");
+
+    if (key_.length != 0) {
+        // Without a cipher the file would be used unenciphered; refuse it.
+        // The fresh connection holds no statement, so the close succeeds.
+        sqlite3_close(db_);
+        db_ = nullptr;
+        CheckResult(false, -1, nullptr, kOpen, "Encryption keys are not supported by this build.");
+    }
+}
+
+void Database::Close()
+{
+    if (!db_) {
+        return;
+    }
+    const int closed = sqlite3_close(db_);
+    if (closed == SQLITE_OK) {
+        db_ = nullptr;
+    }
+    CheckResult(closed == SQLITE_OK, closed, db_, "sqlite::Database::Close", "failed");
+}
+
+int Database::Execute(const char* sql)
+{
+    CheckResult(db_ != nullptr, -1, nullptr, kExecute, "db not open");
+    char* rawError = nullptr;
+    const int executed = sqlite3_exec(db_, sql, nullptr, nullptr, &rawError);
+    const EngineText error(rawError);
+    CheckResult(executed == SQLITE_OK, executed, db_, kExecute, error ? error.get() : "failed");
+    return sqlite3_changes(db_);
+}
+
+}  // namespace sqlite
