@@ -1,0 +1,283 @@
+#include "platform/Files.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <utility>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <fnmatch.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform {
+namespace {
+
+// Owns one open folder stream.
+class FolderStream {
+public:
+    explicit FolderStream(DIR* dir) : dir_(dir) {}
+    ~FolderStream()
+    {
+        if (dir_) {
+            closedir(dir_);
+        }
+    }
+    FolderStream(const FolderStream&) = delete;
+    FolderStream& operator=(const FolderStream&) = delete;
+
+    DIR* Get() const { return dir_; }
+
+private:
+    DIR* dir_;
+};
+
+EntryKind KindOfMode(mode_t mode)
+{
+    if (S_ISLNK(mode)) {
+        return EntryKind::kLink;
+    }
+    if (S_ISDIR(mode)) {
+        return EntryKind::kFolder;
+    }
+    return S_ISREG(mode) ? EntryKind::kFile : EntryKind::kOther;
+}
+
+// The kind readdir reports, or lstat's answer when the file system leaves
+// d_type unknown.
+EntryKind KindOfEntry(int dirFd, const dirent& entry)
+{
+    switch (entry.d_type) {
+    case DT_LNK:
+        return EntryKind::kLink;
+    case DT_DIR:
+        return EntryKind::kFolder;
+    case DT_REG:
+        return EntryKind::kFile;
+    case DT_UNKNOWN:
+        break;
+    default:
+        return EntryKind::kOther;
+    }
+    struct stat info {};
+    if (fstatat(dirFd, entry.d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) {
+        return EntryKind::kOther;
+    }
+    return KindOfMode(info.st_mode);
+}
+
+// ASCII letters are folded here, whatever the process locale; fnmatch's
+// FNM_CASEFOLD then covers the other letters the locale knows. '[' is made
+// literal because Windows wildcards have no bracket expressions.
+std::string FoldedPattern(const std::string& pattern)
+{
+    std::string out;
+    out.reserve(pattern.size());
+    for (char c : pattern) {
+        if (c == '[') {
+            out += "[[]";
+        } else {
+            out += (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
+        }
+    }
+    return out;
+}
+
+std::string FoldedName(std::string name)
+{
+    for (char& c : name) {
+        if (c >= 'A' && c <= 'Z') {
+            c = static_cast<char>(c + 32);
+        }
+    }
+    return name;
+}
+
+bool IsDotOrDotDot(const char* name)
+{
+    return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
+}
+
+}  // namespace
+
+void FileDescriptor::Reset(int fd)
+{
+    if (fd_ >= 0) {
+        // Linux releases the descriptor even when close fails; never retry.
+        close(fd_);
+    }
+    fd_ = fd;
+}
+
+int OpenFile(const std::string& path, bool read, bool write, OpenCreation creation,
+             FileDescriptor& out)
+{
+    int flags = O_CLOEXEC | O_CREAT;
+    if (read && write) {
+        flags |= O_RDWR;
+    } else if (write) {
+        flags |= O_WRONLY;
+    } else {
+        flags |= O_RDONLY;
+    }
+    if (creation == OpenCreation::kCreateAlways) {
+        flags |= O_TRUNC;
+    } else if (creation == OpenCreation::kCreateNew) {
+        flags |= O_EXCL;
+    }
+    int fd;
+    do {
+        fd = open(path.c_str(), flags, 0666);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        return errno;
+    }
+    out.Reset(fd);
+    return 0;
+}
+
+int ReadFully(int fd, void* buffer, std::size_t count, std::size_t& done)
+{
+    done = 0;
+    char* out = static_cast<char*>(buffer);
+    while (done < count) {
+        const ssize_t n = read(fd, out + done, count - done);
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return errno;
+        }
+        if (n == 0) {
+            break;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return 0;
+}
+
+int WriteFully(int fd, const void* bytes, std::size_t count)
+{
+    const char* in = static_cast<const char*>(bytes);
+    std::size_t done = 0;
+    while (done < count) {
+        const ssize_t n = write(fd, in + done, count - done);
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return errno;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return 0;
+}
+
+int Seek(int fd, std::int64_t distance, SeekFrom from, std::int64_t& newPosition)
+{
+    const int whence = from == SeekFrom::kBegin     ? SEEK_SET
+                       : from == SeekFrom::kCurrent ? SEEK_CUR
+                                                    : SEEK_END;
+    const off_t result = lseek(fd, static_cast<off_t>(distance), whence);
+    if (result < 0) {
+        return errno;
+    }
+    newPosition = static_cast<std::int64_t>(result);
+    return 0;
+}
+
+int Tell(int fd, std::int64_t& position)
+{
+    return Seek(fd, 0, SeekFrom::kCurrent, position);
+}
+
+int FileSize(int fd, std::int64_t& size)
+{
+    struct stat info {};
+    if (fstat(fd, &info) != 0) {
+        return errno;
+    }
+    size = static_cast<std::int64_t>(info.st_size);
+    return 0;
+}
+
+int SyncFile(int fd)
+{
+    while (fsync(fd) != 0) {
+        if (errno != EINTR) {
+            return errno;
+        }
+    }
+    return 0;
+}
+
+int RenameEntry(const std::string& from, const std::string& to)
+{
+    return rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+}
+
+int RemoveFile(const std::string& path)
+{
+    return unlink(path.c_str()) == 0 ? 0 : errno;
+}
+
+int MakeFolder(const std::string& path)
+{
+    return mkdir(path.c_str(), 0777) == 0 ? 0 : errno;
+}
+
+int RemoveFolder(const std::string& path)
+{
+    return rmdir(path.c_str()) == 0 ? 0 : errno;
+}
+
+int GetEntryKind(const std::string& path, EntryKind& kind)
+{
+    struct stat info {};
+    if (lstat(path.c_str(), &info) != 0) {
+        return errno;
+    }
+    kind = KindOfMode(info.st_mode);
+    return 0;
+}
+
+bool WildcardMatch(const std::string& pattern, const std::string& name)
+{
+    if (pattern == "*.*") {
+        return true;
+    }
+    return fnmatch(FoldedPattern(pattern).c_str(), FoldedName(name).c_str(),
+                   FNM_NOESCAPE | FNM_CASEFOLD) == 0;
+}
+
+int ListFolder(const std::string& folder, const std::string& pattern,
+               std::vector<FolderEntry>& out)
+{
+    out.clear();
+    FolderStream stream(opendir(folder.c_str()));
+    if (stream.Get() == nullptr) {
+        return errno;
+    }
+    const int dirFd = dirfd(stream.Get());
+    std::vector<FolderEntry> entries;
+    for (;;) {
+        errno = 0;
+        const dirent* entry = readdir(stream.Get());
+        if (entry == nullptr) {
+            if (errno != 0) {
+                return errno;
+            }
+            break;
+        }
+        if (IsDotOrDotDot(entry->d_name) || !WildcardMatch(pattern, entry->d_name)) {
+            continue;
+        }
+        entries.push_back(FolderEntry{entry->d_name, KindOfEntry(dirFd, *entry)});
+    }
+    std::sort(entries.begin(), entries.end(),
+              [](const FolderEntry& a, const FolderEntry& b) { return a.name < b.name; });
+    out = std::move(entries);
+    return 0;
+}
+
+}  // namespace platform

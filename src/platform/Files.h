@@ -1,0 +1,83 @@
+#pragma once
+// The file system as the file layer needs it: an owner for one file
+// descriptor, whole reads and writes, 64-bit positions, sorted folder
+// listings with case-insensitive wildcards, and the single-entry operations.
+// Paths are UTF-8. Nothing here throws: each call returns 0 or the errno of
+// the failing system call.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// Owns one file descriptor; closing errors are ignored.
+class FileDescriptor {
+public:
+    FileDescriptor() = default;
+    ~FileDescriptor() { Reset(); }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+
+    int Get() const { return fd_; }
+    bool IsOpen() const { return fd_ >= 0; }
+    // Closes the descriptor held, if any, and takes fd.
+    void Reset(int fd = -1);
+
+private:
+    int fd_ = -1;
+};
+
+enum class OpenCreation {
+    kCreateAlways,   // create, or truncate what exists
+    kOpenAlways,     // create when missing, keep the contents
+    kCreateNew,      // create; fails with EEXIST when the entry exists
+};
+
+// Opens path for reading, writing or both (neither opens for reading).
+// Created files get mode 0666 less the umask; out takes the descriptor.
+int OpenFile(const std::string& path, bool read, bool write, OpenCreation creation,
+             FileDescriptor& out);
+
+// Reads until count bytes arrived or the file ended; done tells how many
+// arrived, also on failure.
+int ReadFully(int fd, void* buffer, std::size_t count, std::size_t& done);
+// Writes all count bytes.
+int WriteFully(int fd, const void* bytes, std::size_t count);
+
+enum class SeekFrom { kBegin, kCurrent, kEnd };
+
+int Seek(int fd, std::int64_t distance, SeekFrom from, std::int64_t& newPosition);
+int Tell(int fd, std::int64_t& position);
+int FileSize(int fd, std::int64_t& size);
+int SyncFile(int fd);
+
+int RenameEntry(const std::string& from, const std::string& to);
+// Removes a file or a symbolic link (never what the link points to).
+int RemoveFile(const std::string& path);
+// Mode 0777 less the umask.
+int MakeFolder(const std::string& path);
+int RemoveFolder(const std::string& path);
+
+// What a name stands for, the entry itself: a symbolic link is a kLink,
+// whatever it points to.
+enum class EntryKind { kFile, kFolder, kLink, kOther };
+
+int GetEntryKind(const std::string& path, EntryKind& kind);
+
+struct FolderEntry {
+    std::string name;
+    EntryKind kind;
+};
+
+// True when name matches the wildcard pattern, letter case ignored. Only '*'
+// and '?' are special; "*.*" matches every name, also one without a dot.
+bool WildcardMatch(const std::string& pattern, const std::string& name);
+
+// The entries of folder whose names match pattern, sorted by name bytes;
+// "." and ".." are left out. On failure out is empty.
+int ListFolder(const std::string& folder, const std::string& pattern,
+               std::vector<FolderEntry>& out);
+
+}  // namespace platform

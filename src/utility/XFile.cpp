@@ -1,0 +1,225 @@
+#include "utility/XFile.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <string>
+#include <utility>
+
+#include "platform/CodePage.h"
+#include "utility/XException.h"
+
+namespace {
+
+constexpr std::uint64_t kNoWindow = ~std::uint64_t{0};
+
+}  // namespace
+
+XFile::XFile()
+{
+    MarkWindowEmpty();
+}
+
+XFile::~XFile()
+{
+    Close();
+}
+
+void XFile::MarkWindowEmpty()
+{
+    bufferStart = kNoWindow;
+    bufferEnd = kNoWindow;
+}
+
+void XFile::Open(const XFileSpec& fileSpec, int openMode, bool buffered)
+{
+    if (fileSpec.name == nullptr) {
+        ThrowError(0, "Can't open non-file: %s", fileSpec.path);
+    }
+    Close();
+    std::unique_ptr<char[]> window;
+    if (buffered) {
+        window.reset(new (std::nothrow) char[kWindowSize]);
+        if (!window) {
+            ThrowError(0, "Failed to allocate memory.");
+        }
+    }
+    XFileSpec parent;
+    fileSpec.GetParent(parent);
+    parent.Create();
+
+    const bool read = (openMode & kModeRead) != 0;
+    const bool write = (openMode & kModeWrite) != 0;
+    const platform::OpenCreation creation = openMode == kModeWrite
+                                                ? platform::OpenCreation::kCreateAlways
+                                                : platform::OpenCreation::kOpenAlways;
+    const int error =
+        platform::OpenFile(platform::Utf8FromCp1252(fileSpec.path), read, write, creation, handle);
+    lastError = error;
+    if (error != 0) {
+        ThrowError(0, "Could not open file ( %d ): %s", error, fileSpec.path);
+    }
+    mode = openMode;
+    spec = fileSpec;
+    readBuffer = std::move(window);
+    MarkWindowEmpty();
+    end = (openMode & (kModeRead | kModeAppend)) ? GetSize() : 0;
+    position = 0;
+    if ((openMode & kModeAppend) && write) {
+        SeekToEnd();
+    }
+}
+
+void XFile::Close()
+{
+    handle.Reset();
+    readBuffer.reset();
+    MarkWindowEmpty();
+    mode = 0;
+}
+
+void XFile::ReadRaw(void* buffer, std::uint32_t& count)
+{
+    if (count == 0) {
+        return;
+    }
+    std::size_t done = 0;
+    const int error = platform::ReadFully(handle.Get(), buffer, count, done);
+    lastError = error;
+    if (error != 0) {
+        ThrowError(error, "Error reading from file: %s", spec.path);
+    }
+    count = static_cast<std::uint32_t>(done);
+}
+
+void XFile::Read(void* buffer, std::uint32_t& count)
+{
+    char* out = static_cast<char*>(buffer);
+    const std::uint32_t requested = count;
+    std::uint32_t delivered = 0;
+    if (position >= bufferStart && position < bufferEnd) {
+        delivered =
+            static_cast<std::uint32_t>(std::min<std::uint64_t>(bufferEnd - position, requested));
+        std::memcpy(out, readBuffer.get() + (position - bufferStart), delivered);
+        position += delivered;
+    }
+    if (delivered == requested) {
+        count = delivered;
+        return;
+    }
+    std::uint32_t remaining = requested - delivered;
+    if (readBuffer) {
+        if (Tell() != position) {
+            Seek(static_cast<std::int64_t>(position), kSeekBegin);
+        }
+        if (remaining <= kWindowSize) {
+            // At or past end the window stays empty rather than wrapping.
+            const std::uint64_t windowEnd =
+                std::max(position, std::min(position + kWindowSize, end));
+            std::uint32_t filled = static_cast<std::uint32_t>(windowEnd - position);
+            bufferStart = position;
+            bufferEnd = position;
+            ReadRaw(readBuffer.get(), filled);
+            bufferEnd = bufferStart + filled;
+            const std::uint32_t taken = std::min(remaining, filled);
+            std::memcpy(out + delivered, readBuffer.get(), taken);
+            position += taken;
+            count = delivered + taken;
+            return;
+        }
+    }
+    ReadRaw(out + delivered, remaining);
+    position += remaining;
+    count = delivered + remaining;
+}
+
+void XFile::StepBack()
+{
+    if (position > bufferStart && position - 1 < bufferEnd) {
+        --position;
+        return;
+    }
+    // A refill leaves the descriptor ahead of position, so the step is taken
+    // from position itself; unbuffered, the two are the same.
+    if (position > 0) {
+        position = Seek(static_cast<std::int64_t>(position) - 1, kSeekBegin);
+    }
+}
+
+char XFile::PeekByte()
+{
+    char byte = 0;
+    std::uint32_t count = 1;
+    Read(&byte, count);
+    // At the end nothing was consumed, so there is nothing to step back over.
+    if (count == 1) {
+        StepBack();
+    }
+    return byte;
+}
+
+void XFile::WriteRaw(const void* bytes, std::uint32_t count)
+{
+    const int error = platform::WriteFully(handle.Get(), bytes, count);
+    lastError = error;
+    if (error != 0) {
+        ThrowError(error, "Error writing to file: %s", spec.path);
+    }
+}
+
+void XFile::WriteBytes(const char* bytes, std::uint32_t count)
+{
+    WriteRaw(bytes, count);
+    position += count;
+    if (end < position) {
+        end = position;
+    }
+}
+
+void XFile::Write(const char* text)
+{
+    if (text) {
+        WriteBytes(text, static_cast<std::uint32_t>(std::strlen(text)));
+    }
+}
+
+void XFile::Write(const XString& text)
+{
+    WriteBytes(text.CStr(), static_cast<std::uint32_t>(text.Length()));
+}
+
+std::uint64_t XFile::Tell()
+{
+    std::int64_t offset = 0;
+    const int error = platform::Tell(handle.Get(), offset);
+    lastError = error;
+    if (error != 0) {
+        ThrowError(0, "Error getting file position: %s", spec.path);
+    }
+    return static_cast<std::uint64_t>(offset);
+}
+
+std::uint64_t XFile::Seek(std::int64_t distance, int method)
+{
+    const platform::SeekFrom from = method == kSeekBegin     ? platform::SeekFrom::kBegin
+                                    : method == kSeekCurrent ? platform::SeekFrom::kCurrent
+                                                             : platform::SeekFrom::kEnd;
+    std::int64_t offset = 0;
+    lastError = platform::Seek(handle.Get(), distance, from, offset);
+    if (lastError != 0) {
+        platform::Tell(handle.Get(), offset);
+    }
+    return static_cast<std::uint64_t>(offset);
+}
+
+void XFile::SeekToEnd()
+{
+    Seek(0, kSeekEnd);
+}
+
+std::uint64_t XFile::GetSize()
+{
+    std::int64_t size = 0;
+    lastError = platform::FileSize(handle.Get(), size);
+    return lastError == 0 ? static_cast<std::uint64_t>(size) : 0;
+}

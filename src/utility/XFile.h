@@ -1,0 +1,185 @@
+#pragma once
+// The file layer of the foundation library. XFileSpec names a file or a
+// folder by a full path ('/' separators, a folder ends in '/') and tests,
+// creates and deletes what it names; XFile is an owned file of bytes with an
+// optional 1024-byte read window; XFolderIterator walks one folder's entries
+// in name order. Paths are Windows-1252 texts, handed to the system as UTF-8.
+// Failures throw XException: code errno for system failures, 0 for refusals.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/Files.h"
+#include "utility/XString.h"
+
+class XProgress;
+struct XDateTime;
+
+// A plain record: name points into the record's own path, so copies go
+// through SetPath.
+class XFileSpec {
+public:
+    static constexpr int kMaxPath = 260;
+
+    XFileSpec();
+    explicit XFileSpec(const char* text);
+    XFileSpec(const XFileSpec& other);
+    XFileSpec& operator=(const XFileSpec& other);
+
+    // Null gives the empty specification. A '\' becomes '/'. Throws for a
+    // path starting with '.' ("No support for relative paths: %s") and for
+    // one longer than the buffer holds; the specification is then empty.
+    void SetPath(const char* text);
+    // Replaces the file name or appends one to a folder; null leaves a
+    // folder. The name may take 260 characters less the index of the last
+    // '/'; a longer one is refused and the specification is left unchanged.
+    void SetName(const char* newName);
+    // SetName, then a trailing '/': the result is a folder specification.
+    void AppendFolder(const char* folder);
+    // Cuts the path after its last '/' but one; false when there is none
+    // (the path has then lost its last character) or the path is empty.
+    bool ToParent();
+    // The folder that holds the file, or the parent of the folder; empty
+    // when there is none.
+    void GetParent(XFileSpec& parent) const;
+
+    // True when the entry exists, as itself: a dangling link exists.
+    bool Exists() const;
+    // Creates the file, or the folder with its missing ancestors. Throws
+    // when no ancestor exists or a file cannot be created; folder creation
+    // reports nothing (the next use of the folder does).
+    void Create() const;
+    // False when nothing exists. A file (or link) is unlinked, throwing on
+    // failure; a folder loses its contents and then itself, and the result
+    // says whether it is gone. Symbolic links are removed, never followed.
+    bool Delete(XProgress* progress = nullptr) const;
+    // Deletes the folder's update files ("*.tdu", any letter case).
+    void DeleteMatching() const;
+    // Deletes every file and sub-folder of the folder, except sub-folders
+    // whose names begin with '.'. With a progress object each deleted file
+    // is counted, and a cancel there throws.
+    void DeleteContents(XProgress* progress = nullptr) const;
+    // The name stamped with the current local date and time, any stamp of
+    // the current month cut off first: "log_202607.txt" -> "log_20260726140322.txt".
+    XString MakeUniqueName() const;
+    XString MakeUniqueName(const XDateTime& now) const;
+
+    // Room for the longest folder AppendFolder makes (SetName's room rule
+    // admits 261 characters, then the trailing '/') and the terminator.
+    char path[kMaxPath + 3];
+    char* name;  // the file name inside path; null for a folder
+
+private:
+    void LocateName();
+};
+
+// Owns its descriptor and read window; the destructor closes. Positions and
+// sizes are 64-bit. end is the size at open for reading or appending, raised
+// by writes past it; position is the logical position of reads and writes.
+class XFile {
+public:
+    static constexpr int kModeRead = 1;
+    static constexpr int kModeWrite = 2;
+    static constexpr int kModeAppend = 4;
+    static constexpr std::uint32_t kWindowSize = 1024;
+    static constexpr int kSeekBegin = 0;
+    static constexpr int kSeekCurrent = 1;
+    static constexpr int kSeekEnd = 2;
+
+    XFile();
+    ~XFile();
+    XFile(const XFile&) = delete;
+    XFile& operator=(const XFile&) = delete;
+
+    // Mode 2 creates or truncates; every other mode creates a missing file
+    // empty (reading too); 6 appends. The file's folders are created first.
+    // Throws "Can't open non-file: %s" for a folder specification and
+    // "Could not open file ( %d ): %s" (errno in the text, code 0); the file
+    // is closed after a failure.
+    void Open(const XFileSpec& fileSpec, int openMode, bool buffered);
+    // Never fails visibly.
+    void Close();
+
+    // Reads up to count bytes straight from the descriptor; count becomes
+    // the number read (less only at the end of the file). Leaves position.
+    void ReadRaw(void* buffer, std::uint32_t& count);
+    // Reads through the window when there is one (a refill stops at end);
+    // count becomes the number delivered and position advances by it.
+    void Read(void* buffer, std::uint32_t& count);
+    // Moves position back one byte (inside the window, or on the descriptor).
+    void StepBack();
+    // The next byte without consuming it; 0 at the end of the file.
+    char PeekByte();
+
+    // Writes all bytes; leaves position and end.
+    void WriteRaw(const void* bytes, std::uint32_t count);
+    // Writes the text's bytes without terminator; position and end follow.
+    void Write(const char* text);
+    void Write(const XString& text);
+
+    // The descriptor's offset; throws "Error getting file position: %s".
+    std::uint64_t Tell();
+    // Moves the descriptor's offset and returns the new one; a failed move
+    // leaves it and returns where it stands.
+    std::uint64_t Seek(std::int64_t distance, int method);
+    void SeekToEnd();
+    // The file's size; 0 when the system cannot tell.
+    std::uint64_t GetSize();
+
+    const XFileSpec& GetSpec() const { return spec; }
+    std::uint64_t GetPosition() const { return position; }
+    std::uint64_t GetEnd() const { return end; }
+    int GetMode() const { return mode; }
+    int GetLastError() const { return lastError; }
+
+protected:
+    // WriteRaw, then position advances and end follows it.
+    void WriteBytes(const char* bytes, std::uint32_t count);
+
+    platform::FileDescriptor handle;
+    XFileSpec spec;
+    std::uint64_t end = 0;
+    std::uint64_t position = 0;
+    std::int32_t mode = 0;
+    std::unique_ptr<char[]> readBuffer;
+    std::uint64_t bufferStart;  // both all ones when the window is empty
+    std::uint64_t bufferEnd;
+    std::int32_t lastError = 0;
+
+private:
+    void MarkWindowEmpty();
+};
+
+// Lists one folder once, at First, sorted by name; the listing stands for
+// the search handle and is released when Next runs out or the iterator goes.
+class XFolderIterator {
+public:
+    static constexpr int kFiles = 0x01;  // files come always; callers say so
+    static constexpr int kFolders = 0x10;
+    static constexpr int kAttributeFolder = 0x10;
+    static constexpr int kAttributeNormal = 0x80;
+
+    XFolderIterator(const char* pattern, const XFileSpec& folder, int flags);
+
+    void BuildSearchPath();
+    // The first entry: a file as a file specification, a sub-folder (only
+    // with kFolders, never one starting with '.') as a folder specification.
+    // Links are delivered as files. False when there is none or the folder
+    // cannot be listed; throws "XString::WinToWChar error" when the search
+    // path reaches the path limit.
+    bool First(XFileSpec& entry);
+    // The next entry, with kAttributeFolder or kAttributeNormal.
+    bool Next(XFileSpec& entry, int* attributes = nullptr);
+
+private:
+    bool Deliver(XFileSpec& entry, int* attributes);
+
+    XFileSpec folder;
+    XString pattern;
+    XString searchPath;
+    int flags;
+    std::vector<platform::FolderEntry> entries;
+    std::size_t nextEntry = 0;
+};

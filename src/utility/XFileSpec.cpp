@@ -1,0 +1,269 @@
+#include "utility/XFile.h"
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+#include "platform/CodePage.h"
+#include "utility/XDateTime.h"
+#include "utility/XException.h"
+#include "utility/XProgress.h"
+
+namespace {
+
+constexpr std::size_t kMaxPathLength = XFileSpec::kMaxPath + 2;
+
+std::string SystemPath(const char* path)
+{
+    return platform::Utf8FromCp1252(path);
+}
+
+// The entry a folder specification names, without its trailing '/' (the
+// root stays "/"): rmdir and lstat must see a link itself, not its target.
+std::string SystemEntryPath(const char* path)
+{
+    std::size_t length = std::strlen(path);
+    if (length > 1 && path[length - 1] == '/') {
+        --length;
+    }
+    return platform::Utf8FromCp1252(std::string_view(path, length));
+}
+
+}  // namespace
+
+XFileSpec::XFileSpec() : name(nullptr)
+{
+    path[0] = '\0';
+}
+
+XFileSpec::XFileSpec(const char* text) : XFileSpec()
+{
+    SetPath(text);
+}
+
+XFileSpec::XFileSpec(const XFileSpec& other) : XFileSpec()
+{
+    SetPath(other.path);
+}
+
+XFileSpec& XFileSpec::operator=(const XFileSpec& other)
+{
+    if (this != &other) {
+        SetPath(other.path);
+    }
+    return *this;
+}
+
+void XFileSpec::SetPath(const char* text)
+{
+    if (text == nullptr) {
+        path[0] = '\0';
+        name = nullptr;
+        return;
+    }
+    const std::size_t length = std::strlen(text);
+    if (length > kMaxPathLength) {
+        path[0] = '\0';
+        name = nullptr;
+        ThrowError(ENAMETOOLONG, "Path too long: %s", text);
+    }
+    std::memmove(path, text, length + 1);  // text may lie in path itself
+    for (char* c = path; *c; ++c) {
+        if (*c == '\\') {
+            *c = '/';
+        }
+    }
+    if (path[0] == '.') {
+        const std::string refused(path);
+        path[0] = '\0';
+        name = nullptr;
+        ThrowError(0, "No support for relative paths: %s", refused.c_str());
+    }
+    LocateName();
+}
+
+void XFileSpec::LocateName()
+{
+    char* separator = std::strrchr(path, '/');
+    if (separator) {
+        name = separator[1] ? separator + 1 : nullptr;
+    } else {
+        name = path[0] ? path : nullptr;
+    }
+}
+
+void XFileSpec::SetName(const char* newName)
+{
+    const std::size_t nameLength = newName ? std::strlen(newName) : 0;
+    const std::size_t length = std::strlen(path);
+    char* separator = std::strrchr(path, '/');
+    const long long room =
+        kMaxPath - (separator ? separator - path : static_cast<long long>(length));
+    if (static_cast<long long>(nameLength) > room) {
+        ThrowError(0, "Appended length (%u) would make path length exceed maximum %u.",
+                   static_cast<unsigned>(nameLength), static_cast<unsigned>(room));
+    }
+    if (separator == nullptr) {
+        path[length] = '/';
+        separator = path + length;
+    }
+    char* at = separator + 1;
+    std::memmove(at, newName ? newName : "", nameLength);  // newName may be our own name
+    at[nameLength] = '\0';
+    name = nameLength ? at : nullptr;
+}
+
+void XFileSpec::AppendFolder(const char* folder)
+{
+    SetName(folder);
+    const std::size_t length = std::strlen(path);
+    if (length == 0 || path[length - 1] != '/') {
+        path[length] = '/';
+        path[length + 1] = '\0';
+    }
+    name = nullptr;
+}
+
+bool XFileSpec::ToParent()
+{
+    const std::size_t length = std::strlen(path);
+    if (length == 0) {
+        return false;
+    }
+    path[length - 1] = '\0';
+    name = nullptr;
+    char* separator = std::strrchr(path, '/');
+    if (separator == nullptr) {
+        return false;
+    }
+    separator[1] = '\0';
+    return true;
+}
+
+void XFileSpec::GetParent(XFileSpec& parent) const
+{
+    XFileSpec result;
+    if (name != nullptr) {
+        if (name != path) {
+            const std::size_t length = static_cast<std::size_t>(name - path);
+            std::memcpy(result.path, path, length);
+            result.path[length] = '\0';
+        }
+    } else {
+        result = *this;
+        if (!result.ToParent()) {
+            result.SetPath(nullptr);
+        }
+    }
+    parent = result;  // parent may be this very specification
+}
+
+bool XFileSpec::Exists() const
+{
+    if (path[0] == '\0') {
+        return false;
+    }
+    platform::EntryKind kind;
+    return platform::GetEntryKind(SystemPath(path), kind) == 0;
+}
+
+void XFileSpec::Create() const
+{
+    if (name == nullptr) {
+        XFileSpec parent(*this);
+        const bool hasParent = parent.ToParent();
+        // The root is the volume itself: there is nothing above it to make.
+        const bool isRoot = std::strcmp(path, "/") == 0;
+        if (!isRoot && !parent.Exists()) {
+            if (!hasParent) {
+                ThrowError(0, "Error creating folder, volume does not exist: %s", parent.path);
+            }
+            parent.Create();
+        }
+    }
+    if (Exists()) {
+        return;
+    }
+    if (name != nullptr) {
+        platform::FileDescriptor file;
+        const int error = platform::OpenFile(SystemPath(path), false, true,
+                                             platform::OpenCreation::kCreateNew, file);
+        if (error != 0) {
+            ThrowError(error, "Error creating spec: %s", path);
+        }
+        return;
+    }
+    // Unchecked by design: a later open or write in the folder reports it.
+    platform::MakeFolder(SystemEntryPath(path));
+}
+
+bool XFileSpec::Delete(XProgress* progress) const
+{
+    if (!Exists()) {
+        return false;
+    }
+    if (name != nullptr) {
+        const int error = platform::RemoveFile(SystemPath(path));
+        if (error != 0) {
+            ThrowError(error, "Could not delete spec: %s", path);
+        }
+        return true;
+    }
+    const std::string entry = SystemEntryPath(path);
+    platform::EntryKind kind;
+    if (platform::GetEntryKind(entry, kind) == 0 && kind == platform::EntryKind::kLink) {
+        return platform::RemoveFile(entry) == 0;
+    }
+    DeleteContents(progress);
+    return platform::RemoveFolder(entry) == 0;
+}
+
+void XFileSpec::DeleteMatching() const
+{
+    XFolderIterator files("*.tdu", *this, XFolderIterator::kFiles);
+    XFileSpec entry;
+    for (bool more = files.First(entry); more; more = files.Next(entry)) {
+        entry.Delete();
+    }
+}
+
+void XFileSpec::DeleteContents(XProgress* progress) const
+{
+    XFolderIterator entries("*.*", *this, XFolderIterator::kFiles | XFolderIterator::kFolders);
+    XFileSpec entry;
+    for (bool more = entries.First(entry); more; more = entries.Next(entry)) {
+        if (entry.name == nullptr) {
+            entry.Delete(progress);
+        } else if (entry.Delete() && progress) {
+            progress->CountAndCheck();
+        }
+    }
+}
+
+XString XFileSpec::MakeUniqueName() const
+{
+    return MakeUniqueName(XDateTime::Now());
+}
+
+XString XFileSpec::MakeUniqueName(const XDateTime& now) const
+{
+    XString base(name ? name : "");
+    XString suffix;
+    const char* dot = std::strrchr(base.CStr(), '.');
+    if (dot && std::strcmp(dot, ".noindex") == 0) {
+        suffix = dot;
+        base = base.Left(static_cast<int>(dot - base.CStr()));
+    }
+    XString extension;
+    dot = std::strrchr(base.CStr(), '.');
+    if (dot) {
+        extension = dot;
+        base = base.Left(static_cast<int>(dot - base.CStr()));
+    }
+    const XString monthStamp = XString("_") + now.date.Format("YYYYMM");
+    const char* earlier = std::strstr(base.CStr(), monthStamp.CStr());
+    if (earlier) {
+        base = base.Left(static_cast<int>(earlier - base.CStr()));
+    }
+    return base + "_" + now.Format("YYYYMMDDHHNNSS") + extension + suffix;
+}

@@ -1,0 +1,263 @@
+#include "utility/XFile.h"
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "support/TestSupport.h"
+#include "utility/XException.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// 3000 bytes that differ from their neighbours.
+std::string Pattern(std::size_t size)
+{
+    std::string bytes(size, '\0');
+    for (std::size_t i = 0; i < size; ++i) {
+        bytes[i] = static_cast<char>((i * 7 + i / 256) & 0xFF);
+    }
+    return bytes;
+}
+
+// The read system calls this thread has made, from the kernel's accounting;
+// -1 when the kernel does not tell.
+long long ThreadReadCalls()
+{
+    std::ifstream io("/proc/thread-self/io");
+    std::string key;
+    long long value = 0;
+    while (io >> key >> value) {
+        if (key == "syscr:") {
+            return value;
+        }
+    }
+    return -1;
+}
+
+class XFileTest : public ::testing::Test {
+protected:
+    XFileSpec Spec(const std::string& relative) const
+    {
+        return XFileSpec((dir / relative).c_str());
+    }
+
+    std::string ReadBuffered(XFile& file, std::uint32_t count)
+    {
+        std::string bytes(count, '\0');
+        file.Read(bytes.data(), count);
+        bytes.resize(count);
+        return bytes;
+    }
+
+    ScopedTempDir dir;
+};
+
+TEST_F(XFileTest, OpenForReadingCreatesAMissingFileAndItsFolders)
+{
+    XFile file;
+    file.Open(Spec("a/b/missing.txt"), XFile::kModeRead, true);
+    EXPECT_TRUE(fs::is_regular_file(dir / "a/b/missing.txt"));
+    EXPECT_EQ(0u, file.GetEnd());
+    char byte = 'x';
+    std::uint32_t count = 1;
+    file.Read(&byte, count);
+    EXPECT_EQ(0u, count);
+    EXPECT_EQ(0, file.PeekByte());
+    EXPECT_EQ(0u, file.GetPosition());
+}
+
+TEST_F(XFileTest, OpenRefusesFolderSpecifications)
+{
+    XFile file;
+    try {
+        file.Open(Spec("sub/"), XFile::kModeRead, true);
+        FAIL() << "no exception";
+    } catch (const XException& e) {
+        EXPECT_EQ("Can't open non-file: " + dir.Path() + "sub/", e.what());
+        EXPECT_EQ(0, e.Code());
+    }
+    EXPECT_FALSE(fs::exists(dir / "sub"));
+}
+
+TEST_F(XFileTest, OpenFailureCarriesErrnoInTheText)
+{
+    fs::create_directory(dir / "folder");
+    XFile file;
+    try {
+        file.Open(Spec("folder"), XFile::kModeWrite, false);
+        FAIL() << "no exception";
+    } catch (const XException& e) {
+        EXPECT_EQ("Could not open file ( " + std::to_string(EISDIR) + " ): " + dir.Path() +
+                      "folder",
+                  e.what());
+        EXPECT_EQ(0, e.Code());
+    }
+    EXPECT_EQ(0, file.GetMode());
+    EXPECT_EQ(EISDIR, file.GetLastError());
+}
+
+TEST_F(XFileTest, WriteModeTruncatesAndTracksPosition)
+{
+    WriteFileBytes(dir / "out.txt", "old contents");
+    XFile file;
+    file.Open(Spec("out.txt"), XFile::kModeWrite, false);
+    EXPECT_EQ(0u, file.GetEnd());
+    file.Write("abc");
+    file.Write(XString("de"));
+    EXPECT_EQ(5u, file.GetPosition());
+    EXPECT_EQ(5u, file.GetEnd());
+    file.Close();
+    EXPECT_EQ(0, file.GetMode());
+    EXPECT_EQ("abcde", ReadFileBytes(dir / "out.txt"));
+}
+
+TEST_F(XFileTest, AppendModeWritesAtTheEnd)
+{
+    WriteFileBytes(dir / "log.txt", "line 1\r\n");
+    XFile file;
+    file.Open(Spec("log.txt"), XFile::kModeWrite | XFile::kModeAppend, false);
+    EXPECT_EQ(8u, file.GetEnd());
+    file.Write("line 2\r\n");
+    file.Close();
+    EXPECT_EQ("line 1\r\nline 2\r\n", ReadFileBytes(dir / "log.txt"));
+}
+
+TEST_F(XFileTest, ReadingOneByteAtATimeRefillsTheWindowEvery1024Bytes)
+{
+    const std::string bytes = Pattern(3000);
+    WriteFileBytes(dir / "data.bin", bytes);
+    XFile file;
+    file.Open(Spec("data.bin"), XFile::kModeRead, true);
+
+    const long long before = ThreadReadCalls();
+    const long long overhead = ThreadReadCalls() - before;  // reading the counter itself
+    const long long start = ThreadReadCalls();
+    std::string read;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        char byte = 0;
+        std::uint32_t count = 1;
+        file.Read(&byte, count);
+        ASSERT_EQ(1u, count) << "at " << i;
+        read += byte;
+    }
+    const long long readCalls = ThreadReadCalls() - start - overhead;
+    EXPECT_EQ(bytes, read);
+    EXPECT_EQ(3000u, file.GetPosition());
+
+    std::uint32_t count = 1;
+    char byte = 0;
+    file.Read(&byte, count);
+    EXPECT_EQ(0u, count) << "nothing past the end";
+    if (before < 0) {
+        GTEST_SKIP() << "the kernel keeps no per-thread read accounting";
+    }
+    EXPECT_EQ(3, readCalls) << "one read at 0, 1024 and 2048";
+}
+
+TEST_F(XFileTest, ReadNearTheEndDeliversWhatIsLeft)
+{
+    const std::string bytes = Pattern(3000);
+    WriteFileBytes(dir / "data.bin", bytes);
+    XFile file;
+    file.Open(Spec("data.bin"), XFile::kModeRead, true);
+    ASSERT_EQ(2995u, ReadBuffered(file, 2995).size());
+    EXPECT_EQ(bytes.substr(2995), ReadBuffered(file, 10));
+    EXPECT_EQ(3000u, file.GetPosition());
+}
+
+// Mixed request sizes: window hits, refills, and requests above 1024 that
+// bypass the window, all delivering the file in order.
+TEST_F(XFileTest, MixedReadSizesDeliverTheFileInOrder)
+{
+    const std::string bytes = Pattern(6000);
+    WriteFileBytes(dir / "data.bin", bytes);
+    for (bool buffered : {true, false}) {
+        XFile file;
+        file.Open(Spec("data.bin"), XFile::kModeRead, buffered);
+        std::string read;
+        for (std::uint32_t size : {1u, 1500u, 3u, 2000u, 1024u, 10u, 5000u}) {
+            read += ReadBuffered(file, size);
+            EXPECT_EQ(read.size(), file.GetPosition());
+        }
+        EXPECT_EQ(bytes, read) << (buffered ? "buffered" : "unbuffered");
+    }
+}
+
+TEST_F(XFileTest, StepBackAndPeekByte)
+{
+    const std::string bytes = Pattern(2000);
+    WriteFileBytes(dir / "data.bin", bytes);
+    for (bool buffered : {true, false}) {
+        XFile file;
+        file.Open(Spec("data.bin"), XFile::kModeRead, buffered);
+        ASSERT_EQ(1024u, ReadBuffered(file, 1024).size());
+        EXPECT_EQ(bytes[1024], file.PeekByte());
+        EXPECT_EQ(1024u, file.GetPosition());
+        file.StepBack();
+        EXPECT_EQ(1023u, file.GetPosition());
+        EXPECT_EQ(bytes.substr(1023, 3), ReadBuffered(file, 3));
+        file.StepBack();
+        EXPECT_EQ(bytes.substr(1025, 2), ReadBuffered(file, 2));
+    }
+}
+
+TEST_F(XFileTest, IoFailuresThrowWithErrno)
+{
+    WriteFileBytes(dir / "data.txt", "abc");
+    XFile reader;
+    reader.Open(Spec("data.txt"), XFile::kModeRead, true);
+    try {
+        reader.Write("x");
+        FAIL() << "no exception";
+    } catch (const XException& e) {
+        EXPECT_EQ("Error writing to file: " + dir.Path() + "data.txt", e.what());
+        EXPECT_EQ(EBADF, e.Code());
+    }
+
+    XFile writer;
+    writer.Open(Spec("data.txt"), XFile::kModeWrite, false);
+    char byte = 0;
+    std::uint32_t count = 1;
+    try {
+        writer.ReadRaw(&byte, count);
+        FAIL() << "no exception";
+    } catch (const XException& e) {
+        EXPECT_EQ("Error reading from file: " + dir.Path() + "data.txt", e.what());
+        EXPECT_EQ(EBADF, e.Code());
+    }
+
+    writer.Close();
+    try {
+        writer.Tell();
+        FAIL() << "no exception";
+    } catch (const XException& e) {
+        EXPECT_EQ("Error getting file position: " + dir.Path() + "data.txt", e.what());
+        EXPECT_EQ(0, e.Code());
+    }
+    EXPECT_EQ(0u, writer.GetSize());
+}
+
+TEST_F(XFileTest, SizesAndOffsetsPass4GiB)
+{
+    const std::uint64_t far = std::uint64_t{5} << 30;
+    XFile writer;
+    writer.Open(Spec("sparse.bin"), XFile::kModeWrite, false);
+    EXPECT_EQ(far, writer.Seek(static_cast<std::int64_t>(far), XFile::kSeekBegin));
+    writer.Write("x");
+    EXPECT_EQ(far + 1, writer.Tell());
+    EXPECT_EQ(far + 1, writer.GetSize());
+    EXPECT_EQ(far + 1, writer.Seek(-2, XFile::kSeekBegin)) << "a failed move stays put";
+    writer.Close();
+
+    XFile reader;
+    reader.Open(Spec("sparse.bin"), XFile::kModeRead, true);
+    EXPECT_EQ(far + 1, reader.GetEnd());
+}
+
+}  // namespace
