@@ -9,8 +9,12 @@
 // 5 Progress, 6 Note, 7 Warning, 8 Error, 9 Fatal, 10 None.
 
 #include <cstdarg>
+#include <memory>
 
+#include "utility/XFile.h"
 #include "utility/XString.h"
+
+class XTextFile;
 
 const char* LogLevelName(int level);
 
@@ -47,6 +51,36 @@ protected:
 private:
     XString formatted_;
 };
+
+// Writes to logFile once started (the file is open only while a line is
+// written), to standard output before. A file that cannot be opened is
+// replaced once by a uniquely stamped name; further failures throw.
+class XLogFile : public XLog {
+public:
+    XLogFile();
+    ~XLogFile() override;
+
+    void Start() override;
+    void Stop() override;
+    bool HasFile() const override;
+
+    bool suppressed = false;
+    XFileSpec logFile;
+    XString title;
+
+protected:
+    void Write(int level, const char* text) override;
+
+private:
+    // Opens logFile for the mode, or its unique name after a failure, noting
+    // the failure as the file's first line.
+    void OpenWithFallback(XTextFile& file, int mode);
+
+    std::unique_ptr<XTextFile> textFile;
+};
+
+// The library's own log, created before main and never started here.
+extern XLogFile gLibraryLog;
 
 // The operating system's name for log headers, computed once.
 const char* GetOSName();
