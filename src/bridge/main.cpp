@@ -1,7 +1,14 @@
 #include <QCoreApplication>
 
+#include "bridge/BridgeBase.h"
+
 int main(int argc, char* argv[])
 {
     QCoreApplication application(argc, argv);
-    return 0;
+    int result;
+    {
+        BridgeBase bridge;
+        result = bridge.processCommandLine(argc, argv);
+    }
+    return result;
 }

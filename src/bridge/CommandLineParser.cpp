@@ -1,0 +1,176 @@
+#include "bridge/CommandLineParser.h"
+
+#include <cstdlib>
+
+#include <QFileInfo>
+#include <QtGlobal>
+
+namespace {
+
+struct Token {
+    enum Kind { kLongOption, kShortOption, kWord, kEnd };
+
+    Kind kind = kEnd;
+    QString text;   // the name, the letter or the word
+};
+
+// Takes the top of the stack (its back) and classifies it. Parts of a token
+// that still have to be read ("=value", the rest after a short letter) go
+// back on top, so they are the very next token.
+Token NextToken(QStringList& stack)
+{
+    if (stack.isEmpty()) {
+        return {};
+    }
+    const QString token = stack.takeLast();
+    if (token.startsWith(QLatin1String("--"))) {
+        QString name = token.mid(2);
+        if (name.isEmpty()) {
+            qWarning("'--' feature not supported, yet");
+            std::exit(2);
+        }
+        const qsizetype equals = name.indexOf(QLatin1Char('='));
+        if (equals >= 0) {
+            stack.append(name.mid(equals + 1));
+            name.truncate(equals);
+        }
+        return {Token::kLongOption, name};
+    }
+    if (token.size() != 1 && token.startsWith(QLatin1Char('-'))) {
+        // The letter is one character, even when it takes two UTF-16 units.
+        const qsizetype letterSize = token.at(1).isHighSurrogate() && token.size() > 2 ? 2 : 1;
+        const QString rest = token.mid(1 + letterSize);
+        if (!rest.isEmpty()) {
+            stack.append(rest);
+        }
+        return {Token::kShortOption, token.mid(1, letterSize)};
+    }
+    // A word is never the null text: the positional argument counts as given
+    // once it holds one, even an empty one.
+    return {Token::kWord, token.isNull() ? QStringLiteral("") : token};
+}
+
+}  // namespace
+
+CommandLineParser::CommandLineParser(int argc, const char* const* argv)
+{
+    if (argc <= 0 || argv == nullptr) {
+        return;
+    }
+    appName_ = QFileInfo(QString::fromUtf8(argv[0])).fileName();
+    for (int i = 1; i < argc; ++i) {
+        arguments_.append(QString::fromUtf8(argv[i]));
+    }
+}
+
+void CommandLineParser::addSwitch(const QString& name, bool& target)
+{
+    CommandLineOption option;
+    option.kind = CommandLineOption::kSwitch;
+    option.longName = name;
+    option.switchTarget = &target;
+    options_.append(option);
+    target = false;
+}
+
+void CommandLineParser::addOption(const QString& name, QString& target, const QString& defaultText)
+{
+    CommandLineOption option;
+    option.kind = CommandLineOption::kOptionalValue;
+    option.longName = name;
+    option.textTarget = &target;
+    option.defaultText = defaultText;
+    options_.append(option);
+    target = QString();
+}
+
+void CommandLineParser::addArgument(const QString& name, QString& target)
+{
+    argument_ = CommandLineOption();
+    argument_.kind = CommandLineOption::kArgument;
+    argument_.longName = name;
+    argument_.textTarget = &target;
+    argumentCount_ = 1;
+    target = QString();
+}
+
+const CommandLineOption* CommandLineParser::FindLong(const QString& name) const
+{
+    for (const CommandLineOption& option : options_) {
+        if (option.longName == name) {
+            return &option;
+        }
+    }
+    return nullptr;
+}
+
+const CommandLineOption* CommandLineParser::FindShort(const QString& letter) const
+{
+    for (const CommandLineOption& option : options_) {
+        if (option.shortLetter != 0 && letter == QChar::fromLatin1(option.shortLetter)) {
+            return &option;
+        }
+    }
+    return nullptr;
+}
+
+bool CommandLineParser::parse()
+{
+    QStringList stack;
+    for (auto it = arguments_.crbegin(); it != arguments_.crend(); ++it) {
+        stack.append(*it);
+    }
+
+    const CommandLineOption* waiting = nullptr;   // an option still without its value
+    for (;;) {
+        const Token token = NextToken(stack);
+        if (waiting != nullptr) {
+            if (token.kind == Token::kWord) {
+                *waiting->textTarget = token.text;
+                waiting = nullptr;
+                continue;
+            }
+            *waiting->textTarget = waiting->defaultText;
+            waiting = nullptr;
+        }
+
+        switch (token.kind) {
+        case Token::kLongOption:
+        case Token::kShortOption: {
+            const bool isLong = token.kind == Token::kLongOption;
+            const CommandLineOption* option = isLong ? FindLong(token.text) : FindShort(token.text);
+            if (option == nullptr) {
+                if (isLong) {
+                    qWarning("Unknown option --%s", qUtf8Printable(token.text));
+                } else {
+                    // The letter may lie outside Latin-1, which "%c" cannot carry.
+                    qWarning("Unknown option -%s", qUtf8Printable(token.text));
+                }
+                return false;
+            }
+            if (option->kind == CommandLineOption::kSwitch) {
+                *option->switchTarget = true;
+            } else {
+                waiting = option;
+            }
+            break;
+        }
+        case Token::kWord:
+            if (argumentCount_ == 0) {
+                break;
+            }
+            if (!argument_.textTarget->isNull()) {
+                qWarning("Too many arguments --%s", qUtf8Printable(token.text));
+                return false;
+            }
+            *argument_.textTarget = token.text;
+            break;
+        case Token::kEnd:
+            if (argumentCount_ > 0 && argument_.textTarget->isNull()) {
+                qWarning("Lacking required argument");
+                return false;
+            }
+            return true;
+        }
+    }
+}

@@ -1,0 +1,49 @@
+#pragma once
+// Binds the process arguments to variables the caller owns: one positional
+// argument, switches (bool) and options with an optional value (QString).
+// Every complaint is a Qt warning followed by the result false; a bare "--"
+// ends the process with exit code 2. Nothing is thrown.
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// One declared switch, option or positional argument. The target belongs to
+// the caller and must outlive the parser.
+struct CommandLineOption {
+    enum Kind { kArgument = 0, kSwitch = 2, kOptionalValue = 4 };
+
+    int kind = kArgument;
+    char shortLetter = 0;             // 0: none
+    QString longName;                 // the text after "--"
+    bool* switchTarget = nullptr;     // set for a switch
+    QString* textTarget = nullptr;    // set for an option or the argument
+    QString defaultText;              // taken when an option comes without a value
+};
+
+class CommandLineParser {
+public:
+    // Reads argv as UTF-8; argc 0 leaves both the name and the arguments empty.
+    CommandLineParser(int argc, const char* const* argv);
+
+    // The file name part of argv[0], extension kept.
+    QString appName() const { return appName_; }
+
+    // Each declaration resets its target: false, or the null text.
+    void addSwitch(const QString& name, bool& target);
+    void addOption(const QString& name, QString& target, const QString& defaultText);
+    void addArgument(const QString& name, QString& target);
+
+    // True when the command line was accepted; false after a warning.
+    bool parse();
+
+private:
+    const CommandLineOption* FindLong(const QString& name) const;
+    const CommandLineOption* FindShort(const QString& letter) const;
+
+    QList<CommandLineOption> options_;
+    QStringList arguments_;
+    QString appName_;
+    CommandLineOption argument_;
+    int argumentCount_ = 0;
+};

@@ -1,0 +1,290 @@
+#include "bridge/LogManager.h"
+
+#include <cstdio>
+#include <exception>
+
+#include <QByteArray>
+#include <QDate>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QStringList>
+#include <QSysInfo>
+#include <QTime>
+
+#include "bridge/BridgeVocabulary.h"
+#include "bridge/BuildSettings.h"
+#include "utility/XString.h"
+
+namespace {
+
+constexpr int kKeptLogs = 7;
+constexpr int kLastConsoleLevel = 7;
+constexpr int kLastFileLevel = 9;
+constexpr int kProprietaryLevel = 9;
+
+QString Now()
+{
+    return QTime::currentTime().toString(QStringLiteral("hh:mm:ss"));
+}
+
+// The text as Windows-1252 bytes ('?' for what the code page lacks); false
+// when the conversion could not allocate.
+bool ToAnsi(const QString& text, QByteArray* bytes)
+{
+    try {
+        XString ansi;
+        ansi.FromWide(reinterpret_cast<const char16_t*>(text.utf16()), static_cast<int>(text.size()),
+                      XString::kAnsiCodePage);
+        *bytes = QByteArray(ansi.CStr(), ansi.Length());
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+QString StatusFolder(const QString& folder)
+{
+    if (!folder.isEmpty()) {
+        return folder;
+    }
+    QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (documents.isEmpty()) {
+        documents = QDir::homePath();
+    }
+    return documents + QStringLiteral("/Brantwell Software/Logs");
+}
+
+// The status file's path in its folder, which is created first.
+QString StatusFilePath(const QString& folder, const QString& name)
+{
+    const QString dir = StatusFolder(folder);
+    QDir().mkpath(dir);
+    return QDir(dir).filePath(name);
+}
+
+}  // namespace
+
+LogManager::LogManager(const QString& name, const QString& prefix, const QString& folder)
+    : name(name),
+      prefix(prefix),
+      logFile(std::make_unique<QFile>()),
+      console_(stdout, QIODevice::WriteOnly)
+{
+    levelNames.insert(-1, QStringLiteral("None         "));
+    levelNames.insert(0, QStringLiteral("Emergency    "));
+    levelNames.insert(1, QStringLiteral("Alert        "));
+    levelNames.insert(2, QStringLiteral("Critical     "));
+    levelNames.insert(3, QStringLiteral("Error        "));
+    levelNames.insert(4, QStringLiteral("Warning      "));
+    levelNames.insert(5, QStringLiteral("Progress     "));
+    // Level 6 has no name: its lines show an empty field.
+    levelNames.insert(7, QStringLiteral("Informational"));
+    levelNames.insert(8, QStringLiteral("Debug        "));
+    levelNames.insert(9, QStringLiteral("Proprietary  "));
+    setLogFolder(folder);
+}
+
+LogManager::~LogManager()
+{
+    logFile->close();
+}
+
+LogManager* LogManager::instance(const QString& name, const QString& prefix, const QString& folder,
+                                 const QString& title, const QString& version,
+                                 const QString& builtOn)
+{
+    // Never deleted: every object of the run may log until the process ends.
+    static LogManager* manager = nullptr;
+    if (manager == nullptr) {
+        manager = new LogManager(name, prefix, folder);
+    } else {
+        if (!name.isEmpty()) {
+            manager->name = name;
+        }
+        if (!prefix.isEmpty()) {
+            manager->prefix = prefix;
+        }
+        manager->setLogFolder(folder);
+    }
+    manager->writeHeader(title, version, builtOn);
+    return manager;
+}
+
+void LogManager::setLogFolder(const QString& folder)
+{
+    if (folder.isEmpty()) {
+        return;
+    }
+    logDir = std::make_unique<QDir>(folder);
+    QDir().mkpath(folder);
+    setupLogFile();
+}
+
+bool LogManager::setupLogFile()
+{
+    const QString method = QStringLiteral("LogManager::setupLogFile");
+    if (!logDir || prefix.isEmpty()) {
+        log(8, QStringLiteral("Filename or path not set, cannot setup log file."), method);
+        return false;
+    }
+    const QString fileName = prefix + QStringLiteral("-") +
+                             QDate::currentDate().toString(LogConstant::FileDateFormat) +
+                             QStringLiteral(".log");
+    // The path reaches the file object as Latin-1: other characters become '?'.
+    const QString path = QString::fromLatin1(logDir->filePath(fileName).toLatin1());
+
+    logFile = std::make_unique<QFile>(path);
+    const QIODevice::OpenMode mode = logFile->exists() ? QIODevice::Append : QIODevice::WriteOnly;
+    const bool opened = logFile->open(mode);
+    pruneLogs();
+
+    if (opened) {
+        log(7, QStringLiteral("Log file ") + path + QStringLiteral(" setup."), method);
+    } else {
+        log(3, QStringLiteral("Log file ") + path + QStringLiteral(" cannot be opened."), method);
+    }
+    return opened;
+}
+
+// Keeps the newest kKeptLogs logs of this prefix. Only names of the form
+// prefix-yyyy-MM-dd.log count, so a longer prefix that starts with this one
+// ("B1" beside "B") keeps its own logs.
+void LogManager::pruneLogs()
+{
+    const QDir folder = QFileInfo(logFile->fileName()).absoluteDir();
+    const QRegularExpression ownLog(QStringLiteral("^") + QRegularExpression::escape(prefix) +
+                                    QStringLiteral("-[0-9]{4}-[0-9]{2}-[0-9]{2}\\.log$"));
+    QStringList logs;
+    for (const QString& entry : folder.entryList(QDir::Files | QDir::Hidden, QDir::Name)) {
+        if (ownLog.match(entry).hasMatch()) {
+            logs.append(entry);
+        }
+    }
+    while (logs.size() > kKeptLogs) {
+        // A log that cannot be removed is left alone.
+        QFile::remove(folder.filePath(logs.takeFirst()));
+    }
+}
+
+void LogManager::log(int logLevel, QString message, QString method)
+{
+    // A slot: nothing may escape into the emitting object.
+    try {
+        if (outputMask & kConsole) {
+            logTo(logLevel, kConsole, message, method);
+        }
+        if (outputMask & kFile) {
+            logTo(logLevel, kFile, message, method);
+        }
+    } catch (...) {
+    }
+}
+
+void LogManager::logTo(int logLevel, int destination, const QString& message, const QString& method)
+{
+    // Compared unsigned, so -1 reaches neither destination.
+    const unsigned level = static_cast<unsigned>(logLevel);
+    if (destination == kConsole && level <= kLastConsoleLevel) {
+        writeConsoleLine(logLevel, message, method);
+    } else if (destination == kFile && level <= kLastFileLevel) {
+        writeFileLine(logLevel, message, method);
+    }
+}
+
+void LogManager::writeFileLine(int logLevel, const QString& message, const QString& method)
+{
+    if (!fileReady()) {
+        return;
+    }
+    QString line = name + QStringLiteral(":") + Now() + QStringLiteral(": ") +
+                   levelNames.value(logLevel) + QStringLiteral(" ") + method + QStringLiteral(": ") +
+                   message;
+    if (logLevel == kProprietaryLevel) {
+        line = LogConstant::Proprietary + QStringLiteral(":") +
+               QString::fromLatin1(line.toUtf8().toBase64());
+    }
+    writeFileText(line + QStringLiteral("\r\n"));
+}
+
+void LogManager::writeConsoleLine(int logLevel, const QString& message, const QString& method)
+{
+    const QString& tab = LogConstant::Separator;
+    console_ << MessageTag::Log << tab << levelNames.value(logLevel) << tab << Now() << tab << method
+             << tab << message << '\n';
+    console_.flush();
+}
+
+void LogManager::writeFileText(const QString& text)
+{
+    QByteArray bytes;
+    if (ToAnsi(text, &bytes)) {
+        logFile->write(bytes);
+        logFile->flush();
+    }
+}
+
+// The log file exists on disk and is open for writing. A file that could not
+// be opened takes no lines, even when it exists.
+bool LogManager::fileReady() const
+{
+    return logFile->isOpen() && logFile->exists();
+}
+
+void LogManager::writeHeader(const QString& title, const QString& version, const QString& builtOn)
+{
+    if (fileReady()) {
+        const QString dashes(73, QLatin1Char('-'));
+        QStringList lines;
+        lines << QString() << dashes
+              << (title.isEmpty() ? QStringLiteral("Log File") : title + QStringLiteral(" File"))
+              << QStringLiteral(KORVADEL_MAKER_NAME " 2002-") +
+                     QDate::currentDate().toString(QStringLiteral("yyyy"))
+              << QStringLiteral(KORVADEL_MAKER_WEB) << dashes << QString();
+        if (!builtOn.isEmpty()) {
+            lines << QStringLiteral("Built on       : ") + builtOn;
+        }
+        // English month names and AM/PM whatever the user's locale.
+        lines << QStringLiteral("Generated on   : ") +
+                     QLocale::c().toString(QDateTime::currentDateTime(),
+                                           QStringLiteral("MMM dd yyyy hh:mm:ss AP"));
+        if (!version.isEmpty()) {
+            lines << QStringLiteral("Version        : ") + version;
+        }
+        lines << QStringLiteral("               : ") + osName() << dashes << QString();
+        writeFileText(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
+    }
+    if (!title.isEmpty()) {
+        writeConsoleLine(7, title + QStringLiteral(" started."), QString());
+    }
+}
+
+QString LogManager::osName()
+{
+    const QString pretty = QSysInfo::prettyProductName();
+    return pretty.isEmpty() ? QStringLiteral("No OS set.") : pretty;
+}
+
+bool LogManager::writeStatusFile(const QString& folder, const QString& name, const QString& text)
+{
+    QByteArray bytes;
+    if (!ToAnsi(text + QStringLiteral("\r\n"), &bytes)) {
+        return false;
+    }
+    QFile file(StatusFilePath(folder, name));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        return false;
+    }
+    const bool written = file.write(bytes) == bytes.size() && file.flush();
+    file.close();
+    return written;
+}
+
+bool LogManager::removeStatusFile(const QString& folder, const QString& name)
+{
+    return QFile::remove(StatusFilePath(folder, name));
+}

@@ -1,0 +1,37 @@
+#include "bridge/PasswordDecoder.h"
+
+#include <cstring>
+
+#include "bridge/BuildSettings.h"
+
+int LetterValue(char letter)
+{
+    if (letter == '\0') {
+        return -1;
+    }
+    const char* found = std::strchr(KORVADEL_PASSWORD_ALPHABET, letter);
+    return found ? static_cast<int>(found - KORVADEL_PASSWORD_ALPHABET) : 3;
+}
+
+namespace {
+
+char LatinOrNul(const QString& text, int index)
+{
+    if (index >= text.size() || text.at(index).unicode() > 0xFF) {
+        return '\0';
+    }
+    return static_cast<char>(text.at(index).unicode());
+}
+
+}  // namespace
+
+QString LetterPairDecode(const QString& encoded)
+{
+    QString result;
+    for (int i = 0; i < encoded.size(); i += 2) {
+        const int high = LetterValue(LatinOrNul(encoded, i)) << 4;
+        const int low = LetterValue(LatinOrNul(encoded, i + 1)) & 15;
+        result += QChar(static_cast<char16_t>((high + low) & 255));
+    }
+    return result;
+}

@@ -1,0 +1,413 @@
+#include "bridge/SISConfig.h"
+
+#include <exception>
+
+#include <QDateTime>
+#include <QDir>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTextStream>
+
+#include "bridge/BridgeVocabulary.h"
+#include "bridge/CommandLineParser.h"
+#include "bridge/LogManager.h"
+#include "bridge/PasswordDecoder.h"
+#include "bridge/SISMessageWriter.h"
+#include "utility/XException.h"
+#include "writer/TaskBase.h"
+
+namespace {
+
+const QString kStatusFile = QStringLiteral("BridgeStatus.tmp");
+const QString kFinishedFile = QStringLiteral("finished.tmp");
+const QString kStatusTimeFormat = QStringLiteral("yyyy/MM/dd hh:mm:ss");
+
+// The process-wide log manager, fetched once by the constructor: every
+// LogManager::instance call writes a header block into the open log.
+LogManager* g_logManager = nullptr;
+
+LogManager* Logs()
+{
+    return g_logManager;
+}
+
+QString StatusTime()
+{
+    return QDateTime::currentDateTime().toString(kStatusTimeFormat);
+}
+
+}  // namespace
+
+SISConfig::SISConfig(TaskBase* job) : QObject(nullptr), task_(nullptr)
+{
+    bridgeFrameworkVersion_ = QStringLiteral("1.0.0.2");
+    bridgeType_ = QStringLiteral("Data Extractor");
+    task_ = job ? job : createTask();
+    for (const QString& group : {Key::Global, Key::Connection, Key::School}) {
+        groups_.insert(group, new QList<BridgeParam*>());
+    }
+    g_logManager = LogManager::instance(bridgeShortName_, QString(), QString(), QString(), QString(), QString());
+    if (LogManager* manager = Logs()) {
+        connect(task_, &TaskBase::writeLog, manager, &LogManager::log);
+        connect(this, &SISConfig::writeLog, manager, &LogManager::log);
+    }
+    if (SISMessageWriter::instance()) {
+        connectSignals(this);
+        connectSignals(task_);
+    }
+}
+
+SISConfig::~SISConfig()
+{
+    for (auto it = groups_.begin(); it != groups_.end(); ++it) {
+        BridgeParam::deleteAll(*it.value());
+        delete it.value();
+    }
+}
+
+// Both the bridge and the job declare the same host signals; each goes one to
+// one to the writer's slot of the same meaning.
+void SISConfig::connectSignals(QObject* source)
+{
+    SISMessageWriter* writer = SISMessageWriter::instance();
+    const auto link = [&](const char* signal, const char* slot) {
+        connect(source, signal, writer, slot);
+    };
+    link(SIGNAL(writeVersion(QString, QString, QString, QString, QString)),
+         SLOT(outVersion(QString, QString, QString, QString, QString)));
+    link(SIGNAL(writeParams(QString, QString, QString, QString)),
+         SLOT(outParams(QString, QString, QString, QString)));
+    link(SIGNAL(writeHiddenParam(QString, QString)), SLOT(outHiddenParam(QString, QString)));
+    link(SIGNAL(writeList(QString, QString, QString, QString)), SLOT(outList(QString, QString, QString, QString)));
+    link(SIGNAL(writeFile(QString, QString)), SLOT(outFile(QString, QString)));
+    link(SIGNAL(writeDate(QString, QString, QString)), SLOT(outDate(QString, QString, QString)));
+    link(SIGNAL(writeTest(QString, QString, QString)), SLOT(outTest(QString, QString, QString)));
+    link(SIGNAL(writeProgress(QString, int)), SLOT(outProgress(QString, int)));
+    link(SIGNAL(writeProgressIncrement(QString)), SLOT(outProgress_increment(QString)));
+    link(SIGNAL(writeProgressWarning(QString)), SLOT(outProgress_warning(QString)));
+    link(SIGNAL(writeSetting(QString, int)), SLOT(outSetting(QString, int)));
+    link(SIGNAL(writeSettingIncrement(QString, QString, QString, QString)),
+         SLOT(outSetting_increment(QString, QString, QString, QString)));
+    link(SIGNAL(writeWarning(QString, QString)), SLOT(outWarning(QString, QString)));
+    link(SIGNAL(writeMissing(QString, QString)), SLOT(outMissing(QString, QString)));
+    link(SIGNAL(writeError(QString, QString)), SLOT(outError(QString, QString)));
+    link(SIGNAL(clearMessages()), SLOT(clearMessages()));
+}
+
+void SISConfig::initFramework()
+{
+    addFrameworkParams();
+    bridgeBuildDate_ = QStringLiteral(__DATE__ " " __TIME__);
+    const QList<QPair<QString, QString>> identity = {
+        {QStringLiteral("bridgeTitle_"), bridgeTitle_},
+        {QStringLiteral("bridgeType_"), bridgeType_},
+        {QStringLiteral("bridgeShortName_"), bridgeShortName_},
+        {QStringLiteral("bridgeVersion_"), bridgeVersion_},
+        {QStringLiteral("bridgeFrameworkVersion_"), bridgeFrameworkVersion_},
+        {QStringLiteral("bridgeAlias_"), bridgeAlias_},
+        {QStringLiteral("bridgeUserGuideFileName_"), bridgeUserGuideFileName_},
+        {QStringLiteral("bridgeCopyright_"), bridgeCopyright_},
+        {QStringLiteral("bridgeBuildDate_"), bridgeBuildDate_},
+    };
+    for (const auto& [member, value] : identity) {
+        values_.insert(member, value);
+    }
+}
+
+int SISConfig::processCommandLine(int argc, char** argv)
+{
+    LogManager::instance(bridgeShortName_, QString(), QString(), QString(), QString(), QString());
+    logArguments(argc, argv);
+
+    CommandLineParser parser(argc, argv);
+    parser.addArgument(Key::Command, values_[Key::Command]);
+    for (int i = 0; i < switchKeys_.size(); ++i) {
+        parser.addSwitch(switchKeys_.at(i), switchValueRef(i));
+    }
+    for (const QString& key : paramKeys_) {
+        parser.addOption(key, values_[key], QString());
+    }
+    qInstallMessageHandler(&SISConfig::qMessageOutput);
+    const bool parsed = parser.parse();
+    emit writeLog(8, QStringLiteral("Parsing arguments ") + (parsed ? "succeeded." : "failed."),
+                  QStringLiteral("SISConfig:::processCommandLine"));
+
+    const QString command = values_.value(Key::Command);
+    if (!parsed || command == Key::Help || switches_.value(Key::Help)) {
+        QTextStream err(stderr);
+        err << "Usage: " << usageText(parser.appName()) << '\n';
+        err.flush();
+        return commandHelp();
+    }
+
+    applyFixUps();
+    bool validateMode = false;
+    const int variant = values_.value(Key::Validate).toInt(&validateMode, 10);
+
+    const int requirements = checkRequirements(command);
+    if (requirements != 0) {
+        emitStartEnd();
+        return requirements;
+    }
+
+    const QString path = values_.value(Key::Path);
+    setLogMode(Logs(), values_.value(Key::Log));
+    const int extractMask = computeExtractMask();
+
+    // A command that throws is reported like one that failed, so "run" never
+    // leaves "Extract Running" behind.
+    QString message;
+    const int result = runGuarded(
+        [&] {
+            try {
+                return dispatch(command, validateMode, variant, extractMask, message);
+            } catch (const std::exception& e) {
+                emit writeLog(3, QString::fromLatin1(e.what()), QStringLiteral("SISConfig::processCommandLine"));
+                throw;
+            }
+        },
+        message);
+    return writeStatus(result, path, message);
+}
+
+int SISConfig::dispatch(const QString& command, bool validateMode, int variant, int extractMask,
+                        QString& message)
+{
+    if (command == Key::Params) {
+        message.clear();
+        const int result = validateMode ? validateParams(variant, message) : commandParams(message);
+        if (result == 1) {
+            message = QStringLiteral("Failed retrieving parameters.");
+        }
+        return result;
+    }
+    if (command == Key::Defaults) {
+        message = QStringLiteral("Failed retrieving default settings.");
+        return validateMode ? validateDefaults(variant) : commandDefaults();
+    }
+    if (command == Key::Test) {
+        LogHeader(QString());
+        message = QStringLiteral("Failed testing parameters.");
+        const QString group = values_.value(Key::Group);
+        return validateMode ? validateTest(variant, group, message) : commandTest(group, message);
+    }
+    if (command == Key::Run) {
+        message = QStringLiteral("Failed on extraction.");
+        prepareRun();
+        return validateMode ? validateRun(variant, extractMask) : commandRun(extractMask);
+    }
+    if (command == Key::Version) {
+        message = QStringLiteral("Failed retrieving version.");
+        return validateMode ? validateVersion(variant) : commandVersion();
+    }
+    bridgeProblem(QStringLiteral("This command has not been defined: ") + command);
+    message = QStringLiteral("Command not defined.");
+    return 1;
+}
+
+// Passwords never reach the log: the value of a password option, whether
+// given after "=" or as the next argument, is written as asterisks.
+void SISConfig::logArguments(int argc, char** argv)
+{
+    QStringList secretKeys;
+    for (const BridgeParam* param : params_) {
+        if (param->type == ParamType::Password) {
+            secretKeys << param->key << QString(param->key).remove(QStringLiteral("encode"));
+        }
+    }
+    LogManager* manager = Logs();
+    bool maskNext = false;
+    for (int i = 0; i < argc; ++i) {
+        QString argument = QString::fromUtf8(argv[i]);
+        if (maskNext) {
+            argument.fill(QLatin1Char('*'));
+            maskNext = false;
+        } else if (argument.startsWith(QLatin1String("--"))) {
+            const int equals = argument.indexOf(QLatin1Char('='));
+            const QString name = argument.mid(2, equals < 0 ? -1 : equals - 2);
+            if (secretKeys.contains(name)) {
+                if (equals < 0) {
+                    maskNext = true;
+                } else {
+                    argument = argument.left(equals + 1)
+                               + QString(argument.size() - equals - 1, QLatin1Char('*'));
+                }
+            }
+        }
+        for (const int destination : {LogManager::kConsole, LogManager::kFile}) {
+            if (manager->outputMask & destination) {
+                manager->logTo(8, destination, QStringLiteral("Arguments: ") + argument,
+                               QStringLiteral("SISConfig::processCommandLine"));
+            }
+        }
+    }
+}
+
+QString SISConfig::usageText(const QString& appName) const
+{
+    QString usage = appName + QStringLiteral(" [") + Key::Command + QStringLiteral("]");
+    for (const QString& key : switchKeys_) {
+        usage += QStringLiteral(" [--") + key + QStringLiteral("]");
+    }
+    for (const QString& key : paramKeys_) {
+        const BridgeParam* param = findParam(key);
+        if (param == nullptr || !ParamType::NotInUsage.contains(param->type)) {
+            usage += QStringLiteral(" [--") + key + QStringLiteral("=value]");
+        }
+    }
+    return usage;
+}
+
+// Folder values may arrive with a stray '"' where the host quoted a trailing
+// separator; relative folders are taken against the current folder.
+void SISConfig::applyFixUps()
+{
+    for (const QString& key : paramKeys_) {
+        const BridgeParam* param = findParam(key);
+        if (param == nullptr) {
+            continue;
+        }
+        QString& value = values_[key];
+        if (param->type == ParamType::Folder || param->type == ParamType::File) {
+            value.replace(QLatin1Char('"'), QLatin1Char('/'));
+            if (!value.isEmpty() && QDir::isRelativePath(value)) {
+                value = QDir::currentPath() + QLatin1Char('/') + value;
+            }
+        } else if (param->type == ParamType::Password && !value.isEmpty()) {
+            const QString valueKey = QString(key).remove(QStringLiteral("encode"));
+            if (valueKey != key) {
+                values_.insert(valueKey, LetterPairDecode(value));
+            }
+        }
+    }
+}
+
+int SISConfig::computeExtractMask() const
+{
+    int mask = -1;
+    if (switches_.value(Key::All)) {
+        mask = -1;
+    }
+    if (switches_.value(Key::Demo)) {
+        mask = 1;
+    }
+    if (switches_.value(Key::Att)) {
+        mask &= 2;
+    }
+    return mask;
+}
+
+void SISConfig::prepareRun()
+{
+    LogManager* manager = Logs();
+    const QString path = values_.value(Key::Path);
+    QString logFolder = values_.value(Key::LogPath);
+    if (logFolder.isEmpty()) {
+        logFolder = path;
+    }
+    static const QRegularExpression kUnsafe(
+        QStringLiteral("[^A-Z,a-z,0-9,\\^,\\&,\\',\\@,\\{,\\},\\[,\\],\\,,\\$,\\=,\\!,\\-,\\#,\\(,\\),\\%,\\.,\\+,\\~,\\_]"));
+    QString logName = bridgeShortName_ + QLatin1Char('-') + values_.value(Key::School);
+    logName.replace(kUnsafe, QStringLiteral("_"));
+
+    manager->setLogFolder(logFolder);
+    manager->prefix = logName;
+    if (!manager->setupLogFile()) {
+        QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        if (documents.isEmpty()) {
+            documents = QDir::homePath();
+        }
+        emit writeError(QStringLiteral("Log File Error"),
+                        QStringLiteral("Could not write to: ") + logFolder + logName
+                            + QStringLiteral(". Will now write to: ") + documents + QLatin1Char('/') + logName);
+        manager->setLogFolder(documents);
+        manager->prefix = logName;
+        manager->setupLogFile();
+    }
+    LogManager::removeStatusFile(path, kFinishedFile);
+    LogManager::writeStatusFile(path, kStatusFile,
+                                StatusTime() + LogConstant::Separator + QStringLiteral("Extract Running"));
+    LogHeader(QString());
+    if (values_.value(Key::Log) == Key::Extract) {
+        manager->outputMask = -2;
+    }
+}
+
+int SISConfig::writeStatus(int result, const QString& folder, const QString& message)
+{
+    if (folder.isEmpty()) {
+        return result;
+    }
+    const QString word = result == 0 ? QStringLiteral("Succeeded") : QStringLiteral("Failed");
+    const QString detail = result == 0 ? QStringLiteral("Succeeded") : message;
+    LogManager::writeStatusFile(folder, kStatusFile,
+                                StatusTime() + LogConstant::Separator + word + LogConstant::Separator + detail);
+    LogManager::writeStatusFile(folder, kFinishedFile, QStringLiteral("finished"));
+    return result;
+}
+
+void SISConfig::bridgeProblem(const QString& message)
+{
+    emit writeError(QStringLiteral("Bridge Problem"), message);
+}
+
+int SISConfig::methodNotDefined(const QString& key)
+{
+    emit writeWarning(QStringLiteral("Not defined"), QStringLiteral("Tried to call undefined method: ") + key);
+    return 1;
+}
+
+void SISConfig::setLogMode(LogManager* manager, const QString& mode)
+{
+    manager->outputMask = -1;
+    if (mode == Key::Off) {
+        manager->outputMask = 0;
+    }
+    if (mode == Key::ConsoleOff) {
+        manager->outputMask = -2;
+    }
+    if (mode == Key::FileOff) {
+        manager->outputMask = -3;
+    }
+    if (mode == Key::Extract) {
+        manager->outputMask = -1;
+        logMode_ = Key::Extract;
+    }
+}
+
+void SISConfig::qMessageOutput(QtMsgType type, const QMessageLogContext&, const QString& text)
+{
+    static const QString kMethod = QStringLiteral("SISConfig::qMessageOutput");
+    static const QString kOptions = QStringLiteral("options");
+    LogManager* manager = Logs();
+    SISMessageWriter* writer = SISMessageWriter::instance();
+    switch (type) {
+    case QtDebugMsg:
+    case QtInfoMsg:
+        manager->log(8, text, kMethod);
+        break;
+    case QtWarningMsg:
+        manager->log(4, text, kMethod);
+        writer->outWarning(kOptions, text);
+        break;
+    case QtCriticalMsg:
+        manager->log(3, text, kMethod);
+        writer->outError(kOptions, text);
+        break;
+    case QtFatalMsg:
+        manager->log(2, text, kMethod);
+        writer->outError(kOptions, text);
+        break;
+    }
+}
+
+LogManager* SISConfig::logManager()
+{
+    return Logs();
+}
+
+void SISConfig::emitStartEnd()
+{
+    emit writeProgress(MessageTag::StartProgress, 0);
+    emit writeProgress(MessageTag::EndProgress);
+}

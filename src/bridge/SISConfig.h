@@ -1,0 +1,158 @@
+#pragma once
+// SISConfig is the framework base of the bridge object: the parameter model
+// and requirement checks, the six commands and their canned "validate"
+// answers, the status files and the wiring of the bridge's and the job's
+// signals to the protocol writer and the log manager. processCommandLine
+// takes one command line to an exit code; no exception leaves it.
+//
+// The bridge owns its parameter records, and the job object it creates, which
+// lives as long as the bridge: the whole process. A job given to it is
+// borrowed.
+
+#include <functional>
+#include <memory>
+
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include "bridge/BridgeParam.h"
+
+class LogManager;
+class QDomElement;
+class TaskBase;
+
+class SISConfig : public QObject {
+    Q_OBJECT
+
+public:
+    // With no job given, createTask makes the extraction engine; tests pass
+    // a double.
+    explicit SISConfig(TaskBase* job = nullptr);
+    ~SISConfig() override;
+
+    int processCommandLine(int argc, char** argv);
+
+    // The parameter model.
+    BridgeParam* addParam(const QString& group, const QString& key, const QString& name,
+                          const QString& type, const QString& help);
+    BridgeParam* setParam(const QString& group, const QString& key, const QString& name,
+                          const QString& type, const QString& help);
+    void addRequirement(const QString& name, const QStringList& keys);
+    void addGroupRequirement(const QString& name, const QString& group);
+    int checkRequirements(const QString& name);
+    int checkParamValue(const QString& key);
+    int checkDependencies(const QStringList& keys);
+    BridgeParam* findParam(const QString& key) const;
+    BridgeParam* findParamEncoded(const QString& key) const;
+    QList<BridgeParam*>* groupParams(const QString& group);
+    bool& switchValueRef(int index);
+
+    // The commands.
+    int commandHelp();
+    int commandVersion();
+    int commandParams(QString& message);
+    int paramReturn(BridgeParam* param, QString& message);
+    int commandTest(QString group, QString& message);
+    int commandRun(int extractMask);
+    void LogHeader(const QString& caller);
+
+    int writeStatus(int result, const QString& folder, const QString& message);
+    void bridgeProblem(const QString& message);
+    int methodNotDefined(const QString& key);
+    void setLogMode(LogManager* manager, const QString& mode);
+
+    static void qMessageOutput(QtMsgType type, const QMessageLogContext& context, const QString& text);
+
+    const QMap<QString, QString>& values() const { return values_; }
+    // The log manager the bridge was wired to.
+    static LogManager* logManager();
+
+protected:
+    TaskBase* createTask();
+    void initFramework();
+    void addFrameworkParams();
+
+    virtual int testGroup(QString group, QString& message) = 0;
+    virtual int commandDefaults();
+    virtual int validateTest(int variant, QString group, QString& message);
+    virtual int validateVersion(int variant);
+    virtual int validateHelp(int variant);
+    virtual int validateParams(int variant, QString& message);
+    virtual int validateDefaults(int variant);
+    virtual int validateRun(int variant, int extractMask);
+    virtual int loadList(QString key);
+    virtual int unhandledParam(QString key);
+    virtual int loadDistrictList(QString key);
+    virtual int loadSchoolList(QString key);
+    virtual int loadYearList(QString key);
+    virtual int loadFileTypes(BridgeParam* param);
+    virtual int loadDateRange(BridgeParam* param);
+    virtual void readSchoolConf(const QDomElement& school) = 0;
+
+signals:
+    void writeLog(int logLevel, const QString& message, const QString& method);
+    void writeVersion(const QString& alias, const QString& version, const QString& minversion,
+                      const QString& vname, const QString& guide);
+    void writeParams(const QString& paramkey, const QString& type, const QString& paramname,
+                     const QString& help);
+    void writeHiddenParam(const QString& paramkey, const QString& paramvalue);
+    void writeList(const QString& type, const QString& paramkey, const QString& displaykey,
+                   const QString& displayname);
+    void writeFile(const QString& paramkey, const QString& extension);
+    void writeDate(const QString& paramkey, const QString& startdate, const QString& enddate);
+    void writeTest(const QString& success, const QString& group, const QString& message);
+    void writeProgress(const QString& progress_type, int progress_total = -1);
+    void writeProgressIncrement(const QString& progress_message = QString());
+    void writeProgressWarning(const QString& progress_message = QString());
+    void writeSetting(const QString& setting_type, int setting_total = -1);
+    void writeSettingIncrement(const QString& setting_type, const QString& group, const QString& key,
+                               const QString& value);
+    void writeWarning(const QString& key, const QString& message);
+    void writeMissing(const QString& paramkey, const QString& message);
+    void writeError(const QString& key, const QString& message);
+    void clearMessages();
+
+protected:
+    // The job: created by createTask and then owned here, or borrowed.
+    TaskBase* task_;
+    std::unique_ptr<TaskBase> ownedTask_;
+    QString bridgeTitle_;
+    QString bridgeType_;
+    QString bridgeShortName_;
+    QString oldShortName_;
+    QString bridgeVersion_;
+    QString bridgeFrameworkVersion_;
+    QString bridgeMinVersion_;
+    QString bridgeAlias_;
+    QString bridgeUserGuideFileName_;
+    QString bridgeCopyright_;
+    QString bridgeBuildDate_;
+    QString logMode_;
+    QStringList switchKeys_;
+    QStringList paramKeys_;
+    QMap<QString, QString> values_;
+    QMap<QString, bool> switches_;
+    QMap<QString, QList<BridgeParam*>*> groups_;
+    QMap<QString, BridgeParam*> params_;
+    QMap<QString, QList<QStringList>> requirements_;
+    QMap<QString, QStringList> groupRequirements_;
+
+private:
+    void connectSignals(QObject* source);
+    void logArguments(int argc, char** argv);
+    QString usageText(const QString& appName) const;
+    void applyFixUps();
+    int computeExtractMask() const;
+    int dispatch(const QString& command, bool validateMode, int variant, int extractMask,
+                 QString& message);
+    void prepareRun();
+    void emitStartEnd();
+    void cannedCommonVariant(int variant);
+    // Runs a loader, a group test or a command; what it throws becomes a
+    // "Bridge Problem" error line, its text the message, and the result 1.
+    int runGuarded(const std::function<int()>& call, QString& message);
+    int validateParamReturn(int variant, BridgeParam* param, QString& message);
+};

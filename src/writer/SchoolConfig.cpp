@@ -1,0 +1,266 @@
+#include "writer/SchoolConfig.h"
+
+#include <cstring>
+
+#include <QFileInfo>
+#include <QString>
+
+#include "utility/LUTEntry.h"
+#include "utility/XTextFile.h"
+#include "utility/XVector.h"
+
+namespace {
+
+const char kFileName[] = "SchoolConfig.xml";
+const char kRoot[] = "SchoolConfig";
+
+struct Setting {
+    const char* element;
+    const char* attribute;
+};
+
+// In the order the reader tests them.
+const Setting kSettings[] = {
+    {"LastDSN", "LastDSNValue"},
+    {"LastMasterFile", "LastMasterFileValue"},
+    {"SIS", "SISValue"},
+    {"LastMasterFolder", "LastMasterFolderValue"},
+    {"GlobalFolder", "GlobalFolderValue"},
+    {"LastDistrict", "LastDistrictValue"},
+    {"LastSchoolNumber", "LastSchoolNumberValue"},
+    {"LastSchoolYear", "LastSchoolYearValue"},
+    {"UpdateDate", "UpdateDateValue"},
+    {"UpdateDateTime", "UpdateDateTimeValue"},
+    {"OverlapInDays", "OverlapValue"},
+    {"LastBridgeVersion", "LastBridgeVersionValue"},
+    {"LastBridgeLogLevel", "LastBridgeLogLevelValue"},
+    {"LastSecurityFile", "LastSecurityFileValue"},
+};
+
+const Setting* FindSetting(const XString& element)
+{
+    for (const Setting& setting : kSettings) {
+        if (element == setting.element) {
+            return &setting;
+        }
+    }
+    return nullptr;
+}
+
+SchoolConfigItem* MakeItem(const char* element, const XString& value)
+{
+    const Setting* setting = FindSetting(element);
+    return new SchoolConfigItem(setting->element, setting->attribute, value);
+}
+
+const struct {
+    char character;
+    const char* reference;
+} kReferences[] = {
+    {'&', "&amp;"}, {'"', "&quot;"}, {'<', "&lt;"}, {'>', "&gt;"}, {'\r', "&#13;"}, {'\n', "&#10;"}, {'\t', "&#9;"},
+};
+
+XString Escape(const XString& value)
+{
+    XString escaped;
+    for (const char* p = value.CStr(); *p; ++p) {
+        const char* reference = nullptr;
+        for (const auto& r : kReferences) {
+            if (r.character == *p) {
+                reference = r.reference;
+            }
+        }
+        if (reference) {
+            escaped += reference;
+        } else {
+            escaped += XString(*p);
+        }
+    }
+    return escaped;
+}
+
+XString Unescape(const XString& value)
+{
+    XString plain;
+    for (const char* p = value.CStr(); *p;) {
+        bool replaced = false;
+        for (const auto& r : kReferences) {
+            const size_t n = std::strlen(r.reference);
+            if (std::strncmp(p, r.reference, n) == 0) {
+                plain += XString(r.character);
+                p += n;
+                replaced = true;
+                break;
+            }
+        }
+        if (!replaced) {
+            plain += XString(*p++);
+        }
+    }
+    return plain;
+}
+
+XFileSpec ConfigFile(XFileSpec folder)
+{
+    folder.SetName(kFileName);
+    return folder;
+}
+
+// Walks the settings of the file and calls visit(setting, value) for every
+// element that carries its own attribute. visit returns false to stop.
+template <class Visit>
+void ForEachSetting(const XFileSpec& folder, Visit visit)
+{
+    XTagFile tags;
+    if (!tags.OpenRead(ConfigFile(folder), kRoot)) {
+        return;
+    }
+    XString element;
+    while (tags.ReadTagName(element)) {
+        if (const Setting* setting = FindSetting(element)) {
+            XString attribute;
+            XString value;
+            if (tags.ReadAttribute(attribute, value) && attribute == setting->attribute) {
+                if (!visit(*setting, Unescape(value))) {
+                    return;
+                }
+            }
+        }
+        tags.GetFile().SkipToLineEnd();
+    }
+}
+
+XString ReadLastValue(const XFileSpec& folder, const char* element, bool& found)
+{
+    XString result;
+    found = false;
+    ForEachSetting(folder, [&](const Setting& setting, const XString& value) {
+        if (std::strcmp(setting.element, element) == 0) {
+            result = value;
+            found = true;
+        }
+        return true;
+    });
+    return result;
+}
+
+}  // namespace
+
+SchoolConfigItem::SchoolConfigItem(const XString& itemElement, const XString& itemAttribute, const XString& itemValue)
+    : element(itemElement), attribute(itemAttribute), value(itemValue)
+{
+}
+
+int CompareSchoolConfigItems(const void* a, const void* b)
+{
+    const XString left = static_cast<const SchoolConfigItem*>(a)->GetElement();
+    const XString right = static_cast<const SchoolConfigItem*>(b)->GetElement();
+    return CompareByText(&left, &right);
+}
+
+void SetSchoolConfigItem(XVector* list, SchoolConfigItem* item)
+{
+    int index = 0;
+    if (list->Find(item, &index)) {
+        delete list->Get<SchoolConfigItem>(index);
+        list->RemoveAt(index);
+    }
+    list->Add(item);
+}
+
+void DeleteSchoolConfigItems(XVector* list)
+{
+    for (int i = 0; i < list->Count(); ++i) {
+        delete list->Get<SchoolConfigItem>(i);
+    }
+    list->ReleaseStorage();
+}
+
+SchoolConfigItem* MakeSISItem(const XString& value) { return MakeItem("SIS", value); }
+SchoolConfigItem* MakeLastBridgeVersionItem(const XString& value) { return MakeItem("LastBridgeVersion", value); }
+SchoolConfigItem* MakeLastSchoolNumberItem(const XString& value) { return MakeItem("LastSchoolNumber", value); }
+SchoolConfigItem* MakeLastDistrictItem(const XString& value) { return MakeItem("LastDistrict", value); }
+SchoolConfigItem* MakeLastSchoolYearItem(const XString& value) { return MakeItem("LastSchoolYear", value); }
+SchoolConfigItem* MakeLastDSNItem(const XString& value) { return MakeItem("LastDSN", value); }
+SchoolConfigItem* MakeLastMasterFileItem(const XString& value) { return MakeItem("LastMasterFile", value); }
+SchoolConfigItem* MakeLastMasterFolderItem(const XString& value) { return MakeItem("LastMasterFolder", value); }
+SchoolConfigItem* MakeLastSecurityFileItem(const XString& value) { return MakeItem("LastSecurityFile", value); }
+SchoolConfigItem* MakeGlobalFolderItem(const XString& value) { return MakeItem("GlobalFolder", value); }
+SchoolConfigItem* MakeUpdateDateItem(const XString& value) { return MakeItem("UpdateDate", value); }
+SchoolConfigItem* MakeUpdateDateTimeItem(const XString& value) { return MakeItem("UpdateDateTime", value); }
+SchoolConfigItem* MakeOverlapInDaysItem(const XString& value) { return MakeItem("OverlapInDays", value); }
+SchoolConfigItem* MakeLastBridgeLogLevelItem(const XString& value) { return MakeItem("LastBridgeLogLevel", value); }
+
+void WriteSchoolConfig(XFileSpec folder, XVector* list)
+{
+    XTagFile tags;
+    tags.OpenWrite(ConfigFile(folder), kRoot);
+    for (int i = 0; i < list->Count(); ++i) {
+        const auto* item = list->Get<SchoolConfigItem>(i);
+        tags.BeginElement(item->GetElement());
+        tags.WriteAttribute(item->GetAttribute(), Escape(item->GetValue()));
+        tags.GetFile().Write("/>\r\n");
+    }
+    tags.EndElement(kRoot);
+}
+
+void ReadSchoolConfig(XFileSpec folder, XVector* list)
+{
+    DeleteSchoolConfigItems(list);
+    ForEachSetting(folder, [&](const Setting& setting, const XString& value) {
+        SetSchoolConfigItem(list, new SchoolConfigItem(setting.element, setting.attribute, value));
+        return true;
+    });
+}
+
+XDate GetSchoolConfigUpdateDate(XFileSpec folder)
+{
+    bool found = false;
+    const XString text = ReadLastValue(folder, "UpdateDate", found);
+    XDate date;
+    if (!found || !XDate::Parse(XDateFormat("dd-mmm-yyyy"), text.CStr(), date)) {
+        return XDate();
+    }
+    return date;
+}
+
+XDateTime GetSchoolConfigUpdateDateTime(XFileSpec folder)
+{
+    bool found = false;
+    const XString text = ReadLastValue(folder, "UpdateDateTime", found);
+    XDateTime result;
+    if (found) {
+        XDate::Parse(XDateFormat("dd-mmm-yyyy hh:nn:ss"), text.CStr(), result.date);
+        XTime::Parse(XTimeFormat("dd-mmm-yyyy hh:nn:ss"), text.CStr(), result.time);
+    }
+    return result;
+}
+
+XString GetSchoolConfigOverlapInDays(XFileSpec folder)
+{
+    XString result;
+    ForEachSetting(folder, [&](const Setting& setting, const XString& value) {
+        if (std::strcmp(setting.element, "OverlapInDays") != 0) {
+            return true;
+        }
+        result = value;
+        return false;
+    });
+    return result;
+}
+
+XFileSpec GetSchoolConfigGlobalFolder(XFileSpec folder)
+{
+    bool found = false;
+    XString path = ReadLastValue(folder, "GlobalFolder", found);
+    XFileSpec global;
+    if (!found || path.Length() == 0 || path.CStr()[0] != '/'
+        || !QFileInfo(QString::fromLatin1(path.CStr())).isDir()) {
+        return global;
+    }
+    if (path.CStr()[path.Length() - 1] != '/') {
+        path += "/";
+    }
+    global.SetPath(path.CStr());
+    return global;
+}

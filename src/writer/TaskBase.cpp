@@ -1,0 +1,180 @@
+#include "writer/TaskBase.h"
+
+#include <QDir>
+
+#include "utility/XException.h"
+#include "writer/QStringToXString.h"
+#include "writer/SchoolConfig.h"
+
+namespace {
+
+QString ToQ(const XString& text)
+{
+    return QString::fromLatin1(text.CStr(), text.Length());
+}
+
+}  // namespace
+
+TaskBase::TaskBase() : configItems_(5, CompareSchoolConfigItems) {}
+
+TaskBase::~TaskBase()
+{
+    DeleteSchoolConfigItems(&configItems_);
+}
+
+int TaskBase::CalculateProgress(int extractMask)
+{
+    return CalculateProgressSize(extractMask, setupTotal_, lutTotal_, importTotal_, dailyAttTotal_, periodAttTotal_,
+                                 tdeFolder_);
+}
+
+bool TaskBase::Execute(ValuesMap values, int extractMask)
+{
+    Log(5, "Starting Execution...", "");
+    settings_ = &values;
+    if (!SetTDEFolder(values.value(QStringLiteral("path")))) {
+        settings_ = nullptr;
+        return false;
+    }
+    emit writeLog(7, QStringLiteral("TDE Folder is: ") + QString::fromLatin1(tdeFolder_.path), QString());
+    updateDate_ = GetSchoolConfigUpdateDate(tdeFolder_);
+    updateDateTime_ = GetSchoolConfigUpdateDateTime(tdeFolder_);
+    emit writeLog(7, QStringLiteral("Update Date is: ") + ToQ(updateDate_.Format("MMM DD YYYY")), QString());
+    progressSize_ = CalculateProgress(extractMask);
+    emit writeProgress(QStringLiteral("start_progress"), progressSize_);
+
+    bool result = false;
+    try {
+        result = Run(values, extractMask);
+        if (!result) {
+            Log(5, "Bridge execution failed, consult logs for more information.", "");
+        }
+    } catch (const XException& e) {
+        emit writeLog(3, QString::fromLatin1(e.what()), QString());
+    } catch (...) {
+        emit writeLog(3, QStringLiteral("Execute failed for an unkown reason, please consult Brantwell support."),
+                      QString());
+    }
+    settings_ = nullptr;
+    return result;
+}
+
+bool TaskBase::Run(ValuesMap, int)
+{
+    return false;
+}
+
+bool TaskBase::LoadList()
+{
+    return NotSetUp("TaskBase::LoadList");
+}
+
+TaskBase* TaskBase::Create()
+{
+    return new TaskBase();
+}
+
+bool TaskBase::NotSetUp(const char* method)
+{
+    emit writeLog(3, QStringLiteral("Not set up yet."), QString::fromLatin1(method));
+    return false;
+}
+
+int TaskBase::CalculateProgressSize(int extractMask, int setup, int lut, int import, int daily, int period,
+                                    XFileSpec folder)
+{
+    const QString method = QStringLiteral("TaskBase::CalculateProgressSize");
+    const struct {
+        int weight;
+        const char* text;
+    } kWeights[] = {
+        {setup, "Calculating Progress Size: Setup total is 0 or less"},
+        {lut, "Calculating Progress Size: LUT total is 0 or less"},
+        {import, "Calculating Progress Size: Import total is 0 or less"},
+        {daily, "Calculating Progress Size: Daily Att total is 0 or less"},
+        {period, "Calculating Progress Size: Period Att total is 0 or less"},
+    };
+    for (const auto& w : kWeights) {
+        if (w.weight < 1) {
+            emit writeLog(7, QString::fromLatin1(w.text), method);
+        }
+    }
+    int size = setup + lut + 2;
+    if (extractMask & 1) {
+        size += import;
+    }
+    if ((extractMask & 2) == 0) {
+        return size;
+    }
+    XDate saved = GetSchoolConfigUpdateDate(folder);
+    const XDate today = XDateTime::Now().date;
+    if (saved.IsNull()) {
+        int year = 0;
+        int month = 0;
+        int day = 0;
+        today.ToYMD(year, month, day);
+        saved = XDate::FromYMD(month < 9 ? year - 1 : year, 9, 3);
+    }
+    int units = 1;
+    if (!saved.IsNull() && !today.IsNull() && saved < today) {
+        units = (today.DayNumber() - saved.DayNumber()) / 6;
+    }
+    if (units < 1) {
+        units = 1;
+    }
+    const auto isTrue = [this](const char* key) {
+        return settings_ && settings_->value(QString::fromLatin1(key)) == QStringLiteral("true");
+    };
+    const int dailyPart = isTrue("filterdaily") && daily > 0 ? units * daily + 1 : 0;
+    const int periodPart = isTrue("filterperiod") && period > 0 ? units * period + 1 : 0;
+    return size + dailyPart + periodPart;
+}
+
+bool TaskBase::SetTDEFolder(const QString& path)
+{
+    QDir folder(path);
+    const QString absolute = folder.absolutePath();
+    if (!QDir().mkpath(absolute)) {
+        const QString text = QStringLiteral("Could not create tde folder: ") + absolute;
+        emit writeLog(3, text, QStringLiteral("TaskBase::SetTDEFolder"));
+        emit writeError(QStringLiteral("file"), text);
+        return false;
+    }
+    XString folderPath = QStringToXString(absolute);
+    if (folderPath.Length() == 0 || folderPath.CStr()[folderPath.Length() - 1] != '/') {
+        folderPath += "/";
+    }
+    tdeFolder_.SetPath(folderPath.CStr());
+    return true;
+}
+
+void TaskBase::Log(int level, const XString& message, const XString& method)
+{
+    const QString text = ToQ(message);
+    if (level == 5) {
+        emit writeProgressIncrement(text);
+    } else if (level == 6) {
+        emit writeProgressWarning(text);
+    }
+    emit writeLog(level, text, ToQ(method));
+}
+
+void TaskBase::LogAndThrow(int level, const XString& message, const XString& method)
+{
+    Log(level, message, method);
+    throw XException(message.CStr(), 0);
+}
+
+void TaskBase::PutJobText(const XString& text)
+{
+    emit writeProgressIncrement(ToQ(text));
+    emit writeLog(7, ToQ(text), QStringLiteral("TaskBase::PutJobText"));
+}
+
+XString TaskBase::StampNow()
+{
+    stamp_ = XDateTime::Now();
+    XString text = stamp_.Format("dd/mm/yyyy|hh:nn:ss");
+    text += " ";
+    return text;
+}

@@ -1,0 +1,96 @@
+#pragma once
+// TaskBase is the root of the job object: the part the framework sees. It
+// prepares the output folder, reads the date of the last update, announces
+// the progress total and runs the job's Run under a guard. It also gives
+// every layer of the job its logging vocabulary and holds the run-wide
+// state the writer and the engine share. The framework creates the job once
+// and never deletes it; signals are delivered directly (one thread).
+
+#include <QMap>
+#include <QObject>
+#include <QString>
+
+#include "utility/XDateTime.h"
+#include "utility/XFile.h"
+#include "utility/XString.h"
+#include "utility/XVector.h"
+
+class XTextFile;
+
+using ValuesMap = QMap<QString, QString>;
+
+class TaskBase : public QObject {
+    Q_OBJECT
+
+public:
+    TaskBase();
+    ~TaskBase() override;
+
+    virtual int CalculateProgress(int extractMask);
+    // The job's whole run. False when the output folder cannot be made or
+    // Run fails or throws; an exception from the preparation steps passes
+    // to the caller.
+    virtual bool Execute(ValuesMap values, int extractMask);
+    // The job's work; the default does nothing and fails.
+    virtual bool Run(ValuesMap values, int extractMask);
+    virtual bool LoadList();
+    virtual TaskBase* Create();
+
+    int CalculateProgressSize(int extractMask, int setup, int lut, int import, int daily, int period,
+                              XFileSpec folder);
+    bool NotSetUp(const char* method);
+    bool SetTDEFolder(const QString& path);
+
+    // Level 5 also advances the host's progress bar; level 6 also shows a
+    // progress warning.
+    void Log(int level, const XString& message, const XString& method);
+    [[noreturn]] void LogAndThrow(int level, const XString& message, const XString& method);
+    void PutJobText(const XString& text);
+    XString StampNow();
+
+signals:
+    void writeLog(int loglevel, const QString& message, const QString& method);
+    void writeVersion(const QString& alias, const QString& version, const QString& minversion,
+                      const QString& vname, const QString& guide);
+    void writeParams(const QString& paramkey, const QString& type, const QString& paramname,
+                     const QString& help);
+    void writeHiddenParam(const QString& paramkey, const QString& paramvalue);
+    void writeList(const QString& type, const QString& paramkey, const QString& displaykey,
+                   const QString& displayname);
+    void writeFile(const QString& paramkey, const QString& extension);
+    void writeDate(const QString& paramkey, const QString& startdate, const QString& enddate);
+    void writeTest(const QString& success, const QString& group, const QString& message);
+    void writeProgress(const QString& progress_type, int progress_total = -1);
+    void writeProgressIncrement(const QString& progress_message = QString());
+    void writeProgressWarning(const QString& progress_message = QString());
+    void writeSetting(const QString& setting_type, int setting_total = -1);
+    void writeSettingIncrement(const QString& setting_type, const QString& group, const QString& key,
+                               const QString& value);
+    void writeWarning(const QString& key, const QString& message);
+    void writeMissing(const QString& paramkey, const QString& message);
+    void writeError(const QString& key, const QString& message);
+    void clearMessages();
+
+protected:
+    XDateTime stamp_;
+    int setupTotal_ = 0;
+    int lutTotal_ = 0;
+    int importTotal_ = 0;
+    int periodAttTotal_ = 0;
+    int dailyAttTotal_ = 0;
+    int progressSize_ = 0;
+    // The values of the running command; valid only while Execute runs.
+    const ValuesMap* settings_ = nullptr;
+    XFileSpec tdeFolder_;
+    // The open update file while an update is written; owned by the caller.
+    XTextFile* updateFile_ = nullptr;
+    XDate inactiveDate_;
+    XDate updateDate_;
+    XDateTime updateDateTime_;
+    // SchoolConfigItem records, sorted by element name; owned here.
+    XVector configItems_;
+    XString sisName_;
+    XString schoolNumber_;
+    XString district_;
+    XString schoolYear_;
+};

@@ -1,0 +1,236 @@
+// The host protocol as the host sees it: the real executable, its lines on
+// each stream in order, its exit code and its status files.
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "support/Process.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+const std::string kExecutable = KORVADEL_EXECUTABLE;
+
+// Protocol lines only: the console copies of log lines carry times and are
+// checked apart.
+std::vector<std::string> ProtocolLines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    for (const std::string& line : Lines(text)) {
+        if (line.rfind("log\t", 0) != 0) {
+            lines.push_back(line);
+        }
+    }
+    return lines;
+}
+
+// The host's encoding of a password, for the default alphabet.
+std::string EncodePassword(const std::string& plain)
+{
+    const std::string alphabet = "ABCDEFGHIJKLMNOP";
+    std::string encoded;
+    for (const unsigned char c : plain) {
+        encoded += alphabet[c >> 4];
+        encoded += alphabet[c & 15];
+    }
+    return encoded;
+}
+
+const std::string kPwd = "--pwdencode=" + EncodePassword("secret");
+
+struct ProtocolCase {
+    const char* name;
+    std::vector<std::string> args;  // "<out>" stands for the output folder
+    std::vector<std::string> out;
+    std::vector<std::string> err;
+    int exitCode;
+    const char* status;  // the status after the time stamp; null: no status file
+};
+
+void PrintTo(const ProtocolCase& c, std::ostream* os) { *os << c.name; }
+
+class Protocol : public ::testing::TestWithParam<ProtocolCase> {};
+
+TEST_P(Protocol, AnswersTheHostExactly)
+{
+    const ProtocolCase& c = GetParam();
+    ScopedTempDir dir;
+    const std::string out = dir / "out";
+    std::vector<std::string> argv = {kExecutable};
+    for (std::string arg : c.args) {
+        const auto at = arg.find("<out>");
+        if (at != std::string::npos) {
+            arg.replace(at, 5, out);
+        }
+        argv.push_back(arg);
+    }
+    const ProgramResult result = RunProgram(argv, dir.Path());
+    EXPECT_EQ(c.exitCode, result.exitCode) << result.err;
+    EXPECT_EQ(c.out, ProtocolLines(result.out)) << result.out;
+    std::vector<std::string> err = Lines(result.err);
+    if (!err.empty() && err.front().rfind("Usage: ", 0) == 0) {
+        err.front() = "Usage: ...";
+    }
+    EXPECT_EQ(c.err, err);
+    const std::string status = ReadFileBytes(out + "/BridgeStatus.tmp");
+    if (c.status == nullptr) {
+        EXPECT_EQ("", status);
+    } else {
+        ASSERT_GT(status.size(), 20u);
+        EXPECT_EQ(std::string(c.status) + "\r\n", status.substr(20));
+        EXPECT_EQ("finished\r\n", ReadFileBytes(out + "/finished.tmp"));
+    }
+}
+
+const std::vector<std::string> kStartEnd = {"start_progress\t0", "end_progress"};
+const std::vector<std::string> kMissingConnection = {
+    "missing\tdsn\tODBC DSN missing or blank.",
+    "missing\tuser\tUsername missing or blank.",
+    "missing\tpwdencode\tPassword missing or blank.",
+};
+
+const ProtocolCase kCases[] = {
+    {"NoArguments", {},
+     {"warning\toptions\tLacking required argument", "start_progress\t0", "end_progress"},
+     {"Usage: ..."}, 1, nullptr},
+    {"HelpSwitch", {"run", "--help"}, kStartEnd, {"Usage: ..."}, 1, nullptr},
+    {"UnknownOption", {"run", "--Path=x"},
+     {"warning\toptions\tUnknown option --Path", "start_progress\t0", "end_progress"}, {"Usage: ..."}, 1, nullptr},
+    {"BareDoubleDash", {"run", "--"}, {"warning\toptions\t'--' feature not supported, yet"}, {}, 2, nullptr},
+    {"VersionValidateSeven", {"version", "--validate=7"}, kStartEnd, {}, 7, nullptr},
+    {"VersionValidateOne", {"version", "--validate=1"}, {"start_progress\t1"}, {}, 1, nullptr},
+    {"VersionValidateTwo", {"version", "--validate=2", "--path=<out>"}, {}, {}, 2, "Failed\tFailed retrieving version."},
+    {"ValidateAbcIsNoValidateMode", {"defaults", "--validate=abc"}, kStartEnd, {}, 0, nullptr},
+    {"Defaults", {"defaults", "--path=<out>"}, kStartEnd, {}, 0, "Succeeded\tSucceeded"},
+    {"DefaultsValidateThree", {"defaults", "--validate=3"}, {"start_progress\t0"}, {}, 3, nullptr},
+    {"ParamsWithoutGroupOrKey", {"params"},
+     {"warning\tparams\tRequired parameter missing.", "start_progress\t0", "end_progress"},
+     {"missing\tgroup\tGroup missing or blank.", "missing\tparamkey\tParam Key missing or blank."}, 1, nullptr},
+    {"ParamsGroupConnection", {"params", "--group=connection"},
+     {"start_progress\t6",
+      "params\tdsnheader\theader\tData Source Name and Login Information\t",
+      "params\tdsnlabel\tlabel\tPlease enter the Data Source Name of the ODBC Data Source that you set up to "
+      "connect to the Korvadel Database\t",
+      "params\tdsn\tedit\tODBC DSN\tName of DSN from existing Data Source",
+      "params\tuser\tedit\tUsername\tUsername corresponding to ODBC DSN",
+      "params\tpwdencode\tpassword\tPassword\tPassword  corresponding to ODBC DSN",
+      "params\tprefix\tedit\tPrefix\tDatabase Prefix (optional)", "end_progress"},
+     {}, 0, nullptr},
+    {"ParamsUnknownGroup", {"params", "--group=nothing", "--path=<out>"},
+     {"warning\tgroup\tNo parameters for this group", "start_progress\t0", "end_progress"}, {}, 1,
+     "Failed\tFailed retrieving parameters."},
+    // The failed alternative ["group"] of "params" is held and reaches the
+    // host with the next warning.
+    {"ParamsUnknownKey", {"params", "--paramkey=xyz"},
+     {"warning\tparamkey\txyz does not exist in this Bridge.", "start_progress\t0", "end_progress"},
+     {"missing\tgroup\tGroup missing or blank."}, 1, nullptr},
+    {"ParamsKeyOfPlainType", {"params", "--paramkey=group"}, {"start_progress\t0", "end_progress"},
+     {"error\tNo Parameter Return Type Set\tNo parameter return set for type: default"}, 1, nullptr},
+    {"ParamsSchoolWithoutConnection", {"params", "--paramkey=school"},
+     {"warning\tconnection\tRequired parameter missing.", "start_progress\t0", "end_progress"},
+     {"missing\tgroup\tGroup missing or blank.", kMissingConnection[0], kMissingConnection[1], kMissingConnection[2]},
+     1, nullptr},
+    {"ParamsSchoolValidateZero", {"params", "--paramkey=school", "--dsn=d", "--user=u", kPwd, "--validate=0"},
+     {"year_list\tschool\t1\tElementary (1)", "year_list\tschool\t2\tMiddle (2)",
+      "year_list\tschool\t3\tHigh School (3)"},
+     {}, 0, nullptr},
+    {"ParamsValidateFourUnknownKey", {"params", "--paramkey=xyz", "--validate=4", "--path=<out>"},
+     {"warning\tparamkey\txyz does not exist in this Bridge.", "start_progress\t0", "end_progress"},
+     {"missing\tgroup\tGroup missing or blank."}, 4,
+     "Failed\txyz does not exist in this Bridge."},
+    {"ParamsValidateOneHoldsTheMissingLine", {"params", "--paramkey=dsn", "--validate=1"},
+     {"warning\tconnection\tRequired parameter missing.", "start_progress\t0", "end_progress"},
+     {"missing\tgroup\tGroup missing or blank."}, 1, nullptr},
+    {"TestValidateZero", {"test", "--group=connection", "--validate=0"},
+     {"start_progress\t0", "inc_progress\tBeginning test...", "test\tconnection\tsuccess\tConnection Successful.",
+      "end_progress"},
+     {}, 0, nullptr},
+    {"TestValidateFive", {"test", "--group=connection", "--validate=5", "--path=<out>"}, kStartEnd, {}, 5,
+     "Failed\tFailed testing parameters."},
+    {"TestWithoutGroup", {"test"},
+     {"warning\ttest\tRequired parameter missing.", "start_progress\t0", "end_progress"},
+     {"missing\tgroup\tGroup missing or blank."}, 1, nullptr},
+    {"TestUnknownGroup", {"test", "--group=global", "--path=<out>"},
+     {"start_progress\t0", "inc_progress\tBegin test...", "end_progress"},
+     {"error\tGroup Undefined\tGroup is undefined, there is a probelm with the bridge, please report this problem "
+      "to Brantwell."},
+     1,
+     "Failed\tGroup is undefined, there is a probelm with the bridge, please report this problem to Brantwell."},
+    {"RunWithoutConnection", {"run", "--path=<out>"},
+     {"warning\tconnection\tRequired parameter missing.", "start_progress\t0", "end_progress"},
+     kMissingConnection, 1, nullptr},
+    {"RunValidateZero", {"run", "--path=<out>", "--dsn=d", "--user=u", kPwd, "--school=042", "--validate=0"},
+     {"start_progress\t10", "inc_progress\tStart Extraction...",
+      "inc_progress\tValidate Connection Successful, using Oracle (ODBC) with prefix.",
+      "inc_progress\tReading Look up Tables", "inc_progress\tReading Custom Field List...",
+      "inc_progress\tReading Student Transportation...", "inc_progress\tReading Student Demographics...",
+      "inc_progress\tReading Student Grades...",
+      "inc_progress\tReading Student Period Attendance (08/25/2008 to 08/31/2008)...",
+      "inc_progress\tReading Cached Period Attendance...", "inc_progress\tExport complete.", "end_progress"},
+     {}, 0, "Succeeded\tSucceeded"},
+    {"RunValidateThree", {"run", "--path=<out>", "--dsn=d", "--user=u", kPwd, "--school=042", "--validate=3"},
+     {"start_progress\t0"}, {}, 3, "Failed\tFailed on extraction."},
+    {"RunWithStrayQuoteInPath", {"run", "--path=<out>\"", "--dsn=d", "--user=u", kPwd, "--school=1", "--validate=1"},
+     kStartEnd, {}, 1, "Failed\tFailed on extraction."},
+    {"RelativePathIsTakenFromTheCurrentFolder",
+     {"defaults", "--path=out"}, kStartEnd, {}, 0, "Succeeded\tSucceeded"},
+    {"UnknownCommand", {"frobnicate", "--path=<out>"}, {},
+     {"error\tBridge Problem\tThis command has not been defined: frobnicate"}, 1, "Failed\tCommand not defined."},
+    {"HelpIsCaseSensitive", {"Help", "--path=<out>"}, {},
+     {"error\tBridge Problem\tThis command has not been defined: Help"}, 1, "Failed\tCommand not defined."},
+};
+
+INSTANTIATE_TEST_SUITE_P(Commands, Protocol, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Protocol, VersionNamesTheExtractorAndItsGuide)
+{
+    const ProgramResult result = RunProgram({kExecutable, "version"});
+    const std::string folder = kExecutable.substr(0, kExecutable.rfind('/'));
+    EXPECT_EQ(0, result.exitCode);
+    EXPECT_EQ((std::vector<std::string>{"start_progress\t1",
+                                        "version\tkorvadel-de\t1.1.2.2\t1.0.8.6\tKorvadel (Data Extractor)\t" + folder
+                                            + "/help/KorvadelGuide.pdf",
+                                        "end_progress"}),
+              ProtocolLines(result.out));
+}
+
+TEST(Protocol, UsageListsSwitchesAndValueOptionsButNoDisplayRows)
+{
+    const ProgramResult result = RunProgram({kExecutable, "help"});
+    EXPECT_EQ(1, result.exitCode);
+    EXPECT_EQ("Usage: korvadel-de [command] [--all] [--att] [--demo] [--help] [--group=value] [--paramkey=value] "
+              "[--path=value] [--logpath=value] [--log=value] [--validate=value] [--inactivedate=value] "
+              "[--dsn=value] [--user=value] [--pwdencode=value] [--pwd=value] [--prefix=value] [--school=value] "
+              "[--filterdaily=value] [--filterperiod=value]\n",
+              result.err);
+}
+
+TEST(Protocol, RunWritesItsLogWithTheHeaderAndNeverThePassword)
+{
+    ScopedTempDir dir;
+    const ProgramResult result = RunProgram({kExecutable, "run", "--path=" + dir / "out", "--dsn=d", "--user=u", kPwd,
+                                             "--school=12 A/B", "--att", "--validate=0"});
+    EXPECT_EQ(0, result.exitCode);
+    // The log's name carries the school, made safe, and today's date.
+    std::string logText;
+    for (const std::string& line : Lines(result.out)) {
+        if (line.find("Log file ") != std::string::npos) {
+            const auto start = line.find("Log file ") + 9;
+            const std::string path = line.substr(start, line.find(" setup.") - start);
+            EXPECT_NE(std::string::npos, path.find("/out/Korvadel-12_A_B-")) << path;
+            logText = ReadFileBytes(path);
+        }
+    }
+    ASSERT_FALSE(logText.empty()) << result.out;
+    EXPECT_NE(std::string::npos, logText.find("Brantwell Data Extractor for Korvadel File\r\n"));
+    EXPECT_NE(std::string::npos, logText.find("SISConfig::LogHeader: Command: run\r\n"));
+    EXPECT_NE(std::string::npos, logText.find("SISConfig::LogHeader: Switches: att\r\n"));
+    EXPECT_NE(std::string::npos, logText.find("SISConfig::LogHeader: pwdencode=************\r\n"));
+    EXPECT_NE(std::string::npos, logText.find("SISConfig::LogHeader: pwd is internal only.\r\n"));
+    EXPECT_EQ(std::string::npos, logText.find("secret"));
+    EXPECT_EQ(std::string::npos, logText.find(EncodePassword("secret")));
+}
+
+}  // namespace
