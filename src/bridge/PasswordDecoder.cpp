@@ -29,7 +29,7 @@ QString LetterPairDecode(const QString& encoded)
 {
     QString result;
     for (int i = 0; i < encoded.size(); i += 2) {
-        const int high = LetterValue(LatinOrNul(encoded, i)) << 4;
+        const int high = LetterValue(LatinOrNul(encoded, i)) * 16;  // NUL gives -1: no shift of a negative
         const int low = LetterValue(LatinOrNul(encoded, i + 1)) & 15;
         result += QChar(static_cast<char16_t>((high + low) & 255));
     }
