@@ -101,6 +101,7 @@ public:
     // Throws when the engine refuses, for example while statements are
     // live; the connection then stays open.
     void Close();
+    bool IsOpen() const { return db_ != nullptr; }
 
     // Runs every statement of sql, discarding rows; returns the engine's
     // change count. Throws "db not open" on a closed database.

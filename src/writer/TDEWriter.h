@@ -1,0 +1,207 @@
+#pragma once
+// TDEWriter turns the engine's exports into the host's import files: the TDE
+// main file, one .tef data file per table, the TDU update file, the custom
+// field configuration files and SchoolConfig.xml. It owns the table headers,
+// the current table's column bindings, the attendance name sets and the
+// attendance cache connection; it borrows the custom-field lists the job
+// registers. It reads no database itself: the data-access operations it needs
+// are pure virtual and the data-access layer below fills them. File failures
+// are the file layer's XExceptions; a failed table write is logged and thrown
+// again as an XException naming the data file and the query.
+
+#include <cstdint>
+
+#include "utility/Sqlite.h"
+#include "utility/XDateTime.h"
+#include "utility/XFile.h"
+#include "utility/XString.h"
+#include "utility/XVector.h"
+#include "writer/SISExpCustomField.h"
+#include "writer/TaskBase.h"
+
+class DataAccessField;
+class SISExpHeader;
+class TDEWriter;
+class XTextFile;
+
+// A value formatter: a member of the job object that returns the current
+// row's text for the column being written (the binding in currentColumn_).
+// Members of classes below TDEWriter are passed with
+// static_cast<ValueFormatter>(&DataAccessBase::FormatText); the call is made
+// on the job object itself, whose class always has the member. A full pointer
+// to member keeps virtual dispatch and the object adjustment.
+using ValueFormatter = XString (TDEWriter::*)();
+// A row filter, a member of the job object called once per record before the
+// row is written; false leaves the row out. Passed like a formatter.
+using RowFilter = bool (TDEWriter::*)();
+
+// One output column of the current table. The field is borrowed from the
+// query plan and may be null; with a formatter the command is not used.
+struct ExportFieldBinding {
+    static constexpr int kCommandText = 1;     // write text as the field
+    static constexpr int kCommandEndLine = 2;  // end the line; the next field starts one
+    static constexpr int kCommandHook = 4;     // call TDEWriter::FieldHook with field
+
+    ExportFieldBinding(DataAccessField* bindingField, const XString& bindingText, ValueFormatter bindingFormatter,
+                       int bindingCommand)
+        : field(bindingField), text(bindingText), formatter(bindingFormatter), command(bindingCommand)
+    {
+    }
+
+    DataAccessField* field;
+    XString text;
+    ValueFormatter formatter;
+    int command;
+};
+
+// Deletes every binding and empties the vector.
+void DeleteFieldBindings(XVector* bindings);
+
+namespace Attendance {
+// Closes the cache connection and deletes the output folder's cache file; a
+// failed deletion is logged, a failed close throws sqlite::SqlError.
+void DeleteDatabase(TDEWriter& writer);
+// Drops "DAILY_ATT" or "PERIOD_ATT" from the open cache when the writer's
+// staleness test allows it; failures are logged, never thrown.
+void DropTable(TDEWriter& writer, const char* name);
+}  // namespace Attendance
+
+class TDEWriter : public TaskBase {
+public:
+    TDEWriter();
+    ~TDEWriter() override;
+
+    // The writer's virtual operations, in the order of the job's table.
+    virtual void FieldHook(DataAccessField* field);
+    // Reads the global folder and resets the output folder when the stored
+    // settings changed; the reset's failure leaves as an XException.
+    virtual void StartWriter();
+    virtual void FinishExport();
+    virtual void StartImport();
+    // Writes the main file, then the configuration files that do not exist.
+    virtual void FinishImport();
+    virtual void SpareHook();
+    // The caller creates the file (TAB separator, no quotes) and keeps it
+    // alive until FinishUpdate.
+    virtual void StartUpdate(XTextFile* file);
+    virtual void FinishUpdate();
+
+    // The data-access contract, filled by the data-access layer.
+    virtual void FilterAttendance(XDate& startDate, XDate& endDate) = 0;
+    virtual void ResetAttendanceFilter() = 0;
+    virtual void ExportAllCachedAttendance() = 0;
+    // Runs the declared query; true when it is open.
+    virtual bool OpenTable(bool run) = 0;
+    // False when there is no row, or no open query.
+    virtual bool GetFirstRecord() = 0;
+    virtual bool GetNextRecord() = 0;
+    virtual void ClearQuery() = 0;
+    // The text of the current query, for messages.
+    virtual XString BuildQuery() = 0;
+    virtual XString& GetDSN() = 0;
+
+    // Deletes the folder's "*.tde" files, sparing "CustomFieldConfig.tde".
+    virtual void DeleteTDEFiles(XFileSpec folder);
+    // True when the cached table may be dropped: its update record is more
+    // than twelve hours old, missing or unreadable. Never throws.
+    virtual bool CheckSQLiteUpdateDate(const char* name);
+
+    // Tables and columns.
+    void StartTable(const XString& title, const XString& file);
+    // Any argument may be null: no column, or no custom field.
+    void AddHeaderField(const char* columnName, const char* customName, const char* customTitle,
+                        const char* customKind, const char* customFormat);
+    void AddFieldBinding(DataAccessField* field, const XString& text, ValueFormatter formatter, int command);
+    void FinishTable();
+    XFileSpec GetTableFilePath(const XString& fileName) const;
+    // Writes the current table and returns the number of rows written. A
+    // table that fails is taken out of the main file and its data file is
+    // deleted; the failure leaves as an XException.
+    int WriteTable(const XString& prefix, RowFilter filter);
+
+    // The import files.
+    void WriteMainFile();
+    void WriteFileHeader(XFile& file);
+    void WritePragmas(XFile& file);
+    void WriteTiming(XFile& file);
+    void WriteCustomFieldFiles();
+    void OpenUpdateFile(XTextFile* file);
+    void WriteUpdatePragma(XFile& file);
+
+    // Change detection and the output-folder reset.
+    bool HasConfigurationChanged();
+    void DeleteUpdateFiles(XFileSpec folder);
+
+    // The attendance cache. False after a logged failure; never throws.
+    bool SetAttendanceDatabase(const char* folder);
+    // The cached-attendance fill; these throw an XException until the cache
+    // is part of the build.
+    void StartAttTable(const XString& tableName);
+    void WriteAttendanceTable(XDate& schoolStartDate, XDate& schoolEndDate, RowFilter filter);
+
+    // Saves the run's fourteen settings into the output folder.
+    void SaveSchoolConfig();
+
+protected:
+    bool updateMode_ = false;
+    XDateTime startTime_;
+    XDateTime endTime_;
+    XString exportSource_;
+    XString schoolName_;
+    XString nameFormat_;
+    XString dateFormat_;
+    XString timeFormat_;
+    XString dateTimeFormat_;
+    bool crsKeyInSecKey_ = false;
+    bool verify_ = false;
+    bool showInfo_ = false;
+    bool gradesDontCreateSections_ = false;
+    bool attendanceDoesntCreateDates_ = true;
+    bool termsAreBins_ = false;
+    std::uint32_t minVersion_ = 0;  // packed; 0 is none
+    XString quotes_;
+    int maxExpectedTimeSlots_ = 0;
+    int maxExpectedDays_ = 0;
+    int maxExpectedPeriods_ = 0;
+    int maxExpectedTerms_ = 0;
+    int maxExpectedBins_ = 0;
+    SISExpCustomFieldList customFields_;
+    // SISExpCustomFieldList pointers registered by the job; borrowed.
+    XVector customFieldLists_;
+    XString currentFile_;
+    int attendanceFilterCount = 0;
+    bool warnUntestedHeaders_ = true;
+    XString currentTitle_;
+    // XString records sorted by CompareByText; owned.
+    XVector attendanceHeaderNames_;
+    XVector attendanceNames_;
+    XString attendanceTable_;
+    bool attendanceFlag_ = false;
+    // ExportFieldBinding records of the current table; owned.
+    XVector columns_;
+    // The binding being written; set only while WriteTable fills a row.
+    ExportFieldBinding* currentColumn_ = nullptr;
+    // SISExpHeader records in start order; owned.
+    XVector headers_;
+    SISExpHeader* currentHeader_ = nullptr;
+    sqlite::Database attendanceDb_;
+    XFileSpec masterFile_;
+    XFileSpec masterFolder_;
+    XFileSpec securityFile_;
+    XFileSpec globalFolder_;
+    XString overlapInDays_;
+
+private:
+    // The banner line of the import files: 91 slashes.
+    static constexpr char kBanner[] = "///////////////////////////////////////////////////////////////////////////////////////////\r\n";
+
+    friend void Attendance::DeleteDatabase(TDEWriter& writer);
+    friend void Attendance::DropTable(TDEWriter& writer, const char* name);
+
+    // A value of the running command's values map; "" outside a run.
+    XString Setting(const char* key) const;
+    void WriteColumn(XTextFile& target, ExportFieldBinding& binding, bool trace);
+    // Takes a failed table out of the import: its header leaves headers_
+    // and, outside update mode, its data file is deleted.
+    void AbandonTable(SISExpHeader* header);
+};

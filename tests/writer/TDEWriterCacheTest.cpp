@@ -1,0 +1,172 @@
+#include "writer/TDEWriter.h"
+
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "TestWriter.h"
+#include "utility/Sqlite.h"
+
+namespace {
+
+// Runs statements on a database file through a connection of its own.
+void RunSql(const std::string& path, const char* sql)
+{
+    sqlite::Database db;
+    db.Open(sqlite::DatabaseKey(), path.c_str());
+    db.Execute(sql);
+}
+
+std::vector<std::string> Tables(const std::string& path)
+{
+    sqlite::Database db;
+    db.Open(sqlite::DatabaseKey(), path.c_str());
+    sqlite::Query query(db);
+    query.Prepare("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name");
+    std::vector<std::string> names;
+    while (query.Step()) {
+        names.emplace_back(query.StringColumn(0));
+    }
+    return names;
+}
+
+std::string DayFromToday(int days)
+{
+    return ToStd(XDate(XDateTime::Now().date.DayNumber() + days).Format("YYYY-MM-DD"));
+}
+
+class TDEWriterCache : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(writer.SetAttendanceDatabase(dir.Path().c_str()));
+        RunSql(cache, "CREATE TABLE DAILY_ATT (stdkey VARCHAR(100)); CREATE TABLE PERIOD_ATT (stdkey VARCHAR(100));");
+    }
+
+    ScopedTempDir dir;
+    std::string cache = dir / "Attendance/Attendance.db";
+    TestWriter writer{dir.Path()};
+};
+
+TEST_F(TDEWriterCache, OpensTheCacheBelowTheGivenFolder)
+{
+    EXPECT_TRUE(writer.attendanceDb_.IsOpen());
+    EXPECT_TRUE(std::filesystem::is_regular_file(cache));
+}
+
+TEST_F(TDEWriterCache, MissingFolderFallsBackToTheOutputFolder)
+{
+    Attendance::DeleteDatabase(writer);
+    const std::string missing = dir / "nope/";
+
+    EXPECT_TRUE(writer.SetAttendanceDatabase(missing.c_str()));
+
+    EXPECT_TRUE(writer.attendanceDb_.IsOpen());
+    EXPECT_TRUE(std::filesystem::is_regular_file(cache));
+    EXPECT_FALSE(std::filesystem::exists(missing));
+    ASSERT_FALSE(writer.logs.empty());
+    EXPECT_EQ("Folder does not exist" + missing + " trying: " + dir.Path(), writer.logs.back().message);
+    EXPECT_EQ("SetAttendanceDatabase", writer.logs.back().method);
+}
+
+TEST_F(TDEWriterCache, SecondFolderKeepsTheFirstConnection)
+{
+    std::filesystem::create_directory(dir / "global");
+
+    EXPECT_TRUE(writer.SetAttendanceDatabase((dir / "global/").c_str()));
+
+    EXPECT_FALSE(std::filesystem::exists(dir / "global/Attendance/Attendance.db"));
+    writer.attendanceDb_.Execute("CREATE TABLE MARK (x)");
+    EXPECT_EQ((std::vector<std::string>{"DAILY_ATT", "MARK", "PERIOD_ATT"}), Tables(cache));
+}
+
+TEST_F(TDEWriterCache, DeleteDatabaseClosesAndRemovesTheFile)
+{
+    Attendance::DeleteDatabase(writer);
+
+    EXPECT_FALSE(writer.attendanceDb_.IsOpen());
+    EXPECT_FALSE(std::filesystem::exists(cache));
+    EXPECT_TRUE(std::filesystem::is_directory(dir / "Attendance"));
+}
+
+TEST_F(TDEWriterCache, DropTableDropsOnlyTheCachedTables)
+{
+    Attendance::DropTable(writer, "STUDENTS");
+    Attendance::DropTable(writer, "DAILY_ATT");
+
+    EXPECT_EQ((std::vector<std::string>{"PERIOD_ATT"}), Tables(cache));
+
+    Attendance::DropTable(writer, "DAILY_ATT");
+    ASSERT_FALSE(writer.logs.empty());
+    EXPECT_EQ(3, writer.logs.back().level);
+    EXPECT_EQ(0u, writer.logs.back().message.find("Failed to Drop table: DAILY_ATT: Sql Error: no such table: "
+                                                    "DAILY_ATT"))
+        << writer.logs.back().message;
+}
+
+TEST_F(TDEWriterCache, RecentUpdateRecordKeepsTheTable)
+{
+    RunSql(cache, ("CREATE TABLE UPDATECONFIG (ELEMENT TEXT, UPDATED TEXT);"
+                "INSERT INTO UPDATECONFIG VALUES ('DAILY_ATT', '" + DayFromToday(1) + " 00:00:00.000');")
+                   .c_str());
+
+    Attendance::DropTable(writer, "DAILY_ATT");
+    Attendance::DropTable(writer, "PERIOD_ATT");
+
+    EXPECT_EQ((std::vector<std::string>{"DAILY_ATT", "UPDATECONFIG"}), Tables(cache));
+    EXPECT_TRUE(writer.HasLog(9, "UpdateConfig Query: SELECT UPDATED FROM UPDATECONFIG WHERE ELEMENT='DAILY_ATT'"));
+}
+
+struct AgeCase {
+    const char* name;
+    const char* rows;  // INSERT values for UPDATECONFIG, or null for no table
+    bool stale;
+};
+
+void PrintTo(const AgeCase& c, std::ostream* os) { *os << c.name; }
+
+class TDEWriterCacheAge : public TDEWriterCache, public ::testing::WithParamInterface<AgeCase> {};
+
+TEST_P(TDEWriterCacheAge, StaleAfterTwelveHours)
+{
+    const AgeCase& c = GetParam();
+    if (c.rows != nullptr) {
+        std::string sql = std::string("CREATE TABLE UPDATECONFIG (ELEMENT TEXT, UPDATED TEXT);") + c.rows;
+        for (std::string::size_type at; (at = sql.find("TOMORROW")) != std::string::npos;) {
+            sql.replace(at, 8, DayFromToday(1));
+        }
+        RunSql(cache, sql.c_str());
+    }
+
+    EXPECT_EQ(c.stale, writer.CheckSQLiteUpdateDate("DAILY_ATT"));
+}
+
+const AgeCase kAgeCases[] = {
+    {"NoUpdateTable", nullptr, true},
+    {"NoRowForTheTable", "INSERT INTO UPDATECONFIG VALUES ('PERIOD_ATT', 'TOMORROW 00:00:00.000');", true},
+    {"OldRecord", "INSERT INTO UPDATECONFIG VALUES ('DAILY_ATT', '2011-07-26 08:00:00.000');", true},
+    {"OldDateAlone", "INSERT INTO UPDATECONFIG VALUES ('DAILY_ATT', '2011-07-26');", true},
+    {"NullRecord", "INSERT INTO UPDATECONFIG VALUES ('DAILY_ATT', NULL);", true},
+    {"UnreadableDate", "INSERT INTO UPDATECONFIG VALUES ('DAILY_ATT', 'yesterday');", true},
+    {"RecordInTheFuture", "INSERT INTO UPDATECONFIG VALUES ('DAILY_ATT', 'TOMORROW 00:00:00.000');", false},
+    {"LastRowDecides",
+     "INSERT INTO UPDATECONFIG VALUES ('DAILY_ATT', '2011-07-26 08:00:00.000');"
+     "INSERT INTO UPDATECONFIG VALUES ('DAILY_ATT', 'TOMORROW 08:00:00.000');",
+     false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, TDEWriterCacheAge, ::testing::ValuesIn(kAgeCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(TDEWriterCacheClosed, AgeTestOfAClosedCacheIsStale)
+{
+    ScopedTempDir dir;
+    TestWriter writer(dir.Path());
+
+    EXPECT_TRUE(writer.CheckSQLiteUpdateDate("DAILY_ATT"));
+    ASSERT_FALSE(writer.logs.empty());
+    EXPECT_EQ(8, writer.logs.back().level);
+    EXPECT_EQ(0u, writer.logs.back().message.find("Check SQLite Update Date: Sql Error: "));
+}
+
+}  // namespace
