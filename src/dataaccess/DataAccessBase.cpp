@@ -1,0 +1,186 @@
+#include "dataaccess/DataAccessBase.h"
+
+#include "utility/LUTEntry.h"
+#include "utility/XException.h"
+#include "writer/PhoneNumber.h"
+#include "writer/SISExpCustomField.h"
+
+namespace {
+
+struct RelationKind {
+    const char* word;
+    const char* kind;
+};
+
+// In the order they are added; the map sorts them.
+const RelationKind kRelationKinds[] = {
+    {"MOTHER", "Family"},      {"MOM", "Family"},         {"FATHER", "Family"},      {"DAD", "Family"},
+    {"BROTHER", "Family"},     {"SISTER", "Family"},      {"AUNT", "Family"},        {"UNCLE", "Family"},
+    {"GRANDMOTHER", "Family"}, {"GRANDMA", "Family"},     {"GRANDFATHER", "Family"}, {"GRANDPA", "Family"},
+    {"PARTNER", "Family"},     {"DOCTOR", "Health"},      {"DENTIST", "Health"},     {"DR", "Health"},
+    {"EMERGENCY", "Emergency"}, {"GUARDIAN", "Emergency"},
+};
+
+}  // namespace
+
+DataAccessBase::DataAccessBase() : relationMap(std::make_unique<XVector>(5, CompareByText))
+{
+    InitRelationMap();
+}
+
+DataAccessBase::~DataAccessBase()
+{
+    Log(7, "Start DataAccessBase Destructor", "");
+    DeleteLUTEntries(relationMap.get());
+    relationMap.reset();
+    Log(7, "End DataAccessBase Destructor", "");
+}
+
+XString& DataAccessBase::GetDSN()
+{
+    return dsn;
+}
+
+void DataAccessBase::InitRelationMap()
+{
+    DeleteLUTEntries(relationMap.get());
+    for (const RelationKind& entry : kRelationKinds) {
+        relationMap->Add(new LUTEntry(entry.word, entry.kind));
+    }
+}
+
+XString DataAccessBase::RelationToContactType(XString relation)
+{
+    // "'S" goes before the apostrophe itself, and "STEP" after the blanks and
+    // hyphens that may part it from the word.
+    XString word = relation.ToUpper();
+    word.RemoveAll("'S");
+    word.RemoveRange(32, 64);
+    word.RemoveRange(91, 96);
+    word.RemoveRange(123, 126);
+    word.RemoveAll("STEP");
+    const LUTEntry probe(word, "");
+    const auto* found = static_cast<const LUTEntry*>(relationMap->BinarySearch(&probe));
+    return found != nullptr ? found->value : XString("Contact");
+}
+
+XString DataAccessBase::ComposePhone(const XString& first, const XString& second, const XString& third,
+                                     const XString& extension)
+{
+    return ComposePhoneNumber(first, second, third, extension, "");
+}
+
+bool DataAccessBase::IsStudentIncluded(const XString&)
+{
+    return true;
+}
+
+void DataAccessBase::ClearExportFields() {}
+
+void DataAccessBase::ExportAllCachedAttendance()
+{
+    ExportCachedAttendance(false);
+}
+
+void DataAccessBase::ExportCachedAttendance(bool)
+{
+    LogAndThrow(3, "Attendance cache is not available yet, skipping cached attendance.", "");
+}
+
+DataAccessField* DataAccessBase::AddExportField(DataAccessTable* table, const XString& fieldName, Required required,
+                                                ValueFormatter formatter, const char* columnName,
+                                                const char* customName, const char* customTitle,
+                                                const char* customKind, const char* customFormat, int command)
+{
+    DataAccessField* field = nullptr;
+    if (table != nullptr) {
+        field = AddField(table, fieldName, required == Required::Yes);
+        if (field == nullptr) {
+            return nullptr;
+        }
+    }
+    AddFieldBinding(field, fieldName, formatter, command);
+    AddHeaderField(columnName, customName, customTitle, customKind, customFormat);
+    return field;
+}
+
+DataAccessField* DataAccessBase::AddExportFieldToList(SISExpCustomFieldList* list, DataAccessTable* table,
+                                                      const XString& fieldName, Required required,
+                                                      ValueFormatter formatter, const char* columnName,
+                                                      const char* customName, const char* customTitle,
+                                                      const char* customKind, const char* customFormat)
+{
+    DataAccessField* field = nullptr;
+    if (table != nullptr) {
+        field = AddField(table, fieldName, required == Required::Yes);
+        if (field == nullptr) {
+            return nullptr;
+        }
+    }
+    AddFieldBinding(field, fieldName, formatter, 0);
+    if (list == nullptr) {
+        return field;
+    }
+    // A missing column name adds no column, not a blank one.
+    if (columnName != nullptr) {
+        list->header.AddField(columnName);
+    }
+    if (customName != nullptr) {
+        list->Add(customName, customTitle, customKind, customFormat, list->commentFields ? 1 : 0);
+    }
+    return field;
+}
+
+XString DataAccessBase::CurrentTableTitle()
+{
+    return currentTitle_;
+}
+
+bool DataAccessBase::OpenTable(bool run)
+{
+    const XString title = CurrentTableTitle();
+    Log(8, XString("Opening ") + title + " table/query.", "DataAccessBase::OpenTable");
+    try {
+        int code = 1;
+        if (run) {
+            // A reconnect follows every failed attempt, the last one included,
+            // so the next table finds the connection up again.
+            for (int attempt = 0; attempt < RetryCount; ++attempt) {
+                code = RunBuiltQuery();
+                if (code == 0) {
+                    break;
+                }
+                Reconnect();
+            }
+        }
+        if (code == 0) {
+            Log(8, "Ran query", "");
+            GetRecordCount();  // for its log lines
+            Log(8, XString("Opened ") + title + " table/query.", "");
+            return true;
+        }
+    } catch (const XException& e) {
+        LogAndThrow(2, XString("Failed with error [") + e.what() + "] while parsing query: " + BuildQuery(), "");
+    } catch (const char* text) {
+        LogAndThrow(2, XString("Failed with error [") + text + "] while parsing query: " + BuildQuery(), "");
+    } catch (...) {
+        // Whatever else a driver layer throws still names the query.
+        LogAndThrow(2, XString("Failed with unknown error while parsing query: ") + BuildQuery(), "");
+    }
+    Log(7, XString("Open table ") + title + " failed, skipping.", "");
+    return false;
+}
+
+void DataAccessBase::EndTable()
+{
+    CloseQuery();
+    DeleteFieldBindings(&columns_);
+    ClearQuery();
+    ClearExportFields();
+    FinishTable();
+}
+
+DataAccessField* DataAccessBase::CurrentField() const
+{
+    return currentColumn_ != nullptr ? currentColumn_->field : nullptr;
+}

@@ -1,0 +1,362 @@
+// ODBCDataAccess: construction, running a query into the record set, walking
+// and counting it, and the texts and exceptions made from ado errors.
+
+#include "dataaccess/ODBCDataAccess.h"
+
+#include <cstdint>
+#include <cstring>
+
+#include <QString>
+
+#include "writer/SISExpHeader.h"
+
+namespace {
+
+constexpr int kDBaseXBase = 2;
+
+struct StatusText {
+    long status;
+    const char* text;
+};
+
+// The field-status texts, kept as the host's logs know them.
+const StatusText kStatusTexts[] = {
+    {0, "adFieldOK - OK."},
+    {2, "adFieldCantConvertValue - The field cannot be retrieved or stored without loss of data."},
+    {3, "adFieldIsNull - The provider returned a VARIANT value of type VT_NULL and that the field "
+        "is not empty."},
+    {4, "adFieldTruncated - Variable-length data was truncated when reading from the data "
+        "source."},
+    {5, "adFieldSignMismatch - Data value returned by the provider was signed but the data type "
+        "of the ADO field value was unsigned."},
+    {6, "adFieldDataOverflow - The data returned from the provider overflowed the data type of "
+        "the field."},
+    {7, "adFieldCantCreate - The field could not be added because the provider exceeded a "
+        "limitation (such as the number of fields allowed)."},
+    {8, "adFieldUnavailable - The provider could not determine the value when reading from the "
+        "data source. For example, the row was just created, the default value for the column "
+        "was not available, and a new value had not yet been specified."},
+    {9, "adFieldPermissionDenied - The field cannot be modified because it is defined as "
+        "read-only."},
+    {10, "adFieldIntegrityViolation - The field cannot be modified because it is a calculated "
+         "or derived entity."},
+    {11, "adFieldSchemaViolation - The value violated the data source schema constraint for the "
+         "field."},
+    {12, "adFieldBadStatus - An invalid status value was sent from ADO to the OLE DB provider. "
+         "Possible causes include an OLE DB 1.0 or 1.1 provider, or an improper combination of "
+         "Value and Status."},
+    {13, "adFieldDefault - The default value for the field was used when setting data."},
+    {15, "adFieldIgnore - This field was skipped when setting data values in the source. The "
+         "provider set no value."},
+    {16, "adFieldDoesNotExist - The field specified does not exist."},
+    {17, "adFieldInvalidURL - The data source URL contains invalid characters."},
+    {18, "adFieldResourceLocked - The provider was unable to perform the operation because the "
+         "data source is locked by one or more other application or process."},
+    {19, "adFieldResourceExists - The provider was unable to perform the operation because an "
+         "object already exists at the destination URL and it is not able to overwrite the "
+         "object."},
+    {20, "adFieldCannotComplete - The server of the URL specified by Source could not complete "
+         "the operation."},
+    {21, "adFieldVolumeNotFound - The provider is unable to locate the storage volume indicated "
+         "by the URL."},
+    {22, "adFieldOutOfSpace - The provider is unable to obtain enough storage space to complete "
+         "a move or copy operation."},
+    {23, "adFieldCannotDeleteSource - During a move operation, a tree or subtree was moved to a "
+         "new location, but the source could not be deleted."},
+    {24, "adFieldReadOnly - The field in the data source is defined as read-only."},
+    {25, "adFieldResourceOutOfScope - A source or destination URL is outside the scope of the "
+         "current record."},
+    {26, "adFieldAlreadyExists - The specified field already exists."},
+    {65536, "adFieldPendingInsert - The Append operation caused the status to be set. The Field "
+            "has been marked to be added to the Fields collection after the Update method is "
+            "called."},
+    {131072, "adFieldPendingDelete - The Delete operation caused the status to be set. The field "
+             "has been marked for deletion from the Fields collection after the Update method "
+             "is called."},
+    {262144, "adFieldPendingChange - Either the field has been deleted and then re-added, perhaps "
+             "with a different data type, or that the value of the field which previously had a "
+             "status of adFieldOK has changed. The final form of the field will modify the "
+             "Fields collection after the Update method is called."},
+    {524288, "adFieldPendingUnknown - The provider cannot determine what operation caused field "
+             "status to be set."},
+    {1048576, "adFieldPendingUnknownDelete - The provider cannot determine what operation caused "
+              "field status to be set, and that the field will be deleted from the Fields "
+              "collection after the Update method is called."},
+};
+
+const char* FieldStatusText(long status)
+{
+    for (const StatusText& entry : kStatusTexts) {
+        if (entry.status == status) {
+            return entry.text;
+        }
+    }
+    return "Undefined field status.";
+}
+
+}  // namespace
+
+ODBCDataAccess::ODBCDataAccess(int dataAccessFlags)
+    : flags(dataAccessFlags),
+      selectAllTemplate("SELECT * FROM %s"),
+      selectFieldTemplate("SELECT %s FROM %s"),
+      tables(5),
+      fields(5),
+      conditions(5),
+      joins(5),
+      orders(2),
+      groupBy(1)
+{
+    try {
+        connection = std::make_unique<ado::Connection>();
+    } catch (const ado::ComError& error) {
+        throw XException("Failed to initialize connection.", error.Error());
+    }
+}
+
+ODBCDataAccess::~ODBCDataAccess()
+{
+    recordset.reset();
+    connection.reset();
+    // Every table ends with ClearQuery; a run cut short may leave a plan.
+    ClearQueryLists();
+}
+
+std::unique_ptr<ado::Recordset> ODBCDataAccess::CreateRecordset()
+{
+    try {
+        return std::make_unique<ado::Recordset>();
+    } catch (const ado::ComError&) {
+        ThrowError(0, "Failed to create query object for: %s", BuildQuery().CStr());
+    }
+}
+
+int ODBCDataAccess::RunQuery(const XString& sql)
+{
+    Log(8, "Running Query", "ODBCDataAccess::RunQuery");
+    if (databaseType == kDBaseXBase) {
+        return 0;
+    }
+    recordset.reset();
+    recordset = CreateRecordset();
+    Log(9, sql, XString());
+    try {
+        recordset->SetCursorLocation(ado::adUseClient);
+        recordset->SetCursorType(ado::adOpenStatic);
+        recordset->Open(sql.CStr(), *connection,
+                        (flags & kForwardOnly) != 0 ? ado::adOpenForwardOnly : ado::adOpenStatic,
+                        (flags & kPessimisticLocking) != 0 ? ado::adLockPessimistic
+                                                           : ado::adLockReadOnly,
+                        ado::adCmdText);
+        return 0;
+    } catch (const ado::ComError& error) {
+        const XString text = FormatComError(connection.get(), error);
+        Log(9, XString("RunQuery: While executing: ") + sql + ", " + text, XString());
+        const int code = ClassifyOracleError(text);
+        if (code == 1) {
+            ThrowError(0, "While executing query: %s",
+                       FormatComError(connection.get(), error).CStr());
+        }
+        return code;
+    }
+}
+
+int ODBCDataAccess::ClassifyOracleError(const XString& text)
+{
+    const char* t = text.CStr();
+    if (std::strstr(t, "ORA-03135") != nullptr || std::strstr(t, "ORA-03113") != nullptr) {
+        return 1629;
+    }
+    if (std::strstr(t, "ORA-12170") != nullptr) {
+        return 12170;
+    }
+    return 1;
+}
+
+void ODBCDataAccess::CloseQuery()
+{
+    ClearQuery();
+    if (databaseType == kDBaseXBase || recordset == nullptr) {
+        return;
+    }
+    try {
+        if (recordset->State() == ado::adStateOpen) {
+            recordset->Close();
+        }
+    } catch (const ado::ComError& error) {
+        throw MakeComException(connection.get(), error);
+    }
+    recordset.reset();
+}
+
+int ODBCDataAccess::GetRecordCount()
+{
+    if (databaseType == kDBaseXBase || recordset == nullptr) {
+        return 0;
+    }
+    long count = -1;
+    try {
+        count = recordset->RecordCount();
+        Log(8, "GetRecordCount: Finishing Getting Record Count.", XString());
+    } catch (const ado::ComError& error) {
+        Log(8, XString("GetRecordCount: ") + FormatComError(connection.get(), error), XString());
+    }
+    Log(8, "GetRecordCount: Validating RecordCount.", XString());
+    if (count == -1) {
+        Log(8, "GetRecordCount: Lets determine record count manually.", XString());
+        count = 0;
+        if (GetFirstRecord()) {
+            count = 1;
+            while (GetNextRecord()) {
+                ++count;
+            }
+        }
+    } else {
+        Log(8, "GetRecordCount: Driver supports RecordCount", XString());
+    }
+    Log(8,
+        XString("GetRecordCount: Found Record Count of ") +
+            XString(static_cast<std::int32_t>(count)),
+        XString());
+    return static_cast<int>(count);
+}
+
+bool ODBCDataAccess::GetFirstRecord()
+{
+    if (databaseType == kDBaseXBase || recordset == nullptr) {
+        return false;
+    }
+    try {
+        if (recordset->IsEOF() && recordset->IsBOF()) {
+            return false;
+        }
+        recordset->MoveFirst();
+        return !recordset->IsEOF();
+    } catch (const ado::ComError& error) {
+        Log(8, XString("GetFirstRecord Error: ") + error.Description().c_str(), XString());
+    } catch (const std::exception&) {
+        Log(8, "GetFirstRecord Error: Unknown", XString());
+    }
+    return false;
+}
+
+bool ODBCDataAccess::GetNextRecord()
+{
+    return MoveCursor(&ado::Recordset::MoveNext);
+}
+
+bool ODBCDataAccess::GetLastRecord()
+{
+    return MoveCursor(&ado::Recordset::MoveLast);
+}
+
+bool ODBCDataAccess::MoveCursor(void (ado::Recordset::*move)())
+{
+    if (databaseType == kDBaseXBase || recordset == nullptr) {
+        return false;
+    }
+    try {
+        (recordset.get()->*move)();
+        return !recordset->IsEOF();
+    } catch (const ado::ComError&) {
+        return false;
+    }
+}
+
+int ODBCDataAccess::GetFieldCount()
+{
+    if (databaseType == kDBaseXBase || recordset == nullptr) {
+        return 0;
+    }
+    try {
+        return static_cast<int>(recordset->Fields().Count());
+    } catch (const ado::ComError& error) {
+        throw MakeComException(connection.get(), error);
+    }
+}
+
+XString ODBCDataAccess::GetFieldName(std::int16_t position)
+{
+    if (databaseType == kDBaseXBase || recordset == nullptr) {
+        return XString();
+    }
+    return XString(recordset->Fields().Item(position).Name().c_str());
+}
+
+std::optional<ado::Field> ODBCDataAccess::GetAdoField(ODBCField* field)
+{
+    if (databaseType == kDBaseXBase) {
+        return std::nullopt;
+    }
+    if (recordset == nullptr) {
+        throw ado::ComError::Layer(ado::kHrObjectClosed, "ODBCDataAccess::GetAdoField");
+    }
+    if ((flags & kFieldsByName) != 0) {
+        return recordset->Fields().Item(std::string(field->GetName().CStr()));
+    }
+    return recordset->Fields().Item(static_cast<std::int16_t>(field->fieldIndex));
+}
+
+XString ODBCDataAccess::FormatComError(const ado::Connection* errorConnection,
+                                       const ado::ComError& error)
+{
+    XString text;
+    if (errorConnection != nullptr) {
+        for (const ado::Error& record : errorConnection->Errors()) {
+            XString line;
+            line.Format(1000, "Error number: %x\t%s\r\n", static_cast<unsigned>(record.Number),
+                        record.Description.c_str());
+            text += line;
+        }
+    }
+    XString comPart;
+    comPart.Format(1000, "COM Error Code = %08lx, Code Meaning = %s\r\nSource = %s, Description = %s",
+                   static_cast<unsigned long>(static_cast<std::uint32_t>(error.Error())),
+                   error.ErrorMessage().c_str(), error.Source().c_str(),
+                   error.Description().c_str());
+    text += comPart;
+    Log(8, text, XString());
+    return text;
+}
+
+XException ODBCDataAccess::MakeComException(const ado::Connection* errorConnection,
+                                            const ado::ComError& error)
+{
+    return XException(FormatComError(errorConnection, error).CStr(), 0);
+}
+
+XException ODBCDataAccess::MakeFieldStatusException(const ado::Connection* errorConnection,
+                                                    const ado::ComError& error,
+                                                    const ado::Field& field)
+{
+    const long status = field.Status();
+    const XString message =
+        FormatComError(errorConnection, error) + " Field Status: " + FieldStatusText(status);
+    return XException(message.CStr(), static_cast<int>(status));
+}
+
+void ODBCDataAccess::ReportError(const XString& context, const XString& message)
+{
+    const XString text = context + ": " + message;
+    emit writeError(QStringLiteral("Error"), QString::fromLatin1(text.CStr(), text.Length()));
+}
+
+void ODBCDataAccess::FinishExport()
+{
+    Log(7, "Finished Extraction", XString());
+    Log(8, "Finishing Import", XString());
+    if (!keepConnected) {
+        Log(8, "Disconnecting", XString());
+        Disconnect();
+    }
+    Log(8, "Saving Bridge Config", XString());
+    SaveSchoolConfig();
+    Log(8, "Clearing Run Data", XString());
+    DeleteOwnedObjects<SISExpHeader>(&headers_);
+    currentHeader_ = nullptr;
+    Log(5, "Export complete.", XString());
+    emit writeProgress(QStringLiteral("bridge_complete"), -1);
+    Log(8, "End Extract Log", XString());
+    Log(8, "Extract Log Ended", XString());
+    emit writeProgress(QStringLiteral("end_progress"), -1);
+}

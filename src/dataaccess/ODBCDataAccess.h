@@ -1,0 +1,233 @@
+#pragma once
+// ODBCDataAccess is the layer of the job object that talks to the source
+// database through the ado layer: it holds the query plan (and owns its
+// elements), renders it to SQL, owns the one connection and the record set of
+// the last query, and reads the current row's values. Database errors are
+// XExceptions, except that an Oracle connection loss or time-out is returned
+// by RunQuery as 1629 or 12170; probes and cursor moves report by result.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+#include "dataaccess/DataAccessBase.h"
+#include "dataaccess/ODBCQueryModel.h"
+#include "platform/ado/ComError.h"
+#include "platform/ado/Connection.h"
+#include "platform/ado/Recordset.h"
+#include "platform/ado/Value.h"
+#include "utility/XDateTime.h"
+#include "utility/XException.h"
+#include "utility/XString.h"
+#include "utility/XVector.h"
+
+class SISExpCustomFieldList;
+
+class ODBCDataAccess : public DataAccessBase {
+public:
+    // Bits of the constructor's flags (DataAccessFlags).
+    static constexpr int kProbeBeforeAdding = 0x02;
+    static constexpr int kFieldsByName = 0x04;
+    static constexpr int kForwardOnly = 0x08;
+    static constexpr int kPessimisticLocking = 0x10;
+    static constexpr int kExclusive = 0x20;
+    static constexpr int kLogColumnsOfMissingField = 0x40;
+    static constexpr int kProbeByTrialQuery = 0x80;
+
+    // Creates the (closed) connection; throws "Failed to initialize
+    // connection." when the ado layer refuses.
+    explicit ODBCDataAccess(int dataAccessFlags);
+    ~ODBCDataAccess() override;
+
+    // The writer's data-access contract.
+    void FilterAttendance(XDate& startDate, XDate& endDate) override;
+    void ResetAttendanceFilter() override;
+    bool GetFirstRecord() override;
+    bool GetNextRecord() override;
+    void ClearQuery() override;
+    XString BuildQuery() override;
+    void FinishExport() override;
+
+    // DataAccessBase's pure operations.
+    bool OpenQuery() override;
+    int RunBuiltQuery() override;
+    void Reconnect() override;
+    // Clears the plan first, always; then closes and releases the record set.
+    void CloseQuery() override;
+    int GetRecordCount() override;
+    DataAccessField* AddField(DataAccessTable* table, const XString& fieldName,
+                              bool required) override;
+
+    // Field readers: a null field gives the reader's null result; a failed
+    // read throws the field-status XException (the date readers give their
+    // null result for a data overflow instead).
+    XString GetFieldRaw(DataAccessField* field) override;
+    XString GetFieldString(DataAccessField* field) override;
+    XString GetFieldText(DataAccessField* field) override;
+    XByteBuffer GetFieldByteArray(DataAccessField* field) override;
+    XDate GetFieldDate(DataAccessField* field) override;
+    XDateTime GetFieldDateTime(DataAccessField* field) override;
+    XTime GetFieldTime(DataAccessField* field) override;
+    int GetFieldInt(DataAccessField* field) override;
+    std::int32_t GetFieldLong(DataAccessField* field) override;
+    float GetFieldFloat(DataAccessField* field) override;
+    double GetFieldDouble(DataAccessField* field) override;
+    bool GetFieldBool(DataAccessField* field) override;
+    XString GetFieldBoolText(DataAccessField* field) override;
+    bool IsFieldNull(DataAccessField* field) override;
+
+    virtual XString GetFieldStringNoZero(DataAccessField* field);
+    virtual XString GetFieldStringNoNA(DataAccessField* field);
+    virtual XString GetFieldTextNoZero(DataAccessField* field);
+    virtual XDate GetFieldDateOrNone(DataAccessField* field);
+    // Emits an "error" line with the key "Error".
+    virtual void ReportError(const XString& context, const XString& message);
+    // Neither connects nor changes the object. Values given at run time are
+    // quoted so that none can add a key. Types 0, 17 and those outside 1 to
+    // 21 are logged and thrown.
+    virtual XString BuildConnectionString(const XString& dataSource, const char* user,
+                                          const char* password);
+    // The date literal of a database type (0: databaseType); throws for a
+    // type without one.
+    virtual XString SQLDate(const XDate& date, int type);
+
+    // Plan declaration. Refusals of required tables and fields and of null
+    // condition and order fields are logged at level 2 and thrown.
+    DataAccessTable* AddTable(const XString& name, const XString& plain, const XString& alias,
+                              bool required);
+    ODBCField* AddQueryField(ODBCTable* table, const XString& fieldName, bool required);
+    ODBCField* AddExportColumn(DataAccessTable* table, const XString& fieldName,
+                               ValueFormatter formatter, Required required,
+                               const char* columnName, int command);
+    ODBCField* AddCustomExportField(DataAccessTable* table, const XString& fieldName,
+                                    ValueFormatter formatter, const char* columnName,
+                                    Required required, const char* customName,
+                                    const char* customTitle, const char* customKind,
+                                    const char* customFormat);
+    ODBCField* AddStdKeyField(SISExpCustomFieldList* list, DataAccessTable* table,
+                              const XString& fieldName, ValueFormatter formatter);
+    ODBCField* AddCustomSchoolField(SISExpCustomFieldList* list, DataAccessTable* table,
+                                    const XString& fieldName, ValueFormatter formatter,
+                                    const char* columnName, const char* customName,
+                                    const char* customTitle);
+    void AddCondition(ODBCField* field, ODBCField* otherField, const ODBCConjunction& conjunction,
+                      const ODBCOperator& op, int level);
+    void AddCondition(ODBCField* field, const ODBCConjunction& conjunction,
+                      const ODBCOperator& op, const ODBCValue& value, int level);
+    void RemoveLastCondition();
+    void AddOrder(ODBCField* field, bool descending);
+    void ClearQueryLists();
+
+    XString BuildAnsiJoinQuery();
+    XString TodayAsSQLDate();
+
+    // Connecting. Connect throws "Failed to connect to data source with
+    // connection string: ..." (password masked) when the driver refuses.
+    const char* DatabaseTypeName() const;
+    void Connect(const XString& text);
+    bool IsConnected();
+    void Disconnect();
+
+    // Catalogue probes: never throw; a failure answers false with a log line.
+    bool DoTableExists(const XString& tableName);
+    bool DoFieldExists(const XString& tableName, const XString& fieldName);
+    bool TrialQuery(const XString& sql);
+    void LogTableColumns(ODBCTable* table);
+
+    // Record sets. RunQuery returns 0, or 1629/12170 for an Oracle
+    // connection loss or time-out; any other failure is thrown.
+    int RunQuery(const XString& sql);
+    bool GetLastRecord();
+    int GetFieldCount();
+    XString GetFieldName(std::int16_t position);
+    // The ado field of the current row for a plan field; null for the
+    // dBase IV (XBase) type. Throws ado::ComError without a record set or
+    // for a field the record set lacks.
+    std::optional<ado::Field> GetAdoField(ODBCField* field);
+
+    // COM-style error texts: the driver's records, then the error's own
+    // part; the text is logged at level 8.
+    XString FormatComError(const ado::Connection* errorConnection, const ado::ComError& error);
+    XException MakeComException(const ado::Connection* errorConnection,
+                                const ado::ComError& error);
+    XException MakeFieldStatusException(const ado::Connection* errorConnection,
+                                        const ado::ComError& error, const ado::Field& field);
+    std::unique_ptr<ado::Recordset> CreateRecordset();
+    static int ClassifyOracleError(const XString& text);
+
+    // Value conversion of the readers.
+    XString TranslateString(const ado::Value& value);
+    int TranslateInt(const ado::Value& value);
+    std::int32_t TranslateLong(const ado::Value& value);
+    float TranslateFloat(const ado::Value& value);
+    double TranslateDouble(const ado::Value& value);
+    bool TranslateBool(const ado::Value& value);
+
+    // Plan and dialect options (the engine sets databaseType, useDistinct
+    // and useAnsiJoins).
+    int flags;
+    int databaseType = 0;
+    int fieldCounter = 0;
+    bool useDistinct = false;
+    bool quoteFields = false;
+    bool quoteTables = false;
+    bool useAnsiJoins = false;
+    bool qualifyFields = true;
+    bool mssqlBareDates = false;
+    bool postgresCountProbe = false;
+
+    XString connectionString;
+    XString selectAllTemplate;
+    XString selectFieldTemplate;
+    XString selectPrefix;
+    int rowLimit = 0;
+    bool keepConnected = false;
+
+    std::unique_ptr<ado::Connection> connection;
+    // The record set of the last query, or null.
+    std::unique_ptr<ado::Recordset> recordset;
+
+    // The plan lists, in insertion order. They own their elements (ODBCTable,
+    // ODBCField, ODBCCondition, XString join texts, ODBCOrder order and group
+    // terms), which ClearQueryLists deletes.
+    XVector tables;
+    XVector fields;
+    XVector conditions;
+    XVector joins;
+    XVector orders;
+    XVector groupBy;
+    // Borrowed from fields.
+    ODBCField* maxField = nullptr;
+    ODBCField* attendanceDateField = nullptr;
+    ODBCField* changeDateField = nullptr;
+
+private:
+    void AppendColumnReference(XString& sql, const ODBCField* field) const;
+    void AppendListedTable(XString& sql, const ODBCTable* table) const;
+    void AppendJoinedTable(XString& sql, const ODBCTable* table) const;
+    void AppendHeadAndFields(XString& sql, bool joinStyle) const;
+    void AppendConditions(XString& sql, bool valueFormOnly, const char* logName);
+    void AppendJoinChain(XString& sql) const;
+    void AppendGroupingAndOrder(XString& sql) const;
+    void AppendLimit(XString& sql) const;
+
+    // A move of the record set; false at its end or on any ado error.
+    bool MoveCursor(void (ado::Recordset::*move)());
+    // Opens a probe query on a record set of its own.
+    std::unique_ptr<ado::Recordset> OpenProbe(const XString& sql);
+    // Runs fn with the probe's record set as the current one.
+    template <class Fn>
+    auto WithRecordset(std::unique_ptr<ado::Recordset>& probe, Fn fn);
+    // The common steps of the readers that read a value themselves.
+    template <class Result, class Convert>
+    Result ReadField(DataAccessField* field, Result nullResult, bool dateReader, Convert convert);
+    // The Oracle integer case: a negative whole decimal under Oracle (ODBC).
+    bool IsOracleInteger(const ado::Value& value) const;
+    std::int64_t OracleInteger(const ado::Value& value);
+};
+
+// Masks the value after the first key that begins a pair of the connection
+// string; false when no pair has the key. The text keeps its length.
+bool MaskPassword(const char* key, XString& text);
+// Masks the first of "Password=", "PASSWORD=", "PWD=" and "Pwd=" found.
+void MaskPasswords(XString& text);

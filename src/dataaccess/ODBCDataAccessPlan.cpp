@@ -1,0 +1,232 @@
+// ODBCDataAccess: declaring, trimming, clearing and running the query plan.
+// The plan lists own their elements; refusals are logged and thrown through
+// TaskBase::LogAndThrow so that the export's guard skips the table.
+
+#include "dataaccess/ODBCDataAccess.h"
+
+namespace {
+
+// A date that bounds an attendance window: neither none nor day 0.
+bool IsPresent(const XDate& date)
+{
+    return date.DayNumber() != -1 && date.DayNumber() != 0;
+}
+
+}  // namespace
+
+DataAccessTable* ODBCDataAccess::AddTable(const XString& name, const XString& plain,
+                                          const XString& alias, bool required)
+{
+    if ((flags & kProbeBeforeAdding) != 0 && !DoTableExists(plain)) {
+        const XString message = XString("Table does not exist : ") + plain;
+        if (required) {
+            LogAndThrow(2, message, XString());
+        }
+        Log(8, message, XString());
+        return nullptr;
+    }
+    auto* table = new ODBCTable(name.Length() != 0 ? name : plain, plain, alias);
+    tables.Append(table);
+    return table;
+}
+
+DataAccessField* ODBCDataAccess::AddField(DataAccessTable* table, const XString& fieldName,
+                                          bool required)
+{
+    return AddQueryField(dynamic_cast<ODBCTable*>(table), fieldName, required);
+}
+
+ODBCField* ODBCDataAccess::AddQueryField(ODBCTable* table, const XString& fieldName,
+                                         bool required)
+{
+    if (table == nullptr) {
+        const XString message = XString("Table was NULL when searching for: ") + fieldName;
+        if (required) {
+            LogAndThrow(2, message, XString());
+        }
+        Log(8, message, XString());
+        return nullptr;
+    }
+    if ((flags & kProbeBeforeAdding) != 0 && !DoFieldExists(table->plainName, fieldName)) {
+        const XString message =
+            XString("Field does not exist : ") + fieldName + " in table " + table->tableName;
+        Log(required ? 2 : 8, message, XString());
+        if ((flags & kLogColumnsOfMissingField) != 0) {
+            LogTableColumns(table);
+        }
+        if (required) {
+            LogAndThrow(2, XString("Required ") + message, XString());
+        }
+        return nullptr;
+    }
+    auto* field = new ODBCField(table, fieldName, fieldCounter);
+    ++fieldCounter;
+    fields.Append(field);
+    return field;
+}
+
+ODBCField* ODBCDataAccess::AddExportColumn(DataAccessTable* table, const XString& fieldName,
+                                           ValueFormatter formatter, Required required,
+                                           const char* columnName, int command)
+{
+    return static_cast<ODBCField*>(AddExportField(table, fieldName, required, formatter,
+                                                  columnName, nullptr, nullptr, nullptr,
+                                                  nullptr, command));
+}
+
+ODBCField* ODBCDataAccess::AddCustomExportField(DataAccessTable* table, const XString& fieldName,
+                                                ValueFormatter formatter,
+                                                const char* columnName, Required required,
+                                                const char* customName,
+                                                const char* customTitle,
+                                                const char* customKind,
+                                                const char* customFormat)
+{
+    return static_cast<ODBCField*>(AddExportField(table, fieldName, required, formatter,
+                                                  columnName, customName, customTitle,
+                                                  customKind, customFormat, 0));
+}
+
+ODBCField* ODBCDataAccess::AddStdKeyField(SISExpCustomFieldList* list, DataAccessTable* table,
+                                          const XString& fieldName, ValueFormatter formatter)
+{
+    return static_cast<ODBCField*>(AddExportFieldToList(list, table, fieldName, Required::Yes, formatter,
+                                                        "StdKey", nullptr, nullptr, nullptr,
+                                                        nullptr));
+}
+
+ODBCField* ODBCDataAccess::AddCustomSchoolField(SISExpCustomFieldList* list,
+                                                DataAccessTable* table,
+                                                const XString& fieldName,
+                                                ValueFormatter formatter,
+                                                const char* columnName,
+                                                const char* customName,
+                                                const char* customTitle)
+{
+    return static_cast<ODBCField*>(AddExportFieldToList(list, table, fieldName, Required::No, formatter,
+                                                        columnName, customName, customTitle,
+                                                        "#customschoolfield", "NOFORMAT"));
+}
+
+void ODBCDataAccess::AddCondition(ODBCField* field, ODBCField* otherField,
+                                  const ODBCConjunction& conjunction, const ODBCOperator& op,
+                                  int level)
+{
+    const XString method("ODBCDataAccess::AddCondition");
+    if (field == nullptr) {
+        LogAndThrow(2, "Primary field NULL in XODBC::AddCondition.", method);
+    }
+    if (otherField == nullptr) {
+        LogAndThrow(2,
+                    XString("Second field with ") + field->fieldName +
+                        "is NULL in XODBC::AddCondition.",
+                    method);
+    }
+    conditions.Append(
+        new ODBCCondition(conjunction.text, field, op.text, otherField, XString(), level));
+}
+
+void ODBCDataAccess::AddCondition(ODBCField* field, const ODBCConjunction& conjunction,
+                                  const ODBCOperator& op, const ODBCValue& value, int level)
+{
+    if (field == nullptr) {
+        LogAndThrow(2, "Primary field NULL in XODBC::AddCondition.",
+                    "ODBCDataAccess::AddCondition");
+    }
+    conditions.Append(
+        new ODBCCondition(conjunction.text, field, op.text, nullptr, value.text, level));
+}
+
+void ODBCDataAccess::RemoveLastCondition()
+{
+    const int last = conditions.Count() - 1;
+    if (last < 0) {
+        return;
+    }
+    delete conditions.Get<ODBCCondition>(last);
+    conditions.RemoveAt(last);
+}
+
+void ODBCDataAccess::AddOrder(ODBCField* field, bool descending)
+{
+    if (field == nullptr) {
+        LogAndThrow(2, "Field NULL in ODBC::AddOrder.", XString());
+    }
+    orders.Append(new ODBCOrder(field, descending));
+}
+
+void ODBCDataAccess::FilterAttendance(XDate& startDate, XDate& endDate)
+{
+    ODBCField* const attendance = attendanceDateField;
+    ODBCField* const change = changeDateField;
+    if (attendance == nullptr && change == nullptr) {
+        LogAndThrow(5, "FilterAttendance: There is no change date set! So cannot filter.",
+                    XString());
+    }
+    // The previous window's conditions are always the last ones of the plan.
+    for (; attendanceFilterCount > 0; --attendanceFilterCount) {
+        RemoveLastCondition();
+    }
+    const XDate* bounds[] = {&startDate, &endDate};
+    const char* operators[] = {">=", "<="};
+    for (int side = 0; side < 2; ++side) {
+        if (!IsPresent(*bounds[side])) {
+            continue;
+        }
+        const XString literal = SQLDate(*bounds[side], 0);
+        const ODBCOperator op(operators[side]);
+        if (attendance != nullptr) {
+            if (change != nullptr) {
+                AddCondition(change, ODBCConjunction("AND ("), op, ODBCValue(literal), 0);
+                ++attendanceFilterCount;
+                AddCondition(attendance, ODBCConjunction("OR"), op, ODBCValue(literal + ")"),
+                             0);
+            } else {
+                AddCondition(attendance, ODBCConjunction("AND"), op, ODBCValue(literal), 0);
+            }
+        } else {
+            AddCondition(change, ODBCConjunction("AND"), op, ODBCValue(literal), 0);
+        }
+        ++attendanceFilterCount;
+    }
+}
+
+void ODBCDataAccess::ResetAttendanceFilter()
+{
+    attendanceDateField = nullptr;
+    changeDateField = nullptr;
+    attendanceFilterCount = 0;
+}
+
+void ODBCDataAccess::ClearQuery()
+{
+    fieldCounter = 0;
+    ClearQueryLists();
+}
+
+void ODBCDataAccess::ClearQueryLists()
+{
+    tables.DeleteAll<ODBCTable>();
+    fields.DeleteAll<ODBCField>();
+    conditions.DeleteAll<ODBCCondition>();
+    joins.DeleteAll<XString>();
+    orders.DeleteAll<ODBCOrder>();
+    groupBy.DeleteAll<ODBCOrder>();
+    maxField = nullptr;
+    // The attendance fields and the window's conditions were part of the
+    // deleted plan: a later window filter must not reach freed fields or
+    // remove conditions of the next plan.
+    attendanceDateField = nullptr;
+    changeDateField = nullptr;
+    attendanceFilterCount = 0;
+}
+
+int ODBCDataAccess::RunBuiltQuery()
+{
+    return RunQuery(useAnsiJoins ? BuildAnsiJoinQuery() : BuildQuery());
+}
+
+bool ODBCDataAccess::OpenQuery()
+{
+    return RunBuiltQuery() == 0;
+}

@@ -1,0 +1,362 @@
+// ODBCDataAccess: the catalogue probes that tell whether a table or a field
+// exists, and the column listing of a table. A probe never throws: every
+// failure answers false with a log line at level 8.
+
+#include "dataaccess/ODBCDataAccess.h"
+
+#include <string>
+#include <utility>
+
+namespace {
+
+constexpr int kDBaseXBase = 2;
+
+enum class Judgement { kOpening, kRows, kValue };
+
+// The template with each "%s" replaced by the next argument, unchanged.
+XString Fill(const XString& pattern, const XString& first, const XString& second = XString())
+{
+    std::string text;
+    const XString* arguments[] = {&first, &second};
+    int used = 0;
+    for (const char* p = pattern.CStr(); *p != '\0'; ++p) {
+        if (p[0] == '%' && p[1] == 's' && used < 2) {
+            text += arguments[used++]->CStr();
+            ++p;
+        } else {
+            text += *p;
+        }
+    }
+    return XString(text.c_str());
+}
+
+// A name to be placed inside a quoted SQL literal: inner apostrophes doubled.
+XString InLiteral(const XString& name)
+{
+    const XString quoted = name.SingleQuoted();
+    return quoted.Mid(1).Left(quoted.Length() - 2);
+}
+
+// Postgres names come in double quotes, which become the literal's quotes.
+XString PostgresLiteral(const XString& name)
+{
+    std::string text;
+    for (const char* p = name.CStr(); *p != '\0'; ++p) {
+        if (*p == '"') {
+            text += '\'';
+        } else if (*p == '\'') {
+            text += "''";
+        } else {
+            text += *p;
+        }
+    }
+    return XString(text.c_str());
+}
+
+XString Quoted(const XString& name, bool quote)
+{
+    return quote ? name.DoubleQuoted() : name;
+}
+
+}  // namespace
+
+std::unique_ptr<ado::Recordset> ODBCDataAccess::OpenProbe(const XString& sql)
+{
+    auto probe = CreateRecordset();
+    probe->Open(sql.CStr(), *connection, ado::adOpenForwardOnly, ado::adLockReadOnly,
+                ado::adCmdText);
+    return probe;
+}
+
+// Runs fn with the probe as the current record set and puts the previous
+// one back afterwards, also when fn throws.
+template <class Fn>
+auto ODBCDataAccess::WithRecordset(std::unique_ptr<ado::Recordset>& probe, Fn fn)
+{
+    struct Swap {
+        std::unique_ptr<ado::Recordset>& a;
+        std::unique_ptr<ado::Recordset>& b;
+        Swap(std::unique_ptr<ado::Recordset>& x, std::unique_ptr<ado::Recordset>& y) : a(x), b(y)
+        {
+            std::swap(a, b);
+        }
+        ~Swap() { std::swap(a, b); }
+    } installed(recordset, probe);
+    return fn();
+}
+
+bool ODBCDataAccess::TrialQuery(const XString& sql)
+{
+    try {
+        OpenProbe(sql)->Close();
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+bool ODBCDataAccess::DoTableExists(const XString& tableName)
+{
+    Log(9, XString("Table Exists query:") + tableName, XString());
+    if (databaseType == kDBaseXBase) {
+        Log(8, "Need to define USE_XBASE!!", XString());
+        return false;
+    }
+    try {
+        const XString literal = InLiteral(tableName);
+        XString sql;
+        Judgement judgement = Judgement::kRows;
+        if ((flags & kProbeByTrialQuery) != 0) {
+            sql = Fill(selectAllTemplate, tableName);
+            judgement = Judgement::kOpening;
+        } else {
+            switch (databaseType) {
+            case 1:
+            case 3:
+                sql = Fill("SELECT * FROM %s", tableName);
+                judgement = Judgement::kOpening;
+                break;
+            case 4:
+            case 14:
+                sql = Fill("SELECT COUNT(*) FROM %s", tableName);
+                judgement = Judgement::kOpening;
+                break;
+            case 5:
+                sql = Fill("SELECT name FROM sysobjects WHERE (xtype = 'U' OR xtype = 'V') AND "
+                           "UPPER(name) = UPPER('%s')",
+                           literal);
+                break;
+            case 6:
+                sql = Fill("SELECT TABLE_NAME FROM information_schema.TABLES T WHERE "
+                           "(table_name = '%s')",
+                           literal);
+                break;
+            case 7:
+                sql = Fill("SELECT * FROM sqlite_master WHERE type='table' AND name='%s'", literal);
+                break;
+            case 9:
+                sql = Fill("SELECT Name FROM MSysObjects WHERE Type=1 AND Flags=0 AND Name='%s'",
+                           literal);
+                if (!TrialQuery(sql)) {
+                    sql = XString("Select COUNT(*) From ") + Quoted(tableName, quoteTables);
+                }
+                break;
+            case 10:
+                sql = postgresCountProbe
+                          ? Fill("SELECT COUNT(*) FROM %s", tableName)
+                          : Fill("SELECT tablename FROM pg_tables WHERE tableowner = current_user "
+                                 "AND tablename = %s",
+                                 PostgresLiteral(tableName));
+                postgresCountProbe = false;
+                break;
+            case 11:
+            case 12:
+            case 13:
+                sql = Fill("SELECT DISTINCT table_name FROM all_tab_columns WHERE "
+                           "UPPER(table_name) = UPPER('%s')",
+                           literal);
+                break;
+            case 15:
+                sql = Fill("SELECT name FROM sysobjects WHERE (type = 'U' OR type = 'V') AND "
+                           "UPPER(name) = UPPER('%s')",
+                           literal);
+                break;
+            case 16:
+                sql = Fill("SELECT DISTINCT tbl FROM sysprogress.\"SYSTABLES\" WHERE UPPER(tbl) = "
+                           "UPPER('%s')",
+                           literal);
+                break;
+            case 18:
+                sql = Fill("SELECT COUNT(*) FROM systables WHERE tabname = '%s'", literal);
+                if (!TrialQuery(sql)) {
+                    sql = Fill("Select COUNT(*) From %s", tableName);
+                }
+                judgement = Judgement::kValue;
+                break;
+            case 19:
+            case 20:
+                sql = Fill("Select COUNT(*) From %s", tableName);
+                judgement = Judgement::kOpening;
+                break;
+            case 21:
+                sql = Fill("Select COUNT(*) From %s", tableName);
+                judgement = Judgement::kValue;
+                break;
+            default:
+                throw XException("DB Type not defined for TableExists yet, feel free to do so.", 0);
+            }
+        }
+        Log(9, XString("Table Exists query:") + sql, XString());
+        auto probe = OpenProbe(sql);
+        bool found = true;
+        if (judgement == Judgement::kRows) {
+            found = WithRecordset(probe, [this] { return GetRecordCount(); }) > 0;
+        } else if (judgement == Judgement::kValue) {
+            found = WithRecordset(probe, [this] {
+                return GetFirstRecord() && TranslateInt(recordset->Fields().Item(0).GetValue()) > 0;
+            });
+        }
+        probe->Close();
+        return found;
+    } catch (const ado::ComError& error) {
+        FormatComError(connection.get(), error);
+    } catch (const std::exception&) {
+        Log(8, "Unknown Error occured in DoTableExists", XString());
+    }
+    return false;
+}
+
+bool ODBCDataAccess::DoFieldExists(const XString& tableName, const XString& fieldName)
+{
+    if (databaseType == kDBaseXBase) {
+        return false;
+    }
+    try {
+        const XString table = InLiteral(tableName);
+        const XString field = InLiteral(fieldName);
+        XString sql;
+        Judgement judgement = Judgement::kRows;
+        if ((flags & kProbeByTrialQuery) != 0) {
+            sql = Fill(selectFieldTemplate, fieldName, tableName);
+            judgement = Judgement::kOpening;
+        } else {
+            switch (databaseType) {
+            case 1:
+            case 3:
+            case 14:
+                sql = Fill("SELECT %s FROM %s", fieldName, tableName);
+                judgement = Judgement::kOpening;
+                break;
+            case 4:
+                sql = Fill("SELECT COUNT(%s) FROM %s", fieldName, tableName);
+                judgement = Judgement::kOpening;
+                break;
+            case 5:
+            case 15:
+                sql = Fill("SELECT syscolumns.name FROM syscolumns JOIN sysobjects ON "
+                           "syscolumns.id=sysobjects.id WHERE UPPER(sysobjects.name) = UPPER('%s') "
+                           "AND UPPER(syscolumns.name) = UPPER('%s')",
+                           table, field);
+                break;
+            case 6:
+                sql = Fill("SELECT column_name FROM information_schema.COLUMNS C WHERE "
+                           "(table_name = '%s' AND column_name = '%s')",
+                           table, field);
+                break;
+            case 7:
+                // The table's own column list: a LIKE on the CREATE text
+                // cannot tell a column from part of another one's name.
+                sql = Fill("SELECT name FROM pragma_table_info('%s') WHERE UPPER(name) = "
+                           "UPPER('%s')",
+                           table, field);
+                break;
+            case 9:
+                sql = XString("Select COUNT(") + Quoted(fieldName, quoteFields) + ") From " +
+                      Quoted(tableName, quoteTables);
+                break;
+            case 10:
+                sql = Fill("SELECT attname AS testfield FROM pg_class, pg_attribute WHERE relname "
+                           "= %s AND pg_class.oid = attrelid  AND attnum > 0 AND attname='%s'",
+                           PostgresLiteral(tableName), field);
+                break;
+            case 11:
+            case 12:
+            case 13:
+                sql = Fill("SELECT column_name FROM all_tab_columns WHERE UPPER(table_name) = "
+                           "UPPER('%s') AND UPPER(column_name) = UPPER('%s')",
+                           table, field);
+                break;
+            case 16:
+                sql = Fill("SELECT \"_Field-Name\" FROM pub.\"_field\" WHERE \"_Field-Name\" = "
+                           "'%s' AND \"_file-recid\" = (SELECT ROWID FROM pub.\"_file\" WHERE "
+                           "\"_file-name\" = '%s')",
+                           field, table);
+                break;
+            case 18:
+                sql = Fill("select tabid from systables where tabname='%s' and colname = '%s' ",
+                           table, field);
+                if (!TrialQuery(sql)) {
+                    Log(8, "TrialQuery Failed.  Trying Count", XString());
+                    Log(9, XString("TrialQuery Failed: ") + sql, XString());
+                    sql = Fill("Select COUNT(%s) From %s", fieldName, tableName);
+                }
+                judgement = Judgement::kValue;
+                break;
+            case 19:
+                sql = XString("Select COUNT(") + Quoted(fieldName, quoteFields) + ") From " +
+                      tableName;
+                judgement = Judgement::kOpening;
+                break;
+            case 20:
+                sql = XString("SELECT ") + fieldName.DoubleQuoted() + " FROM " +
+                      tableName.DoubleQuoted();
+                judgement = Judgement::kOpening;
+                break;
+            case 21:
+                sql = Fill("Select COUNT(%s) From %s", fieldName, tableName);
+                break;
+            default:
+                throw XException("DB Type not defined for FieldExists yet, feel free to do so.", 0);
+            }
+        }
+        Log(9, XString("Field Exists query:") + sql, XString());
+        auto probe = OpenProbe(sql);
+        Log(8, "Query Succeeded.", XString());
+        if (judgement == Judgement::kRows) {
+            Log(8, "Check Result Count.", XString());
+            const int count = WithRecordset(probe, [this] { return GetRecordCount(); });
+            if (count <= 0) {
+                probe->Close();
+                Log(8, XString("Query RecordCount = ") + XString(static_cast<std::int32_t>(count)),
+                    XString());
+                return false;
+            }
+        } else if (judgement == Judgement::kValue) {
+            Log(8, "Check Result.", XString());
+            if (!WithRecordset(probe, [this] { return GetFirstRecord(); })) {
+                probe->Close();
+                Log(8, "No Record.", XString());
+                return false;
+            }
+            Log(8, "Record Found.", XString());
+            const int value = TranslateInt(probe->Fields().Item(0).GetValue());
+            if (value <= 0) {
+                probe->Close();
+                Log(8, XString("Record Value =") + XString(static_cast<std::int32_t>(value)),
+                    XString());
+                return false;
+            }
+        }
+        probe->Close();
+        Log(8, "Field Valid.", XString());
+        return true;
+    } catch (const ado::ComError& error) {
+        FormatComError(connection.get(), error);
+    } catch (const std::exception&) {
+        Log(8, "Unknown Error in DoFieldExists", XString());
+    }
+    return false;
+}
+
+void ODBCDataAccess::LogTableColumns(ODBCTable* table)
+{
+    if (table == nullptr) {
+        return;
+    }
+    Log(8, table->tableName + " contents:", XString());
+    try {
+        // A separate object, so that this object's record set and plan stay
+        // as they are.
+        auto lister = std::make_unique<ODBCDataAccess>(0x09);
+        lister->Connect(connectionString);
+        lister->RunQuery(XString("SELECT * FROM ") + table->tableName);
+        const int count = lister->GetFieldCount();
+        for (int i = 0; i < count; ++i) {
+            Log(8, lister->GetFieldName(static_cast<std::int16_t>(i)), XString());
+        }
+        lister->CloseQuery();
+        lister->Disconnect();
+    } catch (const std::exception&) {
+        // The listing is a diagnostic aid only.
+    }
+}

@@ -1,0 +1,229 @@
+#include "platform/ado/ColumnData.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/CodePage.h"
+#include "platform/ado/ComError.h"
+#include "platform/ado/OdbcHandle.h"
+
+namespace ado {
+
+namespace {
+
+constexpr std::size_t kRowsPerBlock = 4096;
+constexpr std::size_t kChunkBytes = 256 * 1024;
+
+std::size_t FixedSizeOf(CellKind kind)
+{
+    switch (kind) {
+    case CellKind::kInt32: return sizeof(std::int32_t);
+    case CellKind::kInt64: return sizeof(std::int64_t);
+    case CellKind::kDouble:
+    case CellKind::kDate: return sizeof(double);
+    case CellKind::kBool: return 1;
+    default: return 0;
+    }
+}
+
+unsigned char FoldCp1252(unsigned char c)
+{
+    if (c >= 'A' && c <= 'Z') {
+        return static_cast<unsigned char>(c + 32);
+    }
+    if (c >= 0xC0 && c <= 0xDE && c != 0xD7) {
+        return static_cast<unsigned char>(c + 32);
+    }
+    switch (c) {
+    case 0x8A: return 0x9A;  // S caron
+    case 0x8C: return 0x9C;  // OE
+    case 0x8E: return 0x9E;  // Z caron
+    case 0x9F: return 0xFF;  // Y diaeresis
+    default: return c;
+    }
+}
+
+ComError TooLarge()
+{
+    Error error;
+    error.SqlState = "HY001";
+    error.Description = "[HY001] A value of more than 4 GiB cannot be held in memory";
+    error.Source = "ADODB.Recordset";
+    return ComError(kHrFetchFailed, Errors({error}));
+}
+
+}  // namespace
+
+ColumnData::ColumnData(std::string name, CellKind kind, long attributes)
+    : name_(std::move(name)), kind_(kind), attributes_(attributes), fixedSize_(FixedSizeOf(kind))
+{
+}
+
+void ColumnData::AppendNull()
+{
+    nulls_.Set(rows_);
+    if (IsVariable()) {
+        Reserve(0);
+        Commit(0);
+    } else {
+        static const unsigned char kZero[8] = {};
+        AppendFixed(kZero);
+    }
+}
+
+void ColumnData::AppendFixed(const void* value)
+{
+    if (rows_ % kRowsPerBlock == 0) {
+        blocks_.push_back(std::make_unique<unsigned char[]>(kRowsPerBlock * fixedSize_));
+    }
+    unsigned char* target = blocks_.back().get() + (rows_ % kRowsPerBlock) * fixedSize_;
+    // Constant sizes let the copies compile to plain moves.
+    switch (fixedSize_) {
+    case 8: std::memcpy(target, value, 8); break;
+    case 4: std::memcpy(target, value, 4); break;
+    default: std::memcpy(target, value, fixedSize_); break;
+    }
+    ++rows_;
+}
+
+void ColumnData::AppendOverflow()
+{
+    overflow_.Set(rows_);
+    static const unsigned char kZero[8] = {};
+    AppendFixed(kZero);
+}
+
+char* ColumnData::Reserve(std::size_t length)
+{
+    if (length > UINT32_MAX) {
+        throw TooLarge();
+    }
+    if (chunks_.empty() || chunks_.back().capacity - chunks_.back().used < length) {
+        Chunk chunk;
+        chunk.capacity = std::max(kChunkBytes, length);
+        chunk.data = std::make_unique<char[]>(chunk.capacity);
+        chunk.firstRow = rows_;
+        chunks_.push_back(std::move(chunk));
+    }
+    return chunks_.back().data.get() + chunks_.back().used;
+}
+
+void ColumnData::Commit(std::size_t length)
+{
+    Chunk& chunk = chunks_.back();
+    chunk.used += length;
+    ends_.push_back(static_cast<std::uint32_t>(chunk.used));
+    ++rows_;
+}
+
+void ColumnData::AppendBytes(const char* data, std::size_t length)
+{
+    char* target = Reserve(length);
+    if (length > 0) {
+        std::memcpy(target, data, length);
+    }
+    Commit(length);
+}
+
+void ColumnData::AppendUtf8(const char* data, std::size_t length)
+{
+    if (IsAscii(data, length)) {
+        AppendBytes(data, length);
+        return;
+    }
+    std::string converted = platform::Cp1252FromUtf8(std::string_view(data, length));
+    AppendBytes(converted.data(), converted.size());
+}
+
+const ColumnData::Chunk& ColumnData::ChunkOf(std::size_t row) const
+{
+    auto after = std::upper_bound(chunks_.begin(), chunks_.end(), row,
+                                  [](std::size_t r, const Chunk& c) { return r < c.firstRow; });
+    return *(after - 1);
+}
+
+std::string_view ColumnData::View(std::size_t row) const
+{
+    if (!IsVariable() || row >= rows_) {
+        return {};
+    }
+    const Chunk& chunk = ChunkOf(row);
+    const std::size_t begin = row == chunk.firstRow ? 0 : ends_[row - 1];
+    return std::string_view(chunk.data.get() + begin, ends_[row] - begin);
+}
+
+const unsigned char* ColumnData::FixedAt(std::size_t row) const
+{
+    return blocks_[row / kRowsPerBlock].get() + (row % kRowsPerBlock) * fixedSize_;
+}
+
+Value ColumnData::GetValue(std::size_t row) const
+{
+    if (row >= rows_) {
+        return Value();
+    }
+    if (IsNull(row)) {
+        return Value::Null();
+    }
+    if (IsOverflow(row)) {
+        return Value();
+    }
+    switch (kind_) {
+    case CellKind::kText: return Value::Text(std::string(View(row)));
+    case CellKind::kDecimal: return Value::Decimal(std::string(View(row)));
+    case CellKind::kBytes: return Value::Bytes(std::string(View(row)));
+    case CellKind::kInt32: {
+        std::int32_t v;
+        std::memcpy(&v, FixedAt(row), sizeof v);
+        return Value::Int32(v);
+    }
+    case CellKind::kInt64: {
+        std::int64_t v;
+        std::memcpy(&v, FixedAt(row), sizeof v);
+        return Value::Int64(v);
+    }
+    case CellKind::kDouble:
+    case CellKind::kDate: {
+        double v;
+        std::memcpy(&v, FixedAt(row), sizeof v);
+        return kind_ == CellKind::kDate ? Value::Date(v) : Value::Double(v);
+    }
+    case CellKind::kBool: return Value::Bool(*FixedAt(row) != 0);
+    }
+    return Value();
+}
+
+long ColumnData::ActualSize(std::size_t row) const
+{
+    if (row >= rows_ || IsNull(row)) {
+        return 0;
+    }
+    return IsVariable() ? static_cast<long>(View(row).size()) : static_cast<long>(fixedSize_);
+}
+
+std::size_t ColumnData::MemoryBytes() const
+{
+    std::size_t bytes = name_.capacity() + nulls_.MemoryBytes() + overflow_.MemoryBytes() +
+                        ends_.capacity() * sizeof(std::uint32_t) +
+                        blocks_.capacity() * sizeof(blocks_[0]) + chunks_.capacity() * sizeof(Chunk);
+    bytes += blocks_.size() * kRowsPerBlock * fixedSize_;
+    for (const Chunk& chunk : chunks_) {
+        bytes += chunk.capacity;
+    }
+    return bytes;
+}
+
+bool SameFieldName(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (FoldCp1252(static_cast<unsigned char>(a[i])) != FoldCp1252(static_cast<unsigned char>(b[i]))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace ado

@@ -1,0 +1,190 @@
+#include "dataaccess/ODBCDataAccess.h"
+
+#include <ostream>
+#include <string>
+#include <tuple>
+
+#include <gtest/gtest.h>
+
+#include "JobLog.h"
+#include "OdbcTestDatabase.h"
+#include "support/TestSupport.h"
+#include "utility/XException.h"
+
+namespace {
+
+struct ProbeCase {
+    const char* name;
+    int type;
+    int flags;
+    const char* table;
+    const char* field;  // null: a table probe
+    bool onSqlite;
+    bool onPostgres;
+    const char* logged;  // a level-8 line the probe writes, or null
+};
+
+void PrintTo(const ProbeCase& c, std::ostream* os) { *os << c.name; }
+
+// VALUE_SAMPLES holds rows; EMPTY_SAMPLES none.
+class CatalogueProbe : public ::testing::TestWithParam<std::tuple<TestDriver, ProbeCase>> {
+protected:
+    void SetUp() override
+    {
+        connected = Connected(std::get<0>(GetParam()));
+        if (connected) {
+            connected->database->RunScript("CREATE TABLE EMPTY_SAMPLES (ID INTEGER)");
+        }
+    }
+
+    std::unique_ptr<ConnectedDataAccess> connected;
+};
+
+TEST_P(CatalogueProbe, AnswersWithoutThrowing)
+{
+    if (!connected) {
+        return;
+    }
+    const auto& [driver, c] = GetParam();
+    ODBCDataAccess& db = *connected->db;
+    db.databaseType = c.type;
+    db.flags = c.flags;
+    JobLog log(db);
+    const bool found = c.field == nullptr ? db.DoTableExists(c.table) : db.DoFieldExists(c.table, c.field);
+    EXPECT_EQ(driver == TestDriver::kSqlite ? c.onSqlite : c.onPostgres, found);
+    if (c.logged != nullptr) {
+        EXPECT_TRUE(log.Has(8, c.logged)) << c.logged;
+    }
+    EXPECT_EQ(nullptr, db.recordset);
+}
+
+const ProbeCase kProbeCases[] = {
+    {"OracleTablePresent", 11, 0, "VALUE_SAMPLES", nullptr, true, true, nullptr},
+    {"OracleTableLowerCase", 11, 0, "value_samples", nullptr, true, true, nullptr},
+    {"OracleTableMissing", 11, 0, "NO_SUCH", nullptr, false, false, "GetRecordCount: Found Record Count of 0"},
+    {"OracleTableWithOwnerPrefix", 11, 0, "KOR.VALUE_SAMPLES", nullptr, false, false, nullptr},
+    {"OracleFieldPresent", 11, 0, "VALUE_SAMPLES", "LABEL", true, true, "Field Valid."},
+    {"OracleFieldLowerCase", 11, 0, "value_samples", "label", true, true, "Field Valid."},
+    {"OracleFieldMisspelt", 11, 0, "VALUE_SAMPLES", "LABELX", false, false, "Query RecordCount = 0"},
+    {"OracleFieldOfMissingTable", 11, 0, "NO_SUCH", "LABEL", false, false, "Query RecordCount = 0"},
+    {"SqliteTablePresent", 7, 0, "VALUE_SAMPLES", nullptr, true, false, nullptr},
+    {"SqliteTableNameIsCaseSensitive", 7, 0, "value_samples", nullptr, false, false, nullptr},
+    {"SqliteTableMissing", 7, 0, "NO_SUCH", nullptr, false, false, nullptr},
+    {"SqliteFieldPresent", 7, 0, "VALUE_SAMPLES", "label", true, false, nullptr},
+    {"SqliteFieldMissing", 7, 0, "VALUE_SAMPLES", "LAB", false, false, nullptr},
+    {"PostgresTablePresent", 10, 0, "\"value_samples\"", nullptr, false, true, nullptr},
+    {"PostgresTableNameIsCaseSensitive", 10, 0, "\"VALUE_SAMPLES\"", nullptr, false, false, nullptr},
+    {"PostgresFieldPresent", 10, 0, "\"value_samples\"", "label", false, true, nullptr},
+    {"TrialTemplateTablePresent", 11, 0x80, "VALUE_SAMPLES", nullptr, true, true, nullptr},
+    {"TrialTemplateTableMissing", 11, 0x80, "NO_SUCH", nullptr, false, false, nullptr},
+    {"TrialTemplateFieldPresent", 11, 0x80, "VALUE_SAMPLES", "LABEL", true, true, "Field Valid."},
+    {"TrialTemplateFieldMissing", 11, 0x80, "VALUE_SAMPLES", "LABELX", false, false, nullptr},
+    {"CountValueTablePresent", 21, 0, "VALUE_SAMPLES", nullptr, true, true, nullptr},
+    {"CountValueEmptyTableReadsAsMissing", 21, 0, "EMPTY_SAMPLES", nullptr, false, false, nullptr},
+    {"InformixFallsBackToCount", 18, 0, "VALUE_SAMPLES", nullptr, true, true, nullptr},
+    {"InformixFieldCountOfEmptyTable", 18, 0, "EMPTY_SAMPLES", "ID", false, false,
+     "Record Value =0"},
+    {"NoTypeForTables", 0, 0, "VALUE_SAMPLES", nullptr, false, false,
+     "Unknown Error occured in DoTableExists"},
+    {"NoTypeForFields", 17, 0, "VALUE_SAMPLES", "LABEL", false, false,
+     "Unknown Error in DoFieldExists"},
+    {"XBaseTables", 2, 0, "VALUE_SAMPLES", nullptr, false, false, "Need to define USE_XBASE!!"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, CatalogueProbe,
+                         ::testing::Combine(::testing::ValuesIn(kDrivers), ::testing::ValuesIn(kProbeCases)),
+                         CaseOnDriver<ProbeCase>);
+
+class CatalogueProbeOnPlan : public ::testing::TestWithParam<TestDriver> {
+protected:
+    void SetUp() override
+    {
+        connected = Connected(GetParam(), ODBCDataAccess::kProbeBeforeAdding |
+                                              ODBCDataAccess::kLogColumnsOfMissingField);
+    }
+
+    std::unique_ptr<ConnectedDataAccess> connected;
+};
+
+// A name holding an apostrophe stays inside its literal: the catalogue query
+// runs and answers, no SQL error reaches the log.
+TEST_P(CatalogueProbeOnPlan, ApostropheStaysInsideTheLiteral)
+{
+    if (!connected) {
+        return;
+    }
+    ODBCDataAccess& db = *connected->db;
+    JobLog log(db);
+    EXPECT_FALSE(db.DoTableExists("O'NEIL"));
+    EXPECT_FALSE(db.DoFieldExists("VALUE_SAMPLES", "X' OR 'A'='A"));
+    EXPECT_FALSE(log.Mentions("COM Error Code"));
+    EXPECT_TRUE(log.Has(8, "Query RecordCount = 0"));
+}
+
+TEST_P(CatalogueProbeOnPlan, MissingTableIsRefusedOrLeftOut)
+{
+    if (!connected) {
+        return;
+    }
+    ODBCDataAccess& db = *connected->db;
+    JobLog log(db);
+    EXPECT_EQ(nullptr, db.AddTable("NO_SUCH", "NO_SUCH", "n", false));
+    EXPECT_TRUE(log.Has(8, "Table does not exist : NO_SUCH"));
+    try {
+        db.AddTable("KOR.NO_SUCH", "NO_SUCH", "", true);
+        FAIL() << "no exception";
+    } catch (const XException& e) {
+        EXPECT_STREQ("Table does not exist : NO_SUCH", e.what());
+    }
+    EXPECT_TRUE(log.Has(2, "Table does not exist : NO_SUCH"));
+    EXPECT_EQ(0, db.tables.Count());
+}
+
+TEST_P(CatalogueProbeOnPlan, MissingFieldListsTheTablesColumns)
+{
+    if (!connected) {
+        return;
+    }
+    ODBCDataAccess& db = *connected->db;
+    auto* table = static_cast<ODBCTable*>(db.AddTable("", "VALUE_SAMPLES", "v", true));
+    ASSERT_NE(nullptr, table);
+    JobLog log(db);
+    EXPECT_EQ(nullptr, db.AddQueryField(table, "LABELX", false));
+    EXPECT_TRUE(log.Has(8, "Field does not exist : LABELX in table VALUE_SAMPLES"));
+    EXPECT_TRUE(log.Has(8, "VALUE_SAMPLES contents:"));
+    EXPECT_TRUE(log.Has(8, "LABEL") || log.Has(8, "label"));
+    EXPECT_TRUE(log.Has(8, "SEEN_AT") || log.Has(8, "seen_at"));
+
+    // A refused field uses up no index.
+    ODBCField* label = db.AddQueryField(table, "LABEL", false);
+    ASSERT_NE(nullptr, label);
+    EXPECT_EQ(0, label->fieldIndex);
+
+    try {
+        db.AddQueryField(table, "NOTEX", true);
+        FAIL() << "no exception";
+    } catch (const XException& e) {
+        EXPECT_STREQ("Required Field does not exist : NOTEX in table VALUE_SAMPLES", e.what());
+    }
+    EXPECT_TRUE(log.Has(2, "Field does not exist : NOTEX in table VALUE_SAMPLES"));
+    EXPECT_TRUE(log.Has(2, "Required Field does not exist : NOTEX in table VALUE_SAMPLES"));
+    EXPECT_EQ(1, db.fields.Count());
+    EXPECT_EQ(1, db.fieldCounter);
+}
+
+TEST_P(CatalogueProbeOnPlan, ProbeWithoutConnectionAnswersFalse)
+{
+    if (!connected) {
+        return;
+    }
+    ODBCDataAccess& db = *connected->db;
+    db.Disconnect();
+    JobLog log(db);
+    EXPECT_FALSE(db.DoTableExists("VALUE_SAMPLES"));
+    EXPECT_FALSE(db.DoFieldExists("VALUE_SAMPLES", "LABEL"));
+    EXPECT_TRUE(log.Mentions("COM Error Code = "));
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, CatalogueProbeOnPlan, ::testing::ValuesIn(kDrivers), DriverName);
+
+}  // namespace

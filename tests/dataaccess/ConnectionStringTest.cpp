@@ -1,0 +1,258 @@
+#include "dataaccess/ODBCDataAccess.h"
+
+#include <ostream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "JobLog.h"
+#include "platform/ado/Connection.h"
+#include "support/TestSupport.h"
+#include "utility/XException.h"
+
+namespace {
+
+struct BuildCase {
+    const char* name;
+    int type;
+    const char* typeName;
+    const char* dataSource;
+    const char* user;      // may be null
+    const char* password;  // may be null
+    const char* expected;
+};
+
+void PrintTo(const BuildCase& c, std::ostream* os) { *os << c.name; }
+
+class ConnectionStringBuild : public ::testing::TestWithParam<BuildCase> {};
+
+TEST_P(ConnectionStringBuild, WritesTheTypesKeys)
+{
+    const BuildCase& c = GetParam();
+    ODBCDataAccess db(0);
+    db.databaseType = c.type;
+    db.dsn = "BASEDSN";
+    JobLog log(db);
+    EXPECT_EQ(c.expected, ToStd(db.BuildConnectionString(c.dataSource, c.user, c.password)));
+    EXPECT_EQ(c.typeName, std::string(db.DatabaseTypeName()));
+    ASSERT_FALSE(log.lines.empty());
+    EXPECT_EQ(8, log.lines[0].level);
+    EXPECT_EQ(std::string("Build Connection String for: ") + c.typeName, log.lines[0].message);
+}
+
+const BuildCase kBuildCases[] = {
+    {"DBaseOdbcUsesTheBaseDsn", 1, "dBase IV (ODBC)", "DS", "U", "P",
+     "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=BASEDSN;Extended Properties=dBASE IV;"},
+    {"DBaseXBaseIsTheFolder", 2, "dBase IV (XBase)", "/data/dbf/", "U", "P", "/data/dbf/"},
+    {"FoxPro", 3, "FoxPro (ODBC)", "DS", "U", "P",
+     "Persist Security Info=False;Data Source=DS;Collating Sequence=machine;User ID=U;Password=P;"},
+    {"FoxProWithoutCredentials", 3, "FoxPro (ODBC)", "DS", nullptr, nullptr,
+     "Persist Security Info=False;Data Source=DS;Collating Sequence=machine;"},
+    {"FoxProDbf", 4, "FoxPro (DBF)", "DS", "U", "P",
+     "Provider=VFPOLEDB.1;Data Source=DS;Collating Sequence=MACHINE"},
+    {"MssqlServerAndTrimmedDatabase", 5, "MSSQL", "SRV; DB1 ", "U", "P",
+     "Provider=MSDASQL;Persist Security Info=False;Data Source=SRV;Database=DB1;User ID=U;"
+     "Password=P;"},
+    {"MssqlTrustedWithoutUser", 5, "MSSQL", "SRV", "", "P",
+     "Provider=MSDASQL;Persist Security Info=False;Data Source=SRV;Trusted_Connection=yes;"},
+    {"MssqlEmptyPasswordLeftOut", 5, "MSSQL", "SRV;DB", "U", "",
+     "Provider=MSDASQL;Persist Security Info=False;Data Source=SRV;Database=DB;User ID=U;"},
+    {"MySql", 6, "MySQL", "DS", "U", "P", "Data Source=DS;User Id=U;Password=P;"},
+    {"MySqlWithoutCredentials", 6, "MySQL", "DS", nullptr, nullptr,
+     "Data Source=DS;User Id=;Password=;"},
+    {"Sqlite", 7, "SQLite", "/db/k.sqlite", "U", "P", "Database=/db/k.sqlite"},
+    {"Db2", 8, "DB2", "DS", "U", "P", "Provider=DB2OLEDB;Data Source=DS;User ID=U;Password=P;"},
+    {"Access", 9, "Access", "DS", "U", "P",
+     "Persist Security Info=False;Data Source=DS;User ID=U;Password=P"},
+    {"Postgres", 10, "Postgres", "DS", "U", "P", "DSN=DS;UID=U;PWD=P"},
+    {"PostgresWithoutCredentials", 10, "Postgres", "DS", nullptr, nullptr, "DSN=DS"},
+    {"OracleOdbc", 11, "Oracle (ODBC)", "DS", "U", "P",
+     "Data Source=DS;User ID=U;Password=P;Persist Security Info=True;"},
+    {"OracleOdbcEmptyCredentialsKeepTheKeys", 11, "Oracle (ODBC)", "DS", "", "",
+     "Data Source=DS;User ID=;Password=;Persist Security Info=True;"},
+    {"OracleOle", 12, "Oracle (OLE)", "DS", "U", "P",
+     "Provider=OraOLEDB.Oracle;Data Source=DS;User ID=U;Password=P;Persist Security Info=True;"},
+    {"OracleMsdaora", 13, "Oracle Microsoft OLE (MSDAORA)", "DS", "U", "P",
+     "Provider=MSDAORA;Data Source=DS;User ID=U;Password=P;Persist Security Info=True;"},
+    {"SybaseOle", 14, "Sybase (OLE)", "DS", "U", "P",
+     "Provider=Sybase ASE OLE DB Provider;Data source=DS;User Id=U;Password=P;"},
+    {"SybaseOdbc", 15, "Sybase ODBC", "DS", "U", "P", "DSN=DS;UID=U;PWD=P;"},
+    {"Progress", 16, "Progress", "DS", "U", "P", "DSN=DS;UID=U;PWD=P"},
+    {"Informix", 18, "Informix", "DS", "U", "P", "DSN=DS;UID=U;PWD=P;ISOLATIONLEVEL=1;"},
+    {"InformixEmptyUserLeftOut", 18, "Informix", "DS", "", "P", "DSN=DS;PWD=P;ISOLATIONLEVEL=1;"},
+    {"TopSpeed", 19, "Top Speed", "DS", "U", "P", "DSN=DS;UID=U;PWD=P"},
+    {"LotusNotes", 20, "Lotus Notes", "DS", "U", "P", "DSN=DS;Uid=U;Pwd=P;"},
+    {"CaDatacom", 21, "CA-Datacom", "DS", nullptr, nullptr, "DSN=DS;Uid=;Pwd=;"},
+    {"HostileValuesQuoted", 11, "Oracle (ODBC)", "d;x=1", "u\"v", " p{}",
+     "Data Source=\"d;x=1\";User ID=\"u\"\"v\";Password=\" p{}\";Persist Security Info=True;"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, ConnectionStringBuild, ::testing::ValuesIn(kBuildCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct RefusedCase {
+    const char* name;
+    int type;
+    const char* message;
+};
+
+void PrintTo(const RefusedCase& c, std::ostream* os) { *os << c.name; }
+
+class ConnectionStringRefused : public ::testing::TestWithParam<RefusedCase> {};
+
+TEST_P(ConnectionStringRefused, LogsAndThrows)
+{
+    const RefusedCase& c = GetParam();
+    ODBCDataAccess db(0);
+    db.databaseType = c.type;
+    JobLog log(db);
+    try {
+        db.BuildConnectionString("DS", "U", "P");
+        FAIL() << "no exception";
+    } catch (const XException& e) {
+        EXPECT_STREQ(c.message, e.what());
+    }
+    EXPECT_TRUE(log.Has(8, c.message));
+}
+
+const RefusedCase kRefusedCases[] = {
+    {"NoType", 0, "Can't build connection string for unknown database type."},
+    {"Mimer", 17, "Database type not yet defined for BuildConnectionString, please define."},
+    {"BeyondTheTable", 22, "Database type not yet defined for BuildConnectionString, please define."},
+    {"Negative", -1, "Database type not yet defined for BuildConnectionString, please define."},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, ConnectionStringRefused, ::testing::ValuesIn(kRefusedCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// No value given at run time may add or change a key: built with hostile
+// values, the string the ado layer hands to ODBC equals the one built with
+// placeholders, each placeholder replaced by its value in ODBC braces.
+struct InjectionCase {
+    const char* name;
+    int type;
+    bool dataSourceIsOneValue;  // false for MSSQL's "server;database"
+};
+
+void PrintTo(const InjectionCase& c, std::ostream* os) { *os << c.name; }
+
+class ConnectionStringValues : public ::testing::TestWithParam<InjectionCase> {};
+
+std::string Braced(const std::string& value)
+{
+    std::string text = "{";
+    for (char c : value) {
+        text += c;
+        if (c == '}') {
+            text += '}';
+        }
+    }
+    return text + "}";
+}
+
+void ReplaceAll(std::string& text, const std::string& from, const std::string& to)
+{
+    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+        text.replace(at, from.size(), to);
+    }
+}
+
+TEST_P(ConnectionStringValues, CannotAddOrChangeAKey)
+{
+    const InjectionCase& c = GetParam();
+    const std::string dataSource = c.dataSourceIsOneValue ? "d;UID=evil" : "@ds@";
+    const std::string user = "u\";PWD=evil;x='";
+    const std::string password = "p'{;}Uid=evil\" ";
+    ODBCDataAccess db(0);
+    db.databaseType = c.type;
+
+    std::string expected = ado::TranslateConnectionString(
+        ToStd(db.BuildConnectionString("@ds@", "@user@", "@pw@")));
+    ReplaceAll(expected, "@ds@", c.dataSourceIsOneValue ? Braced(dataSource) : dataSource);
+    ReplaceAll(expected, "@user@", Braced(user));
+    ReplaceAll(expected, "@pw@", Braced(password));
+
+    const std::string built =
+        ToStd(db.BuildConnectionString(dataSource.c_str(), user.c_str(), password.c_str()));
+    EXPECT_EQ(expected, ado::TranslateConnectionString(built)) << built;
+}
+
+const InjectionCase kInjectionCases[] = {
+    {"FoxPro", 3, true},   {"Mssql", 5, false},   {"MySql", 6, true},      {"Sqlite", 7, true},
+    {"Access", 9, true},   {"Postgres", 10, true}, {"OracleOdbc", 11, true}, {"SybaseOdbc", 15, true},
+    {"Progress", 16, true}, {"Informix", 18, true}, {"TopSpeed", 19, true}, {"LotusNotes", 20, true},
+    {"CaDatacom", 21, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, ConnectionStringValues, ::testing::ValuesIn(kInjectionCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Every type that writes a password: once masked, no character of it is
+// left, quoted or not.
+class ConnectionStringMasked : public ::testing::TestWithParam<int> {};
+
+TEST_P(ConnectionStringMasked, HidesTheWholePassword)
+{
+    ODBCDataAccess db(0);
+    db.databaseType = GetParam();
+    for (const char* secret : {"#%~^", "#;%\"{~}'^ ", "#\"\"%;PWD=~;^"}) {
+        XString text = db.BuildConnectionString("ds", "usr", secret);
+        const int length = text.Length();
+        MaskPasswords(text);
+        const std::string masked = ToStd(text);
+        EXPECT_EQ(std::string::npos, masked.find_first_of("#%~^")) << masked;
+        EXPECT_EQ(length, text.Length());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Types, ConnectionStringMasked,
+                         ::testing::Values(3, 5, 6, 8, 9, 10, 11, 12, 13, 14, 15, 16, 18, 19, 20, 21),
+                         [](const auto& info) { return "Type" + std::to_string(info.param); });
+
+struct MaskCase {
+    const char* name;
+    const char* text;
+    const char* masked;
+};
+
+void PrintTo(const MaskCase& c, std::ostream* os) { *os << c.name; }
+
+class MaskPasswordsCase : public ::testing::TestWithParam<MaskCase> {};
+
+TEST_P(MaskPasswordsCase, MasksTheOneValue)
+{
+    XString text(GetParam().text);
+    MaskPasswords(text);
+    EXPECT_EQ(GetParam().masked, ToStd(text));
+}
+
+const MaskCase kMaskCases[] = {
+    {"OracleString", "Data Source=DS;User ID=U;Password=secret;Persist Security Info=True;",
+     "Data Source=DS;User ID=U;Password=******;Persist Security Info=True;"},
+    {"ValueAtTheEnd", "DSN=DS;UID=U;PWD=secret", "DSN=DS;UID=U;PWD=******"},
+    {"OnlyTheFirstKeyFound", "DSN=x;PWD=one;Password=two", "DSN=x;PWD=one;Password=***"},
+    {"UpperCaseKey", "DSN=x;PASSWORD=abc;", "DSN=x;PASSWORD=***;"},
+    {"MixedCaseKey", "DSN=x;Uid=u;Pwd=abc;", "DSN=x;Uid=u;Pwd=***;"},
+    {"QuotedValueStopsAtItsClosingQuote", "Password=\"a;b\"\"c\";X=1", "Password=\"******\";X=1"},
+    {"SingleQuotedValue", "PWD='a\"b';X=1", "PWD='***';X=1"},
+    {"WholeStringInQuotes", "\"DSN=x;PWD=abc\"", "\"DSN=x;PWD=****"},
+    {"KeyLettersInsideAnotherValue", "DSN=d;UID=xPWD=;PWD=secret", "DSN=d;UID=xPWD=;PWD=******"},
+    {"KeyInsideAQuotedValue", "DSN=\"a;PWD=b\";PWD=secret", "DSN=\"a;PWD=b\";PWD=******"},
+    {"EmptyValue", "DSN=d;PWD=;X=1", "DSN=d;PWD=;X=1"},
+    {"NoPassword", "DSN=d;UID=u", "DSN=d;UID=u"},
+    {"CaseMattersForKeys", "DSN=d;password=abc", "DSN=d;password=abc"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, MaskPasswordsCase, ::testing::ValuesIn(kMaskCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(MaskPassword, AnswersWhetherTheKeyWasFound)
+{
+    XString text("DSN=d;PWD=abc");
+    EXPECT_FALSE(MaskPassword("Password=", text));
+    EXPECT_EQ("DSN=d;PWD=abc", ToStd(text));
+    EXPECT_TRUE(MaskPassword("PWD=", text));
+    EXPECT_EQ("DSN=d;PWD=***", ToStd(text));
+}
+
+}  // namespace

@@ -1,0 +1,138 @@
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "ScriptedDataAccess.h"
+#include "dataaccess/DataAccessBase.h"
+
+namespace {
+
+const ScriptedAttempt kOpen{ScriptedAttempt::kCode, 0};
+const ScriptedAttempt kConnectionLost{ScriptedAttempt::kCode, 1629};
+const ScriptedAttempt kTimedOut{ScriptedAttempt::kCode, 12170};
+
+const char kOpening[] = "Opening Students table/query.";
+const char kSkipping[] = "Open table Students failed, skipping.";
+
+struct CycleCase {
+    const char* name;
+    int retryCount;
+    bool run;
+    std::vector<ScriptedAttempt> attempts;
+    bool opened;
+    std::vector<std::string> calls;
+};
+
+void PrintTo(const CycleCase& c, std::ostream* os) { *os << c.name; }
+
+class OpenTableAttempts : public ::testing::TestWithParam<CycleCase> {};
+
+TEST_P(OpenTableAttempts, ReconnectAfterEveryFailedAttempt)
+{
+    const CycleCase& c = GetParam();
+    ScriptedDataAccess job;
+    job.StartTable("Students", "Students.tef");
+    job.logs.clear();
+    job.RetryCount = c.retryCount;
+    job.attempts = c.attempts;
+
+    EXPECT_EQ(c.opened, job.OpenTable(c.run));
+    EXPECT_EQ(c.calls, job.calls);
+    ASSERT_FALSE(job.logs.empty());
+    EXPECT_EQ(8, job.logs.front().level);
+    EXPECT_EQ(kOpening, job.logs.front().message);
+    EXPECT_EQ("DataAccessBase::OpenTable", job.logs.front().method);
+    if (c.opened) {
+        EXPECT_TRUE(job.HasLog(8, "Ran query"));
+        EXPECT_EQ("Opened Students table/query.", job.logs.back().message);
+        EXPECT_FALSE(job.HasLog(7, kSkipping));
+    } else {
+        EXPECT_EQ(7, job.logs.back().level);
+        EXPECT_EQ(kSkipping, job.logs.back().message);
+        EXPECT_FALSE(job.HasLog(8, "Ran query"));
+    }
+}
+
+const CycleCase kCycleCases[] = {
+    {"OpensAtFirstAttempt", 1, true, {kOpen}, true, {"Run", "GetRecordCount"}},
+    {"ConnectionLossSkipsTheTableAfterOneReconnect", 1, true, {kConnectionLost}, false, {"Run", "Reconnect"}},
+    {"TimeOutSkipsTheTable", 1, true, {kTimedOut}, false, {"Run", "Reconnect"}},
+    {"LossOnFirstTryOpensOnSecond", 2, true, {kConnectionLost, kOpen}, true,
+     {"Run", "Reconnect", "Run", "GetRecordCount"}},
+    {"EveryAttemptLostReconnectsAfterTheLastToo", 2, true, {kTimedOut, kConnectionLost}, false,
+     {"Run", "Reconnect", "Run", "Reconnect"}},
+    {"NotRunIsSkippedWithoutQuery", 1, false, {}, false, {}},
+    {"NoAttemptsIsSkipped", 0, true, {}, false, {}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, OpenTableAttempts, ::testing::ValuesIn(kCycleCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Any exception while running, reconnecting or counting becomes one
+// XException naming the query.
+struct FailureCase {
+    const char* name;
+    ScriptedAttempt attempt;
+    bool reconnectThrows;
+    const char* message;
+};
+
+void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
+
+class OpenTableFailure : public ::testing::TestWithParam<FailureCase> {};
+
+TEST_P(OpenTableFailure, IsLoggedAndThrownWithTheQuery)
+{
+    const FailureCase& c = GetParam();
+    ScriptedDataAccess job;
+    job.StartTable("Students", "Students.tef");
+    job.attempts = {c.attempt};
+    job.reconnectThrows = c.reconnectThrows;
+    try {
+        job.OpenTable(true);
+        FAIL() << "no exception";
+    } catch (const XException& e) {
+        EXPECT_EQ(c.message, std::string(e.what()));
+        EXPECT_EQ(0, e.Code());
+    }
+    EXPECT_TRUE(job.HasLog(2, c.message));
+    EXPECT_FALSE(job.HasLog(7, kSkipping));
+}
+
+const FailureCase kFailureCases[] = {
+    {"QueryError", {ScriptedAttempt::kThrowXException, 0}, false,
+     "Failed with error [While executing query: no such column] while parsing query: SELECT A FROM T"},
+    {"ThrownText", {ScriptedAttempt::kThrowText, 0}, false,
+     "Failed with error [driver gave up] while parsing query: SELECT A FROM T"},
+    {"AnythingElse", {ScriptedAttempt::kThrowOther, 0}, false,
+     "Failed with unknown error while parsing query: SELECT A FROM T"},
+    {"ReconnectFails", kConnectionLost, true,
+     "Failed with error [Failed to connect to data source with connection string: DSN=x;PWD=******] while parsing "
+     "query: SELECT A FROM T"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, OpenTableFailure, ::testing::ValuesIn(kFailureCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(TableCycle, EndTableClosesDeletesBindingsClearsAndLogsInThisOrder)
+{
+    ScriptedDataAccess job;
+    ScriptedTable table("STU_BASE");
+    job.StartTable("Students", "Students.tef");
+    job.AddExportField(&table, "NAME", DataAccessBase::Required::Yes,
+                       static_cast<ValueFormatter>(&DataAccessBase::FormatText), "Name", nullptr, nullptr, nullptr,
+                       nullptr, 0);
+    job.calls.clear();
+    job.logs.clear();
+
+    job.EndTable();
+
+    EXPECT_EQ((std::vector<std::string>{"CloseQuery", "ClearQuery", "ClearExportFields"}), job.calls);
+    EXPECT_EQ(0, job.columnsAtClearQuery);
+    ASSERT_EQ(1u, job.logs.size());
+    EXPECT_EQ(8, job.logs[0].level);
+    EXPECT_EQ("Finished Students table/query.", job.logs[0].message);
+}
+
+}  // namespace

@@ -1,0 +1,224 @@
+#include "dataaccess/ODBCDataAccess.h"
+
+#include <string>
+#include <type_traits>
+
+#include <gtest/gtest.h>
+
+#include "JobLog.h"
+#include "support/TestSupport.h"
+#include "utility/XException.h"
+
+namespace {
+
+// The three texts of a condition cannot be given in each other's place.
+static_assert(!std::is_convertible_v<const char*, ODBCConjunction>);
+static_assert(!std::is_convertible_v<ODBCConjunction, ODBCOperator>);
+static_assert(!std::is_convertible_v<ODBCOperator, ODBCValue>);
+static_assert(!std::is_convertible_v<ODBCValue, ODBCConjunction>);
+
+// The data-access object with the writer's window count in view.
+class PlanAccess : public ODBCDataAccess {
+public:
+    PlanAccess() : ODBCDataAccess(0) {}
+    using TDEWriter::attendanceFilterCount;
+};
+
+// No probing: every table and field is accepted.
+class QueryPlan : public ::testing::Test {
+protected:
+    ~QueryPlan() override { db.ClearQuery(); }
+
+    ODBCTable* AddTable(const char* name, const char* plain, const char* alias)
+    {
+        return static_cast<ODBCTable*>(db.AddTable(name, plain, alias, true));
+    }
+
+    // The text of a condition of the plan as the list style writes it.
+    std::string WhereText()
+    {
+        const std::string sql = ToStd(db.BuildQuery());
+        const std::size_t at = sql.find(" WHERE ");
+        return at == std::string::npos ? std::string() : sql.substr(at + 7);
+    }
+
+    PlanAccess db;
+};
+
+TEST_F(QueryPlan, TableNamesAndAliasFallBack)
+{
+    ODBCTable* prefixed = AddTable("KOR.SCH_BASE", "SCH_BASE", "");
+    EXPECT_EQ("KOR.SCH_BASE", ToStd(prefixed->tableName));
+    EXPECT_EQ("SCH_BASE", ToStd(prefixed->plainName));
+    EXPECT_EQ("KOR.SCH_BASE", ToStd(prefixed->alias));
+    EXPECT_EQ("KOR.SCH_BASE", ToStd(prefixed->GetName()));
+
+    ODBCTable* bare = AddTable("", "SCH_BASE", "");
+    EXPECT_EQ("SCH_BASE", ToStd(bare->tableName));
+    EXPECT_EQ("SCH_BASE", ToStd(bare->plainName));
+    EXPECT_EQ("SCH_BASE", ToStd(bare->alias));
+}
+
+TEST_F(QueryPlan, FieldIndexesRestartAfterClearQuery)
+{
+    ODBCTable* t = AddTable("T", "T", "");
+    EXPECT_EQ(0, db.AddQueryField(t, "A", true)->fieldIndex);
+    EXPECT_EQ(1, db.AddQueryField(t, "B", true)->fieldIndex);
+    db.ClearQuery();
+    t = AddTable("T", "T", "");
+    ODBCField* first = db.AddQueryField(t, "C", true);
+    EXPECT_EQ(0, first->fieldIndex);
+    DataAccessField* second = db.AddField(t, "D", true);
+    ASSERT_NE(nullptr, second);
+    EXPECT_EQ(1, static_cast<ODBCField*>(second)->fieldIndex);
+}
+
+TEST_F(QueryPlan, NullTableRefusesTheField)
+{
+    JobLog log(db);
+    EXPECT_EQ(nullptr, db.AddQueryField(nullptr, "NAME", false));
+    EXPECT_TRUE(log.Has(8, "Table was NULL when searching for: NAME"));
+    EXPECT_EQ(0, db.fields.Count());
+    EXPECT_EQ(nullptr, db.AddField(nullptr, "NAME", false));
+
+    try {
+        db.AddQueryField(nullptr, "KEY", true);
+        FAIL() << "no exception";
+    } catch (const XException& e) {
+        EXPECT_STREQ("Table was NULL when searching for: KEY", e.what());
+    }
+    EXPECT_TRUE(log.Has(2, "Table was NULL when searching for: KEY"));
+    EXPECT_EQ(0, db.fieldCounter);
+}
+
+TEST_F(QueryPlan, NullConditionAndOrderFieldsAreRefused)
+{
+    ODBCField* f = db.AddQueryField(AddTable("T", "T", ""), "F", true);
+    JobLog log(db);
+    EXPECT_THROW(db.AddCondition(nullptr, ODBCConjunction("AND"), ODBCOperator("="),
+                                 ODBCValue("1"), 0),
+                 XException);
+    ASSERT_EQ(1u, log.lines.size());
+    EXPECT_EQ(2, log.lines[0].level);
+    EXPECT_EQ("Primary field NULL in XODBC::AddCondition.", log.lines[0].message);
+    EXPECT_EQ("ODBCDataAccess::AddCondition", log.lines[0].method);
+
+    try {
+        db.AddCondition(f, nullptr, ODBCConjunction("AND"), ODBCOperator("="), 0);
+        FAIL() << "no exception";
+    } catch (const XException& e) {
+        EXPECT_STREQ("Second field with Fis NULL in XODBC::AddCondition.", e.what());
+    }
+    try {
+        db.AddOrder(nullptr, false);
+        FAIL() << "no exception";
+    } catch (const XException& e) {
+        EXPECT_STREQ("Field NULL in ODBC::AddOrder.", e.what());
+    }
+    EXPECT_EQ(0, db.conditions.Count());
+    EXPECT_EQ(0, db.orders.Count());
+}
+
+TEST_F(QueryPlan, RemoveLastConditionOnAnEmptyPlanDoesNothing)
+{
+    db.RemoveLastCondition();
+    EXPECT_EQ(0, db.conditions.Count());
+}
+
+// A field made by its caller joins conditions without joining the select
+// list, and the plan does not delete it.
+TEST_F(QueryPlan, CallerOwnedFieldIsUsedButNotSelected)
+{
+    ODBCTable* t = AddTable("T", "T", "t");
+    db.AddQueryField(t, "F", true);
+    ODBCField extra(t, "X", 99);
+    db.AddCondition(&extra, ODBCConjunction("AND"), ODBCOperator("IS"), ODBCValue("NULL"), 0);
+    EXPECT_EQ("SELECT t.F FROM T t WHERE t.X IS NULL", ToStd(db.BuildQuery()));
+    db.ClearQuery();
+    EXPECT_EQ("X", ToStd(extra.fieldName));
+}
+
+class AttendanceWindow : public QueryPlan {
+protected:
+    void SetUp() override
+    {
+        db.databaseType = 7;
+        ODBCTable* t = AddTable("ATT", "ATT", "a");
+        attendance = db.AddQueryField(t, "D", true);
+        change = db.AddQueryField(t, "C", true);
+        db.AddCondition(attendance, ODBCConjunction("AND"), ODBCOperator("<>"), ODBCValue("''"),
+                        0);
+    }
+
+    void Filter(XDate start, XDate end) { db.FilterAttendance(start, end); }
+
+    ODBCField* attendance = nullptr;
+    ODBCField* change = nullptr;
+};
+
+TEST_F(AttendanceWindow, SecondWindowReplacesTheFirst)
+{
+    db.attendanceDateField = attendance;
+    db.changeDateField = change;
+    Filter(XDate::FromYMD(2024, 1, 1), XDate::FromYMD(2024, 1, 7));
+    EXPECT_EQ(5, db.conditions.Count());
+    Filter(XDate::FromYMD(2024, 1, 7), XDate::FromYMD(2024, 1, 13));
+    EXPECT_EQ(4, db.attendanceFilterCount);
+    EXPECT_EQ("a.D <> '' AND ( a.C >= '2024-01-07' OR a.D >= '2024-01-07') AND ( a.C <= "
+              "'2024-01-13' OR a.D <= '2024-01-13')",
+              WhereText());
+}
+
+TEST_F(AttendanceWindow, WindowWithoutDatesOnlyRemovesThePrevious)
+{
+    db.attendanceDateField = attendance;
+    Filter(XDate::FromYMD(2024, 1, 1), XDate::FromYMD(2024, 1, 7));
+    EXPECT_EQ("a.D <> '' AND a.D >= '2024-01-01' AND a.D <= '2024-01-07'", WhereText());
+    Filter(XDate(), XDate(0));
+    EXPECT_EQ("a.D <> ''", WhereText());
+    EXPECT_EQ(0, db.attendanceFilterCount);
+}
+
+TEST_F(AttendanceWindow, ChangeDateAloneGivesPlainConditions)
+{
+    db.changeDateField = change;
+    Filter(XDate::FromYMD(2024, 1, 1), XDate());
+    EXPECT_EQ("a.D <> '' AND a.C >= '2024-01-01'", WhereText());
+}
+
+TEST_F(AttendanceWindow, NeitherFieldIsRefusedAtLevelFive)
+{
+    JobLog log(db);
+    EXPECT_THROW(Filter(XDate::FromYMD(2024, 1, 1), XDate::FromYMD(2024, 1, 7)), XException);
+    EXPECT_TRUE(log.Has(5, "FilterAttendance: There is no change date set! So cannot filter."));
+    EXPECT_EQ(1, db.conditions.Count());
+}
+
+TEST_F(AttendanceWindow, ResetForgetsTheFieldsAndTheCount)
+{
+    db.attendanceDateField = attendance;
+    db.changeDateField = change;
+    Filter(XDate::FromYMD(2024, 1, 1), XDate::FromYMD(2024, 1, 7));
+    db.ResetAttendanceFilter();
+    EXPECT_EQ(nullptr, db.attendanceDateField);
+    EXPECT_EQ(nullptr, db.changeDateField);
+    EXPECT_EQ(0, db.attendanceFilterCount);
+    EXPECT_EQ(5, db.conditions.Count());
+}
+
+// The fields belong to the cleared plan: a window filter afterwards must
+// refuse, not reach freed fields or strip the next plan's conditions.
+TEST_F(AttendanceWindow, ClearQueryDropsTheWindowWithThePlan)
+{
+    db.attendanceDateField = attendance;
+    db.changeDateField = change;
+    Filter(XDate::FromYMD(2024, 1, 1), XDate::FromYMD(2024, 1, 7));
+    db.ClearQuery();
+    EXPECT_EQ(0, db.attendanceFilterCount);
+    ODBCField* f = db.AddQueryField(AddTable("T", "T", ""), "F", true);
+    db.AddCondition(f, ODBCConjunction("AND"), ODBCOperator("="), ODBCValue("1"), 0);
+    EXPECT_THROW(Filter(XDate::FromYMD(2024, 1, 1), XDate::FromYMD(2024, 1, 7)), XException);
+    EXPECT_EQ(1, db.conditions.Count());
+}
+
+}  // namespace

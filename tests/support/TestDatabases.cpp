@@ -1,0 +1,317 @@
+#include "support/TestDatabases.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <stdexcept>
+
+#include "platform/CodePage.h"
+#include "platform/ado/Connection.h"
+#include "support/TestSupport.h"
+
+#ifndef KORVADEL_SQLITE_EXTENSION
+#error "KORVADEL_SQLITE_EXTENSION must name the built SQLite extension"
+#endif
+#ifndef KORVADEL_FIXTURES_DIR
+#error "KORVADEL_FIXTURES_DIR must name tests/fixtures"
+#endif
+
+namespace {
+
+constexpr const char* kSqliteDriverSection = "KorvadelSQLite3";
+constexpr const char* kPostgresDriverSection = "KorvadelPostgreSQL";
+constexpr const char* kMaintenanceDsn = "korvadel_pg_maintenance";
+
+std::string Env(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
+
+// The driver library under /usr/lib/<triplet>/odbc/ (or /usr/lib/odbc/).
+std::string FindDriver(const std::string& file)
+{
+    namespace fs = std::filesystem;
+    std::error_code error;
+    for (const fs::directory_entry& entry : fs::directory_iterator("/usr/lib", error)) {
+        const fs::path candidate = entry.path() / "odbc" / file;
+        if (fs::exists(candidate, error)) {
+            return candidate.string();
+        }
+    }
+    const fs::path flat = fs::path("/usr/lib/odbc") / file;
+    return fs::exists(flat, error) ? flat.string() : "";
+}
+
+std::string RandomSuffix()
+{
+    static std::mt19937_64 generator(std::random_device{}());
+    std::ostringstream text;
+    text << std::hex << generator();
+    return text.str();
+}
+
+// The process's ODBC configuration: written once, before the first ODBC call.
+class OdbcConfig {
+public:
+    OdbcConfig()
+        : sqliteDriver_(FindDriver("libsqlite3odbc.so")), postgresDriver_(FindDriver("psqlodbcw.so"))
+    {
+        // DontDLClose keeps a driver loaded after its last connection, so
+        // LeakSanitizer still knows the driver's name at exit.
+        std::ofstream drivers(dir_ / "odbcinst.ini", std::ios::trunc);
+        drivers << "[" << kSqliteDriverSection << "]\nDriver=" << sqliteDriver_ << "\nDontDLClose=1\n\n"
+                << "[" << kPostgresDriverSection << "]\nDriver=" << postgresDriver_ << "\nDontDLClose=1\n";
+        std::ofstream(dir_ / "odbc.ini", std::ios::trunc);
+        setenv("ODBCSYSINI", dir_.Path().c_str(), 1);
+        setenv("ODBCINI", (dir_ / "odbc.ini").c_str(), 1);
+        if (!PostgresPort().empty()) {
+            RegisterPostgresDsn(kMaintenanceDsn, PostgresPort(), Env("KORVADEL_PG_DATABASE").empty()
+                                                                     ? "postgres"
+                                                                     : Env("KORVADEL_PG_DATABASE"));
+        }
+    }
+
+    const std::string& SqliteDriver() const { return sqliteDriver_; }
+    const std::string& PostgresDriver() const { return postgresDriver_; }
+    std::string Folder() const { return dir_.Path(); }
+    static std::string PostgresPort() { return Env("KORVADEL_PG_PORT"); }
+    static std::string PostgresHost()
+    {
+        const std::string host = Env("KORVADEL_PG_HOST");
+        return host.empty() ? "127.0.0.1" : host;
+    }
+
+    void RegisterDsn(const std::string& dsn, const std::string& attributes)
+    {
+        std::ofstream ini(dir_ / "odbc.ini", std::ios::app);
+        ini << "\n[" << dsn << "]\n" << attributes;
+    }
+
+    void RegisterPostgresDsn(const std::string& dsn, const std::string& port, const std::string& database)
+    {
+        RegisterDsn(dsn, std::string("Driver=") + kPostgresDriverSection + "\nServername=" + PostgresHost() +
+                             "\nPort=" + port + "\nDatabase=" + database +
+                             // Booleans as SQL_BIT rather than the text "1"/"0".
+                             "\nBoolsAsChar=0\n");
+    }
+
+    void RegisterSqliteDsn(const std::string& dsn, const std::string& file)
+    {
+        RegisterDsn(dsn, std::string("Driver=") + kSqliteDriverSection + "\nDatabase=" + file +
+                             "\nNoCreat=1\nLoadExt=" + KORVADEL_SQLITE_EXTENSION + "\n");
+    }
+
+private:
+    ScopedTempDir dir_;
+    std::string sqliteDriver_;
+    std::string postgresDriver_;
+};
+
+OdbcConfig& Config()
+{
+    static OdbcConfig config;
+    return config;
+}
+
+// The driver manager reads ODBCSYSINI when the first environment handle is
+// made, by any test: set it before main.
+const bool kConfigured = (Config(), true);
+
+std::string AdoString(const std::string& dsn, const std::string& user, const std::string& password)
+{
+    return "Data Source=" + dsn + ";User ID=" + user + ";Password=" + password + ";";
+}
+
+std::string MaintenanceString()
+{
+    return AdoString(kMaintenanceDsn, Env("KORVADEL_PG_USER"), Env("KORVADEL_PG_PASSWORD"));
+}
+
+[[noreturn]] void Fail(const std::string& what, const ado::ComError& error)
+{
+    throw std::runtime_error(what + ": " + platform::Utf8FromCp1252(error.Description()));
+}
+
+}  // namespace
+
+void PrintTo(TestDriver driver, std::ostream* os)
+{
+    *os << TestDriverName(driver);
+}
+
+const char* TestDriverName(TestDriver driver)
+{
+    return driver == TestDriver::kSqlite ? "Sqlite" : "Postgres";
+}
+
+std::string TestDatabaseUnavailable(TestDriver driver)
+{
+    OdbcConfig& config = Config();
+    if (driver == TestDriver::kSqlite) {
+        if (config.SqliteDriver().empty()) {
+            return "the SQLite ODBC driver (libsqliteodbc) is not installed";
+        }
+        if (!std::filesystem::exists(KORVADEL_SQLITE_EXTENSION)) {
+            return std::string("the SQLite extension was not built: ") + KORVADEL_SQLITE_EXTENSION;
+        }
+        return "";
+    }
+    if (config.PostgresDriver().empty()) {
+        return "the PostgreSQL ODBC driver (odbc-postgresql) is not installed";
+    }
+    if (OdbcConfig::PostgresPort().empty()) {
+        return "no PostgreSQL test server: KORVADEL_PG_PORT is not set (scripts/test starts one)";
+    }
+    return "";
+}
+
+void SkipOrFailWithoutDatabase(TestDriver driver)
+{
+    const std::string reason = TestDatabaseUnavailable(driver);
+    if (reason.empty()) {
+        return;
+    }
+    if (driver == TestDriver::kSqlite || Env("KORVADEL_REQUIRE_PG") == "1") {
+        GTEST_FAIL() << reason;
+    }
+    GTEST_SKIP() << reason;
+}
+
+std::string ReadFixture(const std::string& name)
+{
+    const std::string path = std::string(KORVADEL_FIXTURES_DIR) + "/" + name;
+    if (!std::filesystem::exists(path)) {
+        throw std::runtime_error("missing fixture " + path);
+    }
+    return ReadFileBytes(path);
+}
+
+TestDatabase::TestDatabase(TestDriver driver, bool loadSchema) : driver_(driver)
+{
+    const std::string reason = TestDatabaseUnavailable(driver);
+    if (!reason.empty()) {
+        throw std::runtime_error(reason);
+    }
+    OdbcConfig& config = Config();
+    const std::string suffix = RandomSuffix();
+    if (driver == TestDriver::kSqlite) {
+        name_ = config.Folder() + "sqlite-" + suffix + ".db";
+        // NoCreat=1 wants the file to exist; an empty file is an empty database.
+        std::ofstream(name_, std::ios::trunc);
+        dsn_ = "korvadel_sqlite_" + suffix;
+        config.RegisterSqliteDsn(dsn_, name_);
+    } else {
+        name_ = "korvadel_t_" + suffix;
+        user_ = Env("KORVADEL_PG_USER");
+        password_ = Env("KORVADEL_PG_PASSWORD");
+        try {
+            ado::Connection maintenance;
+            maintenance.Open(MaintenanceString());
+            maintenance.Execute("CREATE DATABASE " + name_ + " TEMPLATE template0 ENCODING 'UTF8'");
+        } catch (const ado::ComError& error) {
+            Fail("cannot create the PostgreSQL test database", error);
+        }
+        dsn_ = "korvadel_pg_" + suffix;
+        config.RegisterPostgresDsn(dsn_, OdbcConfig::PostgresPort(), name_);
+    }
+    if (!loadSchema) {
+        return;
+    }
+    const char* engineScript = driver == TestDriver::kSqlite ? "engine-sqlite.sql" : "engine-postgres.sql";
+    RunScript(ReadFixture("schema.sql") + "\n" + ReadFixture(engineScript));
+    if (driver == TestDriver::kSqlite) {
+        // A bad LoadExt path does not fail the connection: check the function.
+        RunScript("SELECT to_date('20240131', 'YYYYMMDD');");
+    }
+}
+
+TestDatabase::~TestDatabase()
+{
+    std::error_code ignored;
+    if (driver_ == TestDriver::kSqlite) {
+        std::filesystem::remove(name_, ignored);
+        return;
+    }
+    try {
+        ado::Connection maintenance;
+        maintenance.Open(MaintenanceString());
+        maintenance.Execute("DROP DATABASE IF EXISTS " + name_ + " WITH (FORCE)");
+    } catch (const ado::ComError&) {
+        // The server goes away with its folder at the end of the run.
+    }
+}
+
+std::string TestDatabase::AdoConnectionString() const
+{
+    return AdoString(dsn_, user_, password_);
+}
+
+std::string TestDatabase::AdoConnectionString(const std::string& password) const
+{
+    return AdoString(dsn_, user_, password);
+}
+
+void TestDatabase::RunScript(const std::string& sqlUtf8) const
+{
+    ado::Connection connection;
+    try {
+        connection.Open(AdoConnectionString());
+    } catch (const ado::ComError& error) {
+        Fail("cannot connect to " + dsn_, error);
+    }
+    std::string statement;
+    auto run = [&]() {
+        if (statement.find_first_not_of(" \t\r\n") != std::string::npos) {
+            try {
+                connection.Execute(platform::Cp1252FromUtf8(statement));
+            } catch (const ado::ComError& error) {
+                Fail("statement failed: " + statement, error);
+            }
+        }
+        statement.clear();
+    };
+    bool quoted = false;
+    for (std::size_t i = 0; i < sqlUtf8.size(); ++i) {
+        const char c = sqlUtf8[i];
+        if (!quoted && c == '-' && i + 1 < sqlUtf8.size() && sqlUtf8[i + 1] == '-') {
+            i = sqlUtf8.find('\n', i);
+            if (i == std::string::npos) {
+                break;
+            }
+            statement += '\n';
+            continue;
+        }
+        if (c == '\'') {
+            quoted = !quoted;  // a doubled quote toggles twice
+        }
+        if (!quoted && c == ';') {
+            run();
+            continue;
+        }
+        statement += c;
+    }
+    run();
+}
+
+std::string UnreachableDsn(TestDriver driver)
+{
+    OdbcConfig& config = Config();
+    const std::string dsn = std::string("korvadel_unreachable_") + TestDriverName(driver);
+    static bool registered[2] = {false, false};
+    bool& done = registered[driver == TestDriver::kSqlite ? 0 : 1];
+    if (!done) {
+        if (driver == TestDriver::kSqlite) {
+            config.RegisterSqliteDsn(dsn, config.Folder() + "missing/none.db");
+        } else {
+            // Port 1 on the loopback: nothing listens there.
+            config.RegisterPostgresDsn(dsn, "1", "postgres");
+        }
+        done = true;
+    }
+    return dsn;
+}

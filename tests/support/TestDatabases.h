@@ -1,0 +1,65 @@
+#pragma once
+// Real databases for tests, through real ODBC drivers: a fresh SQLite file
+// (with the project's Oracle-compatibility extension) or a fresh database on
+// the throw-away PostgreSQL server that scripts/test starts. The ODBC ini
+// files are written into a temporary folder of the test process, and
+// ODBCSYSINI/ODBCINI point at it before the first ODBC call; /etc is never
+// read. Each TestDatabase owns its database and removes it when destroyed.
+
+#include <ostream>
+#include <string>
+
+enum class TestDriver { kSqlite, kPostgres };
+
+// "Sqlite" or "Postgres": for test names.
+const char* TestDriverName(TestDriver driver);
+void PrintTo(TestDriver driver, std::ostream* os);
+
+// Why the driver's database cannot be made in this process ("" when it can).
+std::string TestDatabaseUnavailable(TestDriver driver);
+
+// For a fixture's SetUp: when the database cannot be made, skips the test
+// with the reason, or fails it when KORVADEL_REQUIRE_PG=1 (scripts/test
+// exports it, so CI never skips silently). The caller returns from SetUp when
+// the test was skipped or failed (IsSkipped(), HasFatalFailure()).
+void SkipOrFailWithoutDatabase(TestDriver driver);
+
+class TestDatabase {
+public:
+    // Creates the database, registers a DSN for it and, unless told not to,
+    // loads tests/fixtures/schema.sql and the engine's all_tab_columns view.
+    // Throws std::runtime_error (with the driver's message) on failure.
+    explicit TestDatabase(TestDriver driver, bool loadSchema = true);
+    // Drops the PostgreSQL database or removes the SQLite file; never throws.
+    ~TestDatabase();
+    TestDatabase(const TestDatabase&) = delete;
+    TestDatabase& operator=(const TestDatabase&) = delete;
+
+    TestDriver Driver() const { return driver_; }
+    const std::string& Dsn() const { return dsn_; }
+    const std::string& User() const { return user_; }
+    const std::string& Password() const { return password_; }
+
+    // The ADO connection string the system builds for an ODBC data source:
+    // "Data Source=<dsn>;User ID=<user>;Password=<password>;".
+    std::string AdoConnectionString() const;
+    std::string AdoConnectionString(const std::string& password) const;
+
+    // Runs each statement of a script (';' ends a statement outside quotes;
+    // "--" comments are skipped). Throws std::runtime_error on failure.
+    void RunScript(const std::string& sql) const;
+
+private:
+    TestDriver driver_;
+    std::string name_;  // PostgreSQL database name or SQLite file path
+    std::string dsn_;
+    std::string user_;
+    std::string password_;
+};
+
+// A DSN that reaches nothing: a PostgreSQL server port on which nobody
+// listens, or (SQLite) a database file that does not exist, with NoCreat=1.
+std::string UnreachableDsn(TestDriver driver);
+
+// The bytes of tests/fixtures/<name>.
+std::string ReadFixture(const std::string& name);
