@@ -82,11 +82,6 @@ void DataAccessBase::ExportAllCachedAttendance()
     ExportCachedAttendance(false);
 }
 
-void DataAccessBase::ExportCachedAttendance(bool)
-{
-    LogAndThrow(3, "Attendance cache is not available yet, skipping cached attendance.", "");
-}
-
 DataAccessField* DataAccessBase::AddExportField(DataAccessTable* table, const XString& fieldName, Required required,
                                                 ValueFormatter formatter, const char* columnName,
                                                 const char* customName, const char* customTitle,

@@ -88,9 +88,16 @@ public:
     virtual XString FormatRounded(DataAccessField* field);
     virtual XString NormalizeCategory();
 
-    // Writes the changed rows of the attendance cache into the update file;
-    // with filterStudents, only those IsStudentIncluded accepts.
+    // Writes the changed rows of the attendance cache into the update file,
+    // daily then period; with filterStudents, only those IsStudentIncluded
+    // accepts. The rows are marked as sent when FinishUpdate has made the
+    // file final. After a failed fill it exports nothing. Throws when the
+    // update file is not open; an exception from the daily export leaves
+    // before the period export.
     virtual void ExportCachedAttendance(bool filterStudents);
+    // One cached table each; a missing table is only reported.
+    void CreateStudentDailyAttendanceFromDB(bool filterStudents);
+    void CreateStudentPeriodAttendanceFromDB(bool filterStudents);
 
     virtual XString PrefixGs(const XString& text);
     virtual XString FormatGsKey();

@@ -211,6 +211,16 @@ int SyncFile(int fd)
     return 0;
 }
 
+int SyncFolder(const std::string& path)
+{
+    FileDescriptor folder;
+    folder.Reset(open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!folder.IsOpen()) {
+        return errno;
+    }
+    return SyncFile(folder.Get());
+}
+
 int RenameEntry(const std::string& from, const std::string& to)
 {
     return rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;

@@ -52,6 +52,8 @@ int Seek(int fd, std::int64_t distance, SeekFrom from, std::int64_t& newPosition
 int Tell(int fd, std::int64_t& position);
 int FileSize(int fd, std::int64_t& size);
 int SyncFile(int fd);
+// Makes a folder's entries (a rename, a new file) durable.
+int SyncFolder(const std::string& path);
 
 int RenameEntry(const std::string& from, const std::string& to);
 // Removes a file or a symbolic link (never what the link points to).

@@ -188,6 +188,15 @@ void XFile::Write(const XString& text)
     WriteBytes(text.CStr(), static_cast<std::uint32_t>(text.Length()));
 }
 
+void XFile::Sync()
+{
+    const int error = platform::SyncFile(handle.Get());
+    lastError = error;
+    if (error != 0) {
+        ThrowError(error, "Error flushing file: %s", spec.path);
+    }
+}
+
 std::uint64_t XFile::Tell()
 {
     std::int64_t offset = 0;

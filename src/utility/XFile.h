@@ -57,6 +57,10 @@ public:
     bool Delete(XProgress* progress = nullptr) const;
     // Deletes the folder's update files ("*.tdu", any letter case).
     void DeleteMatching() const;
+    // Renames the file to target, replacing what target names, and makes the
+    // new name durable; throws "Could not rename file ( %d ): %s" (errno in
+    // the text, code errno).
+    void Rename(const XFileSpec& target) const;
     // Deletes every file and sub-folder of the folder, except sub-folders
     // whose names begin with '.'. With a progress object each deleted file
     // is counted, and a cancel there throws.
@@ -118,6 +122,9 @@ public:
     // Writes the text's bytes without terminator; position and end follow.
     void Write(const char* text);
     void Write(const XString& text);
+    // Forces what was written onto the disk; throws "Error flushing file: %s"
+    // with errno as the code.
+    void Sync();
 
     // The descriptor's offset; throws "Error getting file position: %s".
     std::uint64_t Tell();

@@ -227,6 +227,21 @@ void XFileSpec::DeleteMatching() const
     }
 }
 
+void XFileSpec::Rename(const XFileSpec& target) const
+{
+    const int error = platform::RenameEntry(SystemPath(path), SystemPath(target.path));
+    if (error != 0) {
+        ThrowError(error, "Could not rename file ( %d ): %s", error, path);
+    }
+    // Best effort: some file systems cannot sync a folder, and the rename
+    // itself has happened.
+    XFileSpec folder;
+    target.GetParent(folder);
+    if (folder.path[0] != '\0') {
+        platform::SyncFolder(SystemPath(folder.path));
+    }
+}
+
 void XFileSpec::DeleteContents(XProgress* progress) const
 {
     XFolderIterator entries("*.*", *this, XFolderIterator::kFiles | XFolderIterator::kFolders);

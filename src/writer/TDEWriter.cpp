@@ -137,14 +137,3 @@ XFileSpec TDEWriter::GetTableFilePath(const XString& fileName) const
     spec.SetName(fileName.CStr());
     return spec;
 }
-
-void TDEWriter::StartAttTable(const XString& tableName)
-{
-    attendanceTable_ = tableName;
-    LogAndThrow(3, XString("Attendance cache is not available yet, skipping ") + tableName + ".", "");
-}
-
-void TDEWriter::WriteAttendanceTable(XDate&, XDate&, RowFilter)
-{
-    LogAndThrow(3, XString("Attendance cache is not available yet, skipping ") + attendanceTable_ + ".", "");
-}

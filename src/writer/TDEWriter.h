@@ -11,6 +11,7 @@
 
 #include <cstdint>
 
+#include "attendance/SentMarks.h"
 #include "utility/Sqlite.h"
 #include "utility/XDateTime.h"
 #include "utility/XFile.h"
@@ -82,8 +83,12 @@ public:
     virtual void FinishImport();
     virtual void SpareHook();
     // The caller creates the file (TAB separator, no quotes) and keeps it
-    // alive until FinishUpdate.
+    // alive until FinishUpdate. The file is written under a temporary name;
+    // one left by an unfinished run is removed first.
     virtual void StartUpdate(XTextFile* file);
+    // Completes the update file, syncs it, gives it its final name and only
+    // then commits the cached-attendance marks. A failure before the rename
+    // rolls the marks back, so their rows are sent again.
     virtual void FinishUpdate();
 
     // The data-access contract, filled by the data-access layer.
@@ -134,9 +139,12 @@ public:
 
     // The attendance cache. False after a logged failure; never throws.
     bool SetAttendanceDatabase(const char* folder);
-    // The cached-attendance fill; these throw an XException until the cache
-    // is part of the build.
+    // The cached-attendance fill of "DAILY_ATT" or "PERIOD_ATT": opens the
+    // cache, moves the update date back by the overlap, blanks the codes
+    // from there and starts the table, whose plan the job then declares.
     void StartAttTable(const XString& tableName);
+    // Reads the plan in weekly windows into the cache. A failure is logged
+    // and thrown on; the run then exports no cached attendance.
     void WriteAttendanceTable(XDate& schoolStartDate, XDate& schoolEndDate, RowFilter filter);
 
     // Saves the run's fourteen settings into the output folder.
@@ -190,6 +198,11 @@ protected:
     XFileSpec securityFile_;
     XFileSpec globalFolder_;
     XString overlapInDays_;
+    // Set while a fill runs and after one failed; cleared when the export
+    // has skipped the run's cached attendance for it.
+    bool attendanceFillFailed_ = false;
+    // The cached-attendance marks, open from the export to FinishUpdate.
+    Attendance::SentMarks attendanceMarks_;
 
 private:
     // The banner line of the import files: 91 slashes.

@@ -88,6 +88,8 @@ namespace Attendance {
 
 void DeleteDatabase(TDEWriter& writer)
 {
+    // Marks not yet committed go with the file they belong to.
+    writer.attendanceMarks_.Abandon();
     if (writer.attendanceDb_.IsOpen()) {
         writer.attendanceDb_.Close();
     }

@@ -11,6 +11,30 @@
 namespace {
 
 const char kNoQuotes[] = "";
+// An update file is written under its final name and this suffix; the host
+// never reads a file that is not complete.
+const char kUnfinishedSuffix[] = ".tmp";
+const char kUnfinishedPattern[] = "Update *.TDU.tmp";
+
+// The final name of an update file written under the unfinished one.
+XFileSpec FinishedName(const XFileSpec& unfinished)
+{
+    XString name(unfinished.name);
+    name.SetLength(name.Length() - static_cast<int>(sizeof kUnfinishedSuffix - 1));
+    XFileSpec spec(unfinished);
+    spec.SetName(name.CStr());
+    return spec;
+}
+
+// Removes what an update run that never finished left in the folder.
+void RemoveUnfinishedUpdateFiles(const XFileSpec& folder)
+{
+    XFolderIterator files(kUnfinishedPattern, folder, XFolderIterator::kFiles);
+    XFileSpec entry;
+    for (bool more = files.First(entry); more; more = files.Next(entry)) {
+        entry.Delete();
+    }
+}
 
 // Runs its action when the scope is left, unless dismissed.
 template <class Action>
@@ -217,9 +241,11 @@ void TDEWriter::StartUpdate(XTextFile* file)
 void TDEWriter::OpenUpdateFile(XTextFile* file)
 {
     updateFile_ = file;
+    RemoveUnfinishedUpdateFiles(tdeFolder_);
     XString name("Update ");
     name += XDateTime::Now().Format("YYYYMMDDHHNNSS");
     name += ".TDU";
+    name += kUnfinishedSuffix;
     XFileSpec spec(tdeFolder_);
     spec.SetName(name.CStr());
     file->Open(spec, XFile::kModeWrite, false);
@@ -242,7 +268,14 @@ void TDEWriter::FinishUpdate()
     if (updateFile_ == nullptr) {
         return;
     }
-    WriteTiming(*updateFile_);
-    updateFile_->Close();
+    XTextFile* file = updateFile_;
     updateFile_ = nullptr;
+    try {
+        WriteTiming(*file);
+    } catch (const XException&) {
+        file->Close();
+        attendanceMarks_.Abandon();
+        throw;
+    }
+    attendanceMarks_.Publish(*file, FinishedName(file->GetSpec()));
 }

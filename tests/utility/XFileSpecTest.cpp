@@ -413,4 +413,19 @@ TEST(XFileSpec, MakeUniqueNameUsesTheClock)
     EXPECT_TRUE(std::regex_match(unique, std::regex("app_20[0-9]{12}\\.log"))) << unique;
 }
 
+TEST(XFileSpec, RenameReplacesTheTargetAndReportsAMissingSource)
+{
+    ScopedTempDir dir;
+    WriteFileBytes(dir / "new.tmp", "new");
+    WriteFileBytes(dir / "old.txt", "old");
+    const XFileSpec from((dir / "new.tmp").c_str());
+
+    from.Rename(XFileSpec((dir / "old.txt").c_str()));
+
+    EXPECT_FALSE(fs::exists(dir / "new.tmp"));
+    EXPECT_EQ("new", ReadFileBytes(dir / "old.txt"));
+    EXPECT_EQ("Could not rename file ( 2 ): " + dir / "new.tmp",
+              ThrownMessage([&] { from.Rename(XFileSpec((dir / "other.txt").c_str())); }));
+}
+
 }  // namespace

@@ -237,16 +237,6 @@ TEST_F(TDEWriterTest, FinishExportSavesSettingsAndReportsCompletion)
     EXPECT_EQ((std::vector<std::pair<std::string, int>>{{"bridge_complete", -1}}), totals);
 }
 
-TEST_F(TDEWriterTest, AttendanceFillIsRefusedUntilTheCacheExists)
-{
-    XDate start;
-    XDate end;
-    EXPECT_THROW(writer.StartAttTable("DAILY_ATT"), XException);
-    EXPECT_THROW(writer.WriteAttendanceTable(start, end, nullptr), XException);
-    EXPECT_EQ(2, static_cast<int>(std::count_if(writer.logs.begin(), writer.logs.end(),
-                                                [](const LogLine& line) { return line.level == 3; })));
-}
-
 TEST(TDEWriterLifetime, DestructorLogsItsStartAndEnd)
 {
     ScopedTempDir dir;

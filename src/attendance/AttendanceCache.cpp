@@ -1,0 +1,150 @@
+// The cache's tables: creation, the blank step, the existence test, the
+// statement store and the log-copy helpers.
+#include "attendance/AttendanceCache.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+const char kDaily[] = "DAILY_ATT";
+const char kPeriod[] = "PERIOD_ATT";
+
+// The statements bind every value; only the system's own table and column
+// names are part of their text.
+const char* const kStatementFormats[] = {
+    "INSERT INTO %s (stdkey, attdate, reason, excused, absent, tardy, truant, discipline, %s, header, newcode, "
+    "oldcode) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12)",
+    "UPDATE %s SET newcode=?1, excused=?2, absent=?3, tardy=?4, truant=?5, discipline=?6 "
+    "WHERE stdkey=?7 AND attdate=?8 AND %s=?9 AND header=?10",
+    "UPDATE %s SET oldcode=?1, excused=?2, absent=?3, tardy=?4, truant=?5, discipline=?6 "
+    "WHERE stdkey=?7 AND attdate=?8 AND %s=?9 AND header=?10",
+    // The update of the new code and, when it changes no row, the insert,
+    // as one statement; the key is the primary key. %s is the key column
+    // twice.
+    "INSERT INTO %s (stdkey, attdate, reason, excused, absent, tardy, truant, discipline, %s, header, newcode) "
+    "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11) ON CONFLICT (stdkey, attdate, %s, header) DO UPDATE SET "
+    "newcode=excluded.newcode, excused=excluded.excused, absent=excluded.absent, tardy=excluded.tardy, "
+    "truant=excluded.truant, discipline=excluded.discipline",
+};
+
+void FormatInto(char* buffer, std::size_t size, const char* format, va_list arguments)
+{
+    // Only %s conversions: the result does not depend on the locale.
+    std::vsnprintf(buffer, size, format, arguments);
+}
+
+}  // namespace
+
+namespace Attendance {
+
+const char* KeyColumn(const XString& table)
+{
+    if (table == kDaily) {
+        return "timeframe";
+    }
+    if (table == kPeriod) {
+        return "perkey";
+    }
+    return nullptr;
+}
+
+XString DetailOf(const XException& error)
+{
+    return XString(error.Detail());
+}
+
+Cache::Cache(sqlite::Database& database, LogSink& log) : database_(database), log_(log) {}
+
+Cache::~Cache() = default;
+
+sqlite::Query& Cache::Prepared(Statement statement, const XString& table)
+{
+    const char* keyColumn = KeyColumn(table);
+    if (keyColumn == nullptr) {
+        ThrowError(0, "Attendance: Unknown table: %s", table.CStr());
+    }
+    const int index = static_cast<int>(statement);
+    std::unique_ptr<sqlite::Query>& slot = queries_[table == kDaily ? 0 : 1][index];
+    if (!slot) {
+        auto query = std::make_unique<sqlite::Query>(database_);
+        query->Prepare(kStatementFormats[index], table.CStr(), keyColumn, keyColumn);
+        slot = std::move(query);
+    }
+    // The last use may have ended in a failed step.
+    Rewind(*slot);
+    return *slot;
+}
+
+void Rewind(sqlite::Query& query)
+{
+    try {
+        query.Reset();
+    } catch (const sqlite::SqlError&) {
+        // The step's own failure, repeated; the statement is rewound anyway.
+    }
+}
+
+bool CreateTable(Cache& cache, const XString& table)
+{
+    const char* keyColumn = KeyColumn(table);
+    if (keyColumn == nullptr) {
+        return true;
+    }
+    try {
+        cache.Database().Execute(
+            "CREATE TABLE %s (%s VARCHAR(100), %s DATETIME, %s VARCHAR(100), %s VARCHAR(100), %s VARCHAR(100), "
+            "%s VARCHAR(100), %s VARCHAR(100), %s VARCHAR(100), %s VARCHAR(100), %s VARCHAR(10), %s VARCHAR(100), "
+            "%s VARCHAR(100), PRIMARY KEY (%s, %s, %s, %s))",
+            table.CStr(), "stdkey", "attdate", keyColumn, "reason", "excused", "absent", "tardy", "truant",
+            "discipline", "header", "oldcode", "newcode", "stdkey", "attdate", keyColumn, "header");
+    } catch (const XException& e) {
+        cache.Log().Log(8, XString("Attendance: Create Table Failed: ") + table + ": " + DetailOf(e), "");
+        return false;
+    }
+    return true;
+}
+
+void BlankNewCodeInSQLiteDB(Cache& cache, const XString& table, XDate date)
+{
+    const XString dateText = date.Format("yyyy-mm-dd");
+    try {
+        cache.Database().Execute("UPDATE %s SET %s='' WHERE %s >= '%s'", table.CStr(), "newcode", "attdate",
+                                 dateText.CStr());
+    } catch (const XException& e) {
+        cache.Log().Log(8, XString("Attendance::BlankNewCodeInSQLiteDB: ") + DetailOf(e), "");
+    }
+}
+
+}  // namespace Attendance
+
+bool SQLiteTableExists(Attendance::LogSink& log, sqlite::Database& database, const XString& table)
+{
+    try {
+        sqlite::Query query(database);
+        query.Prepare("SELECT * FROM sqlite_master WHERE type='table' AND name=%s", table.SingleQuoted().CStr());
+        const bool found = query.Step();
+        query.Finalize();
+        return found;
+    } catch (const XException& e) {
+        log.Log(8, XString("SQLite: Create Table Failed: ") + table + ": " + Attendance::DetailOf(e), "");
+        return false;
+    }
+}
+
+void FormatIntoBuffer4096(char* buffer, const char* format, ...)
+{
+    va_list arguments;
+    va_start(arguments, format);
+    FormatInto(buffer, 4096, format, arguments);
+    va_end(arguments);
+}
+
+void FormatIntoBuffer2048(char* buffer, const char* format, ...)
+{
+    va_list arguments;
+    va_start(arguments, format);
+    FormatInto(buffer, 2048, format, arguments);
+    va_end(arguments);
+}

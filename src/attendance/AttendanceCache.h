@@ -1,0 +1,104 @@
+#pragma once
+// The attendance cache: the tables DAILY_ATT and PERIOD_ATT of Attendance.db
+// and the row operations the fill and the export run on them. A Cache borrows
+// the open database and the log and owns the statements it prepares, so it
+// goes before the database closes. The row operations log their failures and
+// report them through their results; only allocation failures leave them.
+
+#include <memory>
+
+#include "utility/Sqlite.h"
+#include "utility/XDateTime.h"
+#include "utility/XException.h"
+#include "utility/XString.h"
+
+namespace Attendance {
+
+// Where the cache code writes its log lines: the job's writeLog.
+class LogSink {
+public:
+    virtual ~LogSink() = default;
+    virtual void Log(int level, const XString& message, const XString& method) = 0;
+};
+
+// The values of one cached row, borrowed from the caller; no text is null.
+// The header name and the date come from the system, the other texts from
+// the source database.
+struct Row {
+    const char* header = "";
+    const char* studentKey = "";
+    const char* key = "";
+    XDate date;
+    const char* oldCode = "";
+    const char* newCode = "";
+    const char* reason = "";
+    const char* excused = "";
+    const char* absent = "";
+    const char* tardy = "";
+    const char* truant = "";
+    const char* discipline = "";
+};
+
+// "timeframe" for "DAILY_ATT", "perkey" for "PERIOD_ATT", null for any other
+// name.
+const char* KeyColumn(const XString& table);
+
+// The detail text of an exception: the engine's message under a SqlError,
+// the empty text for a plain XException.
+XString DetailOf(const XException& error);
+
+class Cache {
+public:
+    enum class Statement { kInsert, kUpdateNewCode, kUpdateOldCode, kStoreNewCode };
+
+    Cache(sqlite::Database& database, LogSink& log);
+    ~Cache();
+    Cache(const Cache&) = delete;
+    Cache& operator=(const Cache&) = delete;
+
+    sqlite::Database& Database() { return database_; }
+    LogSink& Log() { return log_; }
+
+    // The statement for the table, prepared on first use, rewound and ready
+    // to bind.
+    // Throws SqlError when it cannot be prepared, XException for a table
+    // that is neither cached table.
+    sqlite::Query& Prepared(Statement statement, const XString& table);
+
+private:
+    static constexpr int kStatements = 4;
+
+    sqlite::Database& database_;
+    LogSink& log_;
+    // Per table (daily, period) and statement; finalised with the cache.
+    std::unique_ptr<sqlite::Query> queries_[2][kStatements];
+};
+
+// Rewinds a statement after its step. A failed step is reported again by the
+// rewind; its handler has that failure already, so the repeat is dropped.
+void Rewind(sqlite::Query& query);
+
+// True when the statement ran or the name is neither table; false after a
+// logged failure, such as the table existing already (its rows stay).
+bool CreateTable(Cache& cache, const XString& table);
+// The rows inserted: 1, 0 when both codes are empty, -1 after a logged
+// failure. An old code that is given is stored; otherwise oldcode is NULL.
+int InsertRow(Cache& cache, const XString& table, const Row& row);
+// Updates the row in place, inserting it when it is new (see the steps in
+// the source). The change count of the last statement or the result of the
+// InsertRow called after it; -1 after a logged failure.
+int UpdateRow(Cache& cache, const XString& table, const Row& row);
+// Empties newcode of every row dated on or after date; with no date, of
+// every row. Failures are logged.
+void BlankNewCodeInSQLiteDB(Cache& cache, const XString& table, XDate date);
+
+}  // namespace Attendance
+
+// True when the database holds the table; false when it does not or the
+// query failed, which is logged.
+bool SQLiteTableExists(Attendance::LogSink& log, sqlite::Database& database, const XString& table);
+
+// The log copies of the row statements: printf-style into a buffer of 4096 or
+// 2048 bytes, the terminator included; a longer text is cut.
+void FormatIntoBuffer4096(char* buffer, const char* format, ...) __attribute__((format(printf, 2, 3)));
+void FormatIntoBuffer2048(char* buffer, const char* format, ...) __attribute__((format(printf, 2, 3)));

@@ -1,0 +1,70 @@
+#pragma once
+// The export of changed attendance: every cached row whose code differs from
+// the code last sent goes into the open update file, one section per header
+// name, and is marked as sent inside the export's SentMarks. The job supplies
+// its tables and per-table end through ExportHost; the export borrows the
+// database, the file and the header-name set. Failures while rows are read,
+// written or marked are logged and end only their section; the others leave
+// as exceptions.
+
+#include <vector>
+
+#include "attendance/AttendanceCache.h"
+#include "attendance/SentMarks.h"
+#include "utility/XString.h"
+#include "utility/XTextFile.h"
+#include "utility/XVector.h"
+
+namespace Attendance {
+
+// What the export needs of the job.
+class ExportHost : public LogSink {
+public:
+    // A progress step and its level-7 log line.
+    virtual void PutJobText(const XString& text) = 0;
+    // Starts the table (a progress step and a new current header), deletes
+    // the column bindings, clears the plan, then gives the header the column
+    // names and writes its title and column lines into the update file.
+    virtual void StartSection(const XString& title, const XString& dataFile, const std::vector<XString>& columns) = 0;
+    virtual bool IsStudentIncluded(const XString& studentKey) = 0;
+    // The job's update date-time becomes now and its update date today.
+    virtual void StampUpdate() = 0;
+    // Closes the query, deletes the bindings, clears the plan, resets the
+    // job's field references and logs the end of the table.
+    virtual void EndSection() = 0;
+};
+
+// What sets the two twins apart.
+struct CachedTable {
+    const char* table;
+    const char* keyColumn;
+    // Also takes the changed rows whose header is empty.
+    const char* defaultHeader;
+    const char* missingText;
+    const char* startText;
+    const char* title;
+    const char* dataFile;
+    const char* failurePrefix;
+    int failureLevel;
+    bool period;
+};
+
+extern const CachedTable kDailyAttendance;
+extern const CachedTable kPeriodAttendance;
+
+struct ExportTarget {
+    sqlite::Database& database;
+    XTextFile& file;
+    // The writer's date format, for the "AttDate" field.
+    XString dateFormat;
+    // Sorted XString set (CompareByText) that owns its names; the period
+    // export adds "AttPerRef" to an empty one.
+    XVector& headerNames;
+    SentMarks& marks;
+    bool filterStudents;
+};
+
+// Exports one cached table; a missing table gives only its progress text.
+void ExportTable(ExportHost& host, const CachedTable& twin, ExportTarget& target);
+
+}  // namespace Attendance

@@ -1,0 +1,90 @@
+#pragma once
+// The fill of the attendance cache: the source's attendance read in windows
+// of seven days, each record's formatted columns mapped onto one cached row
+// (or one per period of a range) and stored, all in one transaction. The job
+// supplies the source through FillSource and the writer state through
+// FillTarget; the fill owns nothing of either. A failure of the fill leaves
+// it as an exception after the rows stored so far are committed.
+
+#include <vector>
+
+#include "attendance/AttendanceCache.h"
+#include "utility/XDateTime.h"
+#include "utility/XString.h"
+#include "utility/XVector.h"
+
+namespace Attendance {
+
+// What the fill reads through: the job's data-access layer and its current
+// table, whose plan the job declared before the fill.
+class FillSource {
+public:
+    virtual ~FillSource() = default;
+    virtual void PutJobText(const XString& text) = 0;
+    // Restricts the plan to the window, both ends included; a bound that is
+    // none or day 0 leaves its side open.
+    virtual void FilterAttendance(XDate& first, XDate& last) = 0;
+    // Runs the plan; false when the query did not open.
+    virtual bool OpenTable() = 0;
+    virtual bool GetFirstRecord() = 0;
+    virtual bool GetNextRecord() = 0;
+    // The row filter: true when the current record is to be stored.
+    virtual bool IncludeRecord() = 0;
+    // The texts of the current record's columns that have a formatter, in
+    // declaration order.
+    virtual void ReadValues(std::vector<XString>& values) = 0;
+    virtual void ResetAttendanceFilter() = 0;
+};
+
+// The writer state the fill reads and changes; everything is borrowed.
+struct FillTarget {
+    Cache& cache;
+    // "DAILY_ATT" or "PERIOD_ATT".
+    XString table;
+    // The current table's title, which begins each window's progress text.
+    XString title;
+    // The current header's column names, in declaration order.
+    std::vector<XString> columnNames;
+    XString dateFormat;
+    // Sorted XString sets (CompareByText) that own their names.
+    XVector& dailyHeaderNames;
+    XVector& periodHeaderNames;
+    // True until the first untested or unsupported column is reported.
+    bool& warnHeaders;
+};
+
+// Today as the local system date.
+XDate Today();
+
+// Sets the next window [start, end] from the cursor and advances the cursor;
+// true when the window is the last one. A missing cursor (none, or day 0
+// with a school start of day 0) gives one window without a lower bound.
+bool NextAttendanceWindow(XDate schoolStart, XDate& cursor, XDate& start, XDate& end, XDate schoolEnd);
+bool NextAttendanceWindow(XDate schoolStart, XDate& cursor, XDate& start, XDate& end, XDate schoolEnd, XDate today);
+
+// Maps each record's columns onto a row and stores it (one row per period
+// of a range). The column names are looked up once; the record's values
+// are borrowed while it is stored.
+class RecordStore {
+public:
+    explicit RecordStore(FillTarget& target);
+
+    // Throws XException for a column beyond the header's names and for a
+    // range that is not numeric or wider than 1,000 periods.
+    void Store(const std::vector<XString>& values);
+
+private:
+    FillTarget& target_;
+    // Per column name: the index of its rule, or -1 for an unsupported name.
+    std::vector<int> rules_;
+    // Per column name: whether its header name has joined its set.
+    std::vector<bool> joined_;
+};
+
+// The whole fill from the update date: begins the transaction, reads every
+// window, commits and resets the source's filter. A failure inside the
+// windows is logged, the transaction committed, the filter reset and the
+// exception thrown on; a window whose query does not open is such a failure.
+void Fill(FillSource& source, FillTarget& target, XDate updateDate, XDate schoolStart, XDate schoolEnd);
+
+}  // namespace Attendance

@@ -1,0 +1,75 @@
+#include "attendance/SentMarks.h"
+
+#include "utility/XException.h"
+
+namespace Attendance {
+
+void (*exportStepHook)(const char* step) = nullptr;
+
+void SentMarks::Begin(sqlite::Database& database)
+{
+    if (database_ != nullptr) {
+        return;
+    }
+    database.Execute("begin transaction");
+    database_ = &database;
+    spoiled_ = false;
+}
+
+void SentMarks::Finish(const char* statement)
+{
+    sqlite::Database* database = database_;
+    database_ = nullptr;
+    spoiled_ = false;
+    try {
+        database->Execute(statement);
+    } catch (const XException&) {
+        // A refused commit leaves the transaction open: end it, so the marks
+        // are sent again rather than committed later by chance.
+        try {
+            database->Execute("rollback transaction");
+        } catch (const XException&) {
+            // Nothing was open any more.
+        }
+        throw;
+    }
+}
+
+void SentMarks::Publish(XFile& file, const XFileSpec& finalName)
+{
+    try {
+        ExportStep("sync");
+        file.Sync();
+        const XFileSpec written = file.GetSpec();
+        file.Close();
+        // Replacing a complete update file would lose the rows it carries.
+        if (finalName.Exists()) {
+            ThrowError(0, "Update file exists already: %s", finalName.path);
+        }
+        ExportStep("rename");
+        written.Rename(finalName);
+    } catch (const XException&) {
+        file.Close();
+        Abandon();
+        throw;
+    }
+    if (database_ == nullptr) {
+        return;
+    }
+    ExportStep("commit");
+    Finish(spoiled_ ? "rollback transaction" : "commit transaction");
+}
+
+void SentMarks::Abandon()
+{
+    if (database_ == nullptr) {
+        return;
+    }
+    try {
+        Finish("rollback transaction");
+    } catch (const XException&) {
+        // Closing the database rolls the marks back as well.
+    }
+}
+
+}  // namespace Attendance

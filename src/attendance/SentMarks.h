@@ -1,0 +1,55 @@
+#pragma once
+// SentMarks holds the marks of an export (oldcode set to newcode for every
+// row written) in one transaction of the cache, open until the update file
+// that carries those rows is complete under its final name. A crash before
+// that rolls the marks back, so the rows are sent again; a marked row is
+// never missing from every complete update file. It borrows the database.
+
+#include "utility/Sqlite.h"
+#include "utility/XFile.h"
+
+namespace Attendance {
+
+// Called before each step of the export that changes the update file or the
+// cache: a record line, a flush, a mark, a section end, the sync, the rename
+// and the commit. Production never sets it; the kill test stops the process
+// there.
+extern void (*exportStepHook)(const char* step);
+
+inline void ExportStep(const char* step)
+{
+    if (exportStepHook != nullptr) {
+        exportStepHook(step);
+    }
+}
+
+class SentMarks {
+public:
+    SentMarks() = default;
+    SentMarks(const SentMarks&) = delete;
+    SentMarks& operator=(const SentMarks&) = delete;
+
+    // Begins the transaction on the database unless these marks are open
+    // already; throws sqlite::SqlError when the engine refuses.
+    void Begin(sqlite::Database& database);
+    bool IsOpen() const { return database_ != nullptr; }
+    // A line of the update file may be missing: the marks must never be
+    // committed.
+    void Spoil() { spoiled_ = true; }
+
+    // Syncs and closes the file, renames it to the final name (which must
+    // not exist), then commits the marks, or rolls them back when spoiled. A
+    // failure before the rename rolls the marks back and throws XException;
+    // a failed commit throws sqlite::SqlError after the rename.
+    void Publish(XFile& file, const XFileSpec& finalName);
+    // Rolls open marks back; never throws.
+    void Abandon();
+
+private:
+    void Finish(const char* statement);
+
+    sqlite::Database* database_ = nullptr;
+    bool spoiled_ = false;
+};
+
+}  // namespace Attendance

@@ -1,0 +1,104 @@
+// DataAccessBase: the export of the cached attendance into the update file.
+// The cache code does the work; these members lend it the job's tables.
+#include "dataaccess/DataAccessBase.h"
+
+#include "attendance/AttendanceExport.h"
+#include "utility/XException.h"
+#include "utility/XTextFile.h"
+#include "writer/SISExpHeader.h"
+#include "writer/SchoolConfig.h"
+
+namespace {
+
+// The job as the export sees it. The current header is the writer's, lent
+// here; the update dates are the task's.
+class JobExportHost : public Attendance::ExportHost {
+public:
+    JobExportHost(DataAccessBase& job, XVector& columns, SISExpHeader*& currentHeader, XTextFile& file,
+                  XDate& updateDate, XDateTime& updateDateTime)
+        : job_(job), columns_(columns), currentHeader_(currentHeader), file_(file), updateDate_(updateDate),
+          updateDateTime_(updateDateTime)
+    {
+    }
+
+    void Log(int level, const XString& message, const XString& method) override { job_.Log(level, message, method); }
+    void PutJobText(const XString& text) override { job_.PutJobText(text); }
+    void StartSection(const XString& title, const XString& dataFile, const std::vector<XString>& columns) override
+    {
+        job_.StartTable(title, dataFile);
+        DeleteFieldBindings(&columns_);
+        job_.ClearQuery();
+        for (const XString& column : columns) {
+            currentHeader_->AddField(column);
+        }
+        currentHeader_->WriteHeader(file_);
+    }
+    bool IsStudentIncluded(const XString& studentKey) override { return job_.IsStudentIncluded(studentKey); }
+    void StampUpdate() override
+    {
+        const XDateTime now = XDateTime::Now();
+        updateDateTime_ = now;
+        updateDate_ = now.date;
+    }
+    void EndSection() override { job_.EndTable(); }
+
+private:
+    DataAccessBase& job_;
+    XVector& columns_;
+    SISExpHeader*& currentHeader_;
+    XTextFile& file_;
+    XDate& updateDate_;
+    XDateTime& updateDateTime_;
+};
+
+// The export writes into the run's open update file.
+XTextFile& UpdateFile(XTextFile* file)
+{
+    if (file == nullptr) {
+        ThrowError(0, "The update file is not open.");
+    }
+    return *file;
+}
+
+}  // namespace
+
+void DataAccessBase::ExportCachedAttendance(bool filterStudents)
+{
+    if (attendanceFillFailed_) {
+        // Rows of windows the fill never read are blank in the cache; sent
+        // now they would remove the host's codes. The next run fills again
+        // from the same saved date, which the save keeps by taking its one
+        // day back from the day after.
+        Log(4, "Attendance fill failed, skipping cached attendance.", "");
+        const XDate saved = GetSchoolConfigUpdateDate(tdeFolder_);
+        updateDate_ = saved.IsNull() ? saved : XDate(saved.DayNumber() + 1);
+        attendanceFillFailed_ = false;
+        return;
+    }
+    UpdateFile(updateFile_);
+    Log(8, XString("Students: Total:") + XString(static_cast<std::int32_t>(studentCount)), "");
+    Log(8, XString("Students: Total After Filter:") + XString(static_cast<std::int32_t>(filteredStudentCount)), "");
+    if (attendanceDb_.IsOpen()) {
+        attendanceMarks_.Begin(attendanceDb_);
+    }
+    CreateStudentDailyAttendanceFromDB(filterStudents);
+    CreateStudentPeriodAttendanceFromDB(filterStudents);
+}
+
+void DataAccessBase::CreateStudentDailyAttendanceFromDB(bool filterStudents)
+{
+    XTextFile& file = UpdateFile(updateFile_);
+    JobExportHost host(*this, columns_, currentHeader_, file, updateDate_, updateDateTime_);
+    Attendance::ExportTarget target{attendanceDb_, file, dateFormat_, attendanceHeaderNames_, attendanceMarks_,
+                                    filterStudents};
+    Attendance::ExportTable(host, Attendance::kDailyAttendance, target);
+}
+
+void DataAccessBase::CreateStudentPeriodAttendanceFromDB(bool filterStudents)
+{
+    XTextFile& file = UpdateFile(updateFile_);
+    JobExportHost host(*this, columns_, currentHeader_, file, updateDate_, updateDateTime_);
+    Attendance::ExportTarget target{attendanceDb_, file, dateFormat_, attendanceNames_, attendanceMarks_,
+                                    filterStudents};
+    Attendance::ExportTable(host, Attendance::kPeriodAttendance, target);
+}

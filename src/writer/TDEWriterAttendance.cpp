@@ -1,0 +1,139 @@
+// TDEWriter: the attendance fill's two steps. The cache code does the work;
+// these members hand it the writer's state and the job's data access.
+#include "writer/TDEWriter.h"
+
+#include <climits>
+#include <cstdint>
+
+#include "attendance/AttendanceFill.h"
+#include "writer/SISExpHeader.h"
+#include "writer/SchoolConfig.h"
+
+namespace {
+
+// The job's log as the cache code writes it.
+class WriterLog : public Attendance::LogSink {
+public:
+    explicit WriterLog(TaskBase& task) : task_(task) {}
+    void Log(int level, const XString& message, const XString& method) override { task_.Log(level, message, method); }
+
+private:
+    TaskBase& task_;
+};
+
+// The job's data access and its current table as the fill reads them. The
+// bindings and the binding being written are the writer's, lent here.
+class WriterFillSource : public Attendance::FillSource {
+public:
+    WriterFillSource(TDEWriter& writer, RowFilter filter, XVector& columns, ExportFieldBinding*& currentColumn)
+        : writer_(writer), filter_(filter), columns_(columns), currentColumn_(currentColumn)
+    {
+    }
+
+    void PutJobText(const XString& text) override { writer_.PutJobText(text); }
+    void FilterAttendance(XDate& first, XDate& last) override { writer_.FilterAttendance(first, last); }
+    bool OpenTable() override { return writer_.OpenTable(true); }
+    bool GetFirstRecord() override { return writer_.GetFirstRecord(); }
+    bool GetNextRecord() override { return writer_.GetNextRecord(); }
+    bool IncludeRecord() override { return filter_ == nullptr || (writer_.*filter_)(); }
+    void ReadValues(std::vector<XString>& values) override
+    {
+        // The formatters read the field of the binding being written; none
+        // is being written once this returns, however it returns.
+        struct Unset {
+            ExportFieldBinding*& column;
+            ~Unset() { column = nullptr; }
+        } unset{currentColumn_};
+        values.clear();
+        for (int i = 0; i < columns_.Count(); ++i) {
+            ExportFieldBinding* binding = columns_.Get<ExportFieldBinding>(i);
+            if (binding != nullptr && binding->formatter != nullptr) {
+                currentColumn_ = binding;
+                values.push_back((writer_.*binding->formatter)());
+            }
+        }
+    }
+    void ResetAttendanceFilter() override { writer_.ResetAttendanceFilter(); }
+
+private:
+    TDEWriter& writer_;
+    RowFilter filter_;
+    XVector& columns_;
+    ExportFieldBinding*& currentColumn_;
+};
+
+// The leading decimal number of a text as the C library reads it: blanks,
+// a sign, digits; none gives 0. Held within int.
+std::int64_t LeadingNumber(const XString& text)
+{
+    const char* p = text.CStr();
+    while (AsciiIsSpace(*p)) {
+        ++p;
+    }
+    const bool negative = *p == '-';
+    if (*p == '-' || *p == '+') {
+        ++p;
+    }
+    std::int64_t value = 0;
+    for (; AsciiIsDigit(*p) && value <= INT_MAX; ++p) {
+        value = value * 10 + (*p - '0');
+    }
+    return negative ? -value : value;
+}
+
+}  // namespace
+
+void TDEWriter::StartAttTable(const XString& tableName)
+{
+    attendanceTable_ = tableName;
+    attendanceFlag_ = false;
+    Log(7, XString("Start Attendance Table at: ") + StampNow(), "");
+    SetAttendanceDatabase(tdeFolder_.path);
+    WriterLog log(*this);
+    Attendance::Cache cache(attendanceDb_, log);
+    Attendance::CreateTable(cache, tableName);
+    const bool daily = tableName == "DAILY_ATT";
+    const XString title = daily ? "Student Daily Attendance" : "Student Period Attendance";
+    const XString dataFile = daily ? "StudentDailyAtt.tef" : "StudentPeriodAtt.tef";
+
+    updateDate_ = GetSchoolConfigUpdateDate(tdeFolder_);
+    Log(8, XString("StartAttTable: After: Update Date is: ") + updateDate_.Format(dateFormat_), "");
+    overlapInDays_ = GetSchoolConfigOverlapInDays(tdeFolder_);
+    if (overlapInDays_.Length() == 0) {
+        overlapInDays_ = "14";
+    }
+    if (!updateDate_.IsNull() && updateDate_.DayNumber() != 0) {
+        const std::int64_t moved = updateDate_.DayNumber() - LeadingNumber(overlapInDays_);
+        // An overlap reaching before 1600 reads from the first day there is.
+        updateDate_ = XDate(static_cast<std::int32_t>(moved < 0 ? 0 : moved > INT_MAX ? INT_MAX : moved));
+    }
+    Attendance::BlankNewCodeInSQLiteDB(cache, tableName, updateDate_);
+    Log(8, XString("StartAttTable: Before StartTable: Update Date is: ") + updateDate_.Format(dateFormat_), "");
+
+    // Bindings or a plan left by an export that failed would shift this
+    // step's columns.
+    DeleteFieldBindings(&columns_);
+    ClearQuery();
+    StartTable(title, dataFile);
+}
+
+void TDEWriter::WriteAttendanceTable(XDate& schoolStartDate, XDate& schoolEndDate, RowFilter filter)
+{
+    attendanceFilterCount = 0;
+    WriterLog log(*this);
+    Attendance::Cache cache(attendanceDb_, log);
+    Attendance::FillTarget target{cache,       attendanceTable_,       currentTitle_,       {},
+                                  dateFormat_, attendanceHeaderNames_, attendanceNames_,    warnUntestedHeaders_};
+    if (currentHeader_ != nullptr) {
+        for (int i = 0; i < currentHeader_->fields.Count(); ++i) {
+            target.columnNames.push_back(currentHeader_->fields.Get<SISExpHeaderField>(i)->name);
+        }
+    }
+    WriterFillSource source(*this, filter, columns_, currentColumn_);
+    // Until the fill has read every window, rows it blanked may only look
+    // removed: the run must not export them. An earlier failure stays.
+    const bool failedBefore = attendanceFillFailed_;
+    attendanceFillFailed_ = true;
+    Attendance::Fill(source, target, updateDate_, schoolStartDate, schoolEndDate);
+    attendanceFillFailed_ = failedBefore;
+}

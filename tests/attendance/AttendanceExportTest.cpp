@@ -1,0 +1,317 @@
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "AttendanceJob.h"
+#include "attendance/AttendanceExport.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+const char kDailyHeader[] =
+    "// Cached Daily Attendance\r\nAttStdRef\tAttDate\tAttTimeFrameRef\tAttAttCodeRef\tAttAttReasonRef\tAttExcused\t"
+    "AttAbs\tAttTardy\tAttTruant\tAttDiscipline\r\n";
+const char kPeriodHeader[] =
+    "// Cached Period Attendance\r\nAttStdRef\tAttDate\tAttPerRef\tAttAttCodeRef\tAttAttReasonRef\tAttExcused\t"
+    "AttAbs\tAttTardy\tAttTruant\tAttDiscipline\r\n";
+const char kEnd[] = "*\r\n\r\n";
+const char kCodes[] = "SELECT stdkey || ':' || ifnull(oldcode, '<null>') || ':' || ifnull(newcode, '<null>') FROM %s "
+                      "ORDER BY rowid";
+
+class NullLog : public Attendance::LogSink {
+public:
+    void Log(int, const XString&, const XString&) override {}
+};
+
+std::vector<std::string> Files(const std::string& folder, const std::string& suffix)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        if (name.size() >= suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0) {
+            names.push_back(name);
+        }
+    }
+    return names;
+}
+
+// The attendance sections of an update file: what lies between the file's
+// header block and its timing lines.
+std::string Sections(const std::string& bytes)
+{
+    const std::string opening = "// Import Files and Headers\r\n//\r\n\r\n";
+    const size_t start = bytes.find(opening);
+    const size_t end = bytes.find("//  Timing ");
+    if (start == std::string::npos || end == std::string::npos) {
+        return "<incomplete>";
+    }
+    return bytes.substr(start + opening.size(), end - start - opening.size());
+}
+
+class AttendanceExportTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(job.SetAttendanceDatabase(dir.Path().c_str()));
+        NullLog log;
+        Attendance::Cache cache(job.attendanceDb_, log);
+        Attendance::CreateTable(cache, "DAILY_ATT");
+        Attendance::CreateTable(cache, "PERIOD_ATT");
+        job.StartUpdateFile();
+    }
+    // Rows as "stdkey, attdate, key, header, oldcode, newcode" value lists;
+    // the details are fixed per student.
+    void Seed(const char* table, const std::string& rows)
+    {
+        const std::string key = std::string(table) == "DAILY_ATT" ? "timeframe" : "perkey";
+        job.attendanceDb_.Execute(("INSERT INTO " + std::string(table) + " (stdkey, attdate, " + key +
+                                   ", header, oldcode, newcode) VALUES " + rows +
+                                   "; UPDATE " + table + " SET reason = 'R' || stdkey, excused = 'Y', absent = '1', "
+                                   "tardy = '0', truant = 'N', discipline = ''")
+                                      .c_str());
+    }
+    std::vector<std::string> Codes(const char* table)
+    {
+        char sql[256];
+        std::snprintf(sql, sizeof sql, kCodes, table);
+        return QueryRows(cache, sql);
+    }
+    // Exports, finishes the update file and returns its sections.
+    std::string ExportAndFinish(bool filterStudents = false)
+    {
+        job.ExportCachedAttendance(filterStudents);
+        job.FinishUpdate();
+        const std::vector<std::string> finals = Files(dir.Path(), ".TDU");
+        if (finals.size() != 1) {
+            return "<" + std::to_string(finals.size()) + " update files>";
+        }
+        return Sections(ReadFileBytes(dir / finals[0]));
+    }
+
+    ScopedTempDir dir;
+    std::string cache = dir / "Attendance/Attendance.db";
+    AttendanceJob job{dir.Path()};
+};
+
+TEST_F(AttendanceExportTest, WritesChangedRowsAndMarksThemOnceTheFileIsFinal)
+{
+    Seed("DAILY_ATT", "('1', '2010-09-07', '', '', NULL, 'A'), ('2', '2010-09-07', 'AM', 'AttTimeFrameRef', 'A', 'A'), "
+                      "('3', '2010-09-07', 'AM', 'AttTimeFrameRef', 'A', NULL), "
+                      "('4', '2010-09-08', 'PM', 'AttTimeFrameRef', 'A', '')");
+
+    job.ExportCachedAttendance(false);
+
+    EXPECT_EQ((std::vector<std::string>{"1:<null>:A", "2:A:A", "3:A:<null>", "4:A:"}), Codes("DAILY_ATT"));
+    EXPECT_EQ(1u, Files(dir.Path(), ".TDU.tmp").size());
+    EXPECT_TRUE(Files(dir.Path(), ".TDU").empty());
+    EXPECT_EQ(XDateTime::Now().date, job.updateDate_);
+
+    job.FinishUpdate();
+
+    EXPECT_EQ((std::vector<std::string>{"1:A:A", "2:A:A", "3:A:<null>", "4::"}), Codes("DAILY_ATT"));
+    EXPECT_TRUE(Files(dir.Path(), ".TDU.tmp").empty());
+    const std::vector<std::string> finals = Files(dir.Path(), ".TDU");
+    ASSERT_EQ(1u, finals.size());
+    EXPECT_EQ(std::string(kDailyHeader) + "1\t07/09/2010\t\tA\tR1\tY\t1\t0\tN\t\r\n" +
+                  "4\t08/09/2010\tPM\t\tR4\tY\t1\t0\tN\t\r\n" + kEnd + kPeriodHeader + kEnd,
+              Sections(ReadFileBytes(dir / finals[0])));
+    EXPECT_TRUE(job.HasLog(7, "Exporting Daily Attendance from DB"));
+    EXPECT_TRUE(job.HasLog(8, "Attendance Query: Wrote2 records."));
+    EXPECT_TRUE(job.HasLog(8, "Attendance Query: Wrote0 records."));
+    EXPECT_TRUE(job.HasLog(8, "CreateStudentPeriodAttendanceFromDB: Either no data returned or No Period Timeframe "
+                              "header set, assuming AttPerRef"));
+    EXPECT_TRUE(job.HasLog(8, "Students: Total:0"));
+    EXPECT_TRUE(job.HasLog(8, "Students: Total After Filter:0"));
+    EXPECT_TRUE(job.HasLog(8, "Finished Cached Period Attendance table/query."));
+}
+
+TEST_F(AttendanceExportTest, EachHeaderNameHasItsSectionInByteOrder)
+{
+    job.attendanceHeaderNames_.Add(new XString("AttTimeSlot"));
+    job.attendanceNames_.Add(new XString("AttSecRef"));
+    Seed("DAILY_ATT", "('1', '2010-09-07', '3', 'AttTimeSlot', NULL, 'T'), "
+                      "('1', '2010-09-07', '3', 'AttTimeFrameRef', NULL, 'A')");
+    Seed("PERIOD_ATT", "('5', '2010-09-07', 'P1', '', NULL, 'A'), ('6', '2010-09-07', 'S1', 'AttSecRef', NULL, 'T')");
+
+    const std::string sections = ExportAndFinish();
+
+    const std::string slotHeader = std::string(kDailyHeader).replace(std::string(kDailyHeader).find("TimeFrameRef"),
+                                                                      12, "TimeSlot");
+    const std::string sectionHeader = std::string(kPeriodHeader).replace(std::string(kPeriodHeader).find("PerRef"),
+                                                                          6, "SecRef");
+    EXPECT_EQ(std::string(kDailyHeader) + "1\t07/09/2010\t3\tA\tR1\tY\t1\t0\tN\t\r\n" + kEnd + slotHeader +
+                  "1\t07/09/2010\t3\tT\tR1\tY\t1\t0\tN\t\r\n" + kEnd + sectionHeader +
+                  "6\t07/09/2010\tS1\tT\tR6\tY\t1\t0\tN\t\r\n" + kEnd,
+              sections);
+    EXPECT_EQ((std::vector<std::string>{"1:T:T", "1:A:A"}), Codes("DAILY_ATT"));
+    // "AttPerRef" is not in a set that is not empty: its rows wait.
+    EXPECT_EQ((std::vector<std::string>{"5:<null>:A", "6:T:T"}), Codes("PERIOD_ATT"));
+}
+
+TEST_F(AttendanceExportTest, MissingTablesGiveOnlyTheirProgressText)
+{
+    job.attendanceDb_.Execute("DROP TABLE DAILY_ATT; DROP TABLE PERIOD_ATT");
+    job.updateDate_ = XDate::FromYMD(2010, 9, 6);
+
+    EXPECT_EQ("", ExportAndFinish());
+
+    EXPECT_EQ((std::vector<std::string>{"Daily Attendance Table does not exist, skipping",
+                                        "Period Attendance Table does not exist, skipping"}),
+              std::vector<std::string>(job.progress.end() - 2, job.progress.end()));
+    EXPECT_EQ(XDate::FromYMD(2010, 9, 6), job.updateDate_);
+    EXPECT_FALSE(job.HasLog(7, "Exporting Daily Attendance from DB"));
+}
+
+TEST_F(AttendanceExportTest, AMarkThatFindsNoRowStopsMarkingItsGroup)
+{
+    Seed("PERIOD_ATT", "('1', 'someday', 'P1', 'AttPerRef', NULL, 'A'), ('2', '2010-09-07', 'P1', 'AttPerRef', NULL, "
+                       "'A')");
+    Seed("DAILY_ATT", "('3', '2010-09-07', '', '', NULL, 'A')");
+
+    EXPECT_EQ(std::string(kDailyHeader) + "3\t07/09/2010\t\tA\tR3\tY\t1\t0\tN\t\r\n" + kEnd + kPeriodHeader +
+                  "1\t\tP1\tA\tR1\tY\t1\t0\tN\t\r\n2\t07/09/2010\tP1\tA\tR2\tY\t1\t0\tN\t\r\n" + kEnd,
+              ExportAndFinish());
+
+    EXPECT_EQ((std::vector<std::string>{"1:<null>:A", "2:<null>:A"}), Codes("PERIOD_ATT"));
+    EXPECT_EQ((std::vector<std::string>{"3:A:A"}), Codes("DAILY_ATT"));
+    EXPECT_TRUE(job.HasLog(7, "CreateStudentPeriodAttendanceFromDB At least 1 update failed."));
+}
+
+TEST_F(AttendanceExportTest, DatabaseErrorEndsOnlyItsGroup)
+{
+    job.attendanceHeaderNames_.Add(new XString("AttTimeSlot"));
+    Seed("DAILY_ATT", "('1', '2010-09-07', '', '', NULL, 'A'), ('2', '2010-09-07', '', '', NULL, 'A'), "
+                      "('3', '2010-09-07', '', '', NULL, 'A'), ('4', '2010-09-07', '1', 'AttTimeSlot', NULL, 'T')");
+    job.attendanceDb_.Execute("CREATE TRIGGER refuse BEFORE UPDATE OF oldcode ON DAILY_ATT WHEN NEW.stdkey = '2' "
+                              "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+
+    const std::string sections = ExportAndFinish();
+
+    EXPECT_NE(std::string::npos, sections.find(std::string("2\t07/09/2010\t\tA\tR2\tY\t1\t0\tN\t\r\n") + kEnd));
+    EXPECT_EQ(std::string::npos, sections.find("3\t07/09/2010"));
+    EXPECT_NE(std::string::npos, sections.find("4\t07/09/2010\t1\tT"));
+    EXPECT_EQ((std::vector<std::string>{"1:A:A", "2:<null>:A", "3:<null>:A", "4:T:T"}), Codes("DAILY_ATT"));
+    EXPECT_TRUE(job.HasLog(8, "CreateStudentDailyAttendanceFromDB Error: refused"));
+    EXPECT_TRUE(job.HasLog(9, "Update Query: UPDATE DAILY_ATT SET oldcode = newcode WHERE stdkey = '2' AND attdate = "
+                              "'2010-09-07' AND timeframe = '' AND newcode = 'A' AND header IN ('AttTimeFrameRef', '')"));
+}
+
+TEST_F(AttendanceExportTest, RejectedStudentsAreCountedButNeitherWrittenNorMarked)
+{
+    Seed("DAILY_ATT", "('1', '2010-09-07', '', '', NULL, 'A'), ('2', '2010-09-07', '', '', NULL, 'A')");
+    job.rejectedStudent = "1";
+
+    EXPECT_EQ(std::string(kDailyHeader) + "2\t07/09/2010\t\tA\tR2\tY\t1\t0\tN\t\r\n" + kEnd + kPeriodHeader + kEnd,
+              ExportAndFinish(true));
+
+    EXPECT_EQ((std::vector<std::string>{"1:<null>:A", "2:A:A"}), Codes("DAILY_ATT"));
+    EXPECT_TRUE(job.HasLog(8, "Attendance Query: Wrote2 records."));
+}
+
+TEST_F(AttendanceExportTest, UnfinishedFileOfAnEarlierRunIsRemoved)
+{
+    job.updateFile.Close();
+    WriteFileBytes(dir / "Update 20100101000000.TDU.tmp", "partial");
+
+    job.StartUpdateFile();
+
+    EXPECT_FALSE(std::filesystem::exists(dir / "Update 20100101000000.TDU.tmp"));
+    EXPECT_EQ(1u, Files(dir.Path(), ".TDU.tmp").size());
+}
+
+TEST_F(AttendanceExportTest, FinalNameTakenLeavesTheRowsToBeSentAgain)
+{
+    Seed("DAILY_ATT", "('1', '2010-09-07', '', '', NULL, 'A')");
+    std::string finalName = job.updateFile.GetSpec().path;
+    finalName.resize(finalName.size() - 4);
+    WriteFileBytes(finalName, "sent before");
+
+    job.ExportCachedAttendance(false);
+    EXPECT_THROW(job.FinishUpdate(), XException);
+
+    EXPECT_EQ("sent before", ReadFileBytes(finalName));
+    EXPECT_EQ((std::vector<std::string>{"1:<null>:A"}), Codes("DAILY_ATT"));
+}
+
+TEST_F(AttendanceExportTest, PeriodExportCommitsOnlyATransactionItBegan)
+{
+    Seed("PERIOD_ATT", "('1', '2010-09-07', 'P1', 'AttPerRef', NULL, 'A')");
+    NullLog log;
+    Attendance::SentMarks none;
+    Attendance::ExportTarget target{job.attendanceDb_, job.updateFile, "dd/mm/yyyy", job.attendanceNames_, none, false};
+    struct Host : Attendance::ExportHost {
+        explicit Host(AttendanceJob& owner) : job(owner) {}
+        void Log(int level, const XString& message, const XString& method) override { job.Log(level, message, method); }
+        void PutJobText(const XString&) override {}
+        void StartSection(const XString&, const XString&, const std::vector<XString>&) override {}
+        bool IsStudentIncluded(const XString&) override { return true; }
+        void StampUpdate() override {}
+        void EndSection() override {}
+        AttendanceJob& job;
+    } host(job);
+
+    Attendance::ExportTable(host, Attendance::kPeriodAttendance, target);
+    EXPECT_EQ((std::vector<std::string>{"1:A:A"}), Codes("PERIOD_ATT"));
+
+    job.attendanceDb_.Execute("ALTER TABLE PERIOD_ATT RENAME COLUMN header TO heading");
+    Attendance::ExportTable(host, Attendance::kPeriodAttendance, target);
+    EXPECT_TRUE(job.HasLog(4, "CreateStudentPeriodAttendanceFromDB Warning: no such column: header"));
+    EXPECT_TRUE(job.HasLog(9, "Update Query: "));
+    job.FinishUpdate();
+}
+
+// A job whose update file fails once: closed when a student is asked about,
+// opened again (appending) when the export logs the failure.
+struct FlakyFileHost : Attendance::ExportHost {
+    FlakyFileHost(AttendanceJob& owner, XTextFile& updateFile) : job(owner), file(updateFile) {}
+    void Log(int level, const XString& message, const XString& method) override
+    {
+        if (ToStd(message).find(" Error: ") != std::string::npos) {
+            file.Open(spec, XFile::kModeWrite | XFile::kModeAppend, false);
+        }
+        job.Log(level, message, method);
+    }
+    void PutJobText(const XString&) override {}
+    void StartSection(const XString&, const XString&, const std::vector<XString>&) override {}
+    bool IsStudentIncluded(const XString& studentKey) override
+    {
+        if (ToStd(studentKey) == "2") {
+            spec = file.GetSpec();
+            file.Close();
+        }
+        return true;
+    }
+    void StampUpdate() override {}
+    void EndSection() override {}
+
+    AttendanceJob& job;
+    XTextFile& file;
+    XFileSpec spec;
+};
+
+TEST_F(AttendanceExportTest, FailedWriteKeepsEveryMarkFromBeingCommitted)
+{
+    job.attendanceHeaderNames_.Add(new XString("AttTimeSlot"));
+    Seed("DAILY_ATT", "('1', '2010-09-07', '', '', NULL, 'A'), ('2', '2010-09-07', '', '', NULL, 'A'), "
+                      "('3', '2010-09-07', '1', 'AttTimeSlot', NULL, 'T')");
+    Attendance::SentMarks marks;
+    marks.Begin(job.attendanceDb_);
+    Attendance::ExportTarget target{job.attendanceDb_, job.updateFile, "dd/mm/yyyy", job.attendanceHeaderNames_,
+                                    marks, true};
+    FlakyFileHost host(job, job.updateFile);
+
+    Attendance::ExportTable(host, Attendance::kDailyAttendance, target);
+    EXPECT_EQ((std::vector<std::string>{"1:<null>:A", "2:<null>:A", "3:<null>:T"}), Codes("DAILY_ATT"));
+    std::string finalName = job.updateFile.GetSpec().path;
+    finalName.resize(finalName.size() - 4);
+    marks.Publish(job.updateFile, XFileSpec(finalName.c_str()));
+
+    EXPECT_TRUE(job.HasLog(8, "CreateStudentDailyAttendanceFromDB Error: "));
+    EXPECT_NE(std::string::npos, ReadFileBytes(finalName).find("3\t07/09/2010\t1\tT"));
+    EXPECT_EQ((std::vector<std::string>{"1:<null>:A", "2:<null>:A", "3:<null>:T"}), Codes("DAILY_ATT"));
+    job.updateFile_ = nullptr;
+}
+
+}  // namespace

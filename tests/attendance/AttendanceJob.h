@@ -1,0 +1,140 @@
+#pragma once
+// A job over a scripted attendance source: the plan's records are given per
+// window, each window's query opens or returns a lost-connection code, and
+// the cached-attendance export is the real one. The cache and the update
+// file are real files in the job's output folder. Helpers read the cache
+// through a connection of their own.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QString>
+
+#include "dataaccess/ScriptedDataAccess.h"
+#include "utility/Sqlite.h"
+#include "utility/XTextFile.h"
+
+class AttendanceJob : public ScriptedDataAccess {
+public:
+    using TDEWriter::attendanceDb_;
+    using TDEWriter::attendanceFillFailed_;
+    using TDEWriter::attendanceHeaderNames_;
+    using TDEWriter::attendanceNames_;
+    using TDEWriter::attendanceTable_;
+    using TDEWriter::currentTitle_;
+    using TDEWriter::headers_;
+    using TDEWriter::overlapInDays_;
+    using TDEWriter::tdeFolder_;
+    using TDEWriter::updateDate_;
+    using TDEWriter::updateDateTime_;
+    using TDEWriter::updateFile_;
+    using TDEWriter::warnUntestedHeaders_;
+
+    explicit AttendanceJob(const std::string& folder) : updateFile("", '\t', "", "")
+    {
+        progressCollector = connect(this, &TaskBase::writeProgressIncrement,
+                                    [this](const QString& text) { progress.push_back(text.toStdString()); });
+        SetTDEFolder(QString::fromStdString(folder));
+        dateFormat_ = "dd/mm/yyyy";
+    }
+    ~AttendanceJob() override { disconnect(progressCollector); }
+
+    // Declares one output column per name, as an attendance step does: a
+    // plan field read through the standard text formatter.
+    void Declare(const std::vector<std::string>& names)
+    {
+        for (const std::string& name : names) {
+            fields.push_back(AddExportField(&table, name.c_str(), Required::No,
+                                            static_cast<ValueFormatter>(&DataAccessBase::FormatText), name.c_str(),
+                                            nullptr, nullptr, nullptr, nullptr, 0));
+        }
+    }
+    void StartUpdateFile() { StartUpdate(&updateFile); }
+
+    // The scripted source.
+    void FilterAttendance(XDate& first, XDate& last) override
+    {
+        windows.emplace_back(first, last);
+        row = -1;
+    }
+    void ResetAttendanceFilter() override { calls.push_back("ResetAttendanceFilter"); }
+    int RunBuiltQuery() override
+    {
+        calls.push_back("Run");
+        const size_t window = windows.empty() ? 0 : windows.size() - 1;
+        return window < openCodes.size() ? openCodes[window] : 0;
+    }
+    void Reconnect() override { calls.push_back("Reconnect"); }
+    bool GetFirstRecord() override
+    {
+        row = 0;
+        return Load();
+    }
+    bool GetNextRecord() override
+    {
+        ++row;
+        return Load();
+    }
+    // The real export, not the base double's recorder.
+    void ExportCachedAttendance(bool filterStudents) override
+    {
+        DataAccessBase::ExportCachedAttendance(filterStudents);
+    }
+    bool IsStudentIncluded(const XString& studentKey) override { return rejectedStudent != ToStd(studentKey); }
+    // A row filter that leaves out the records whose first value is "skip".
+    bool KeepRow() { return Current()[0] != "skip"; }
+
+    // Records of each window, in the order FilterAttendance is called; one
+    // text per declared column.
+    std::vector<std::vector<std::vector<std::string>>> records;
+    // OpenTable's code per window; missing entries open.
+    std::vector<int> openCodes;
+    std::vector<std::pair<XDate, XDate>> windows;
+    std::vector<std::string> progress;
+    std::string rejectedStudent;
+    XTextFile updateFile;
+    ScriptedTable table{"ATTENDANCE"};
+    std::vector<DataAccessField*> fields;
+
+private:
+    const std::vector<std::string>& Current() const { return records[windows.size() - 1][static_cast<size_t>(row)]; }
+    bool Load()
+    {
+        if (windows.empty() || windows.size() > records.size() ||
+            row >= static_cast<int>(records[windows.size() - 1].size())) {
+            return false;
+        }
+        const std::vector<std::string>& values = Current();
+        for (size_t i = 0; i < fields.size() && i < values.size(); ++i) {
+            this->values[fields[i]].text = values[i].c_str();
+        }
+        return true;
+    }
+
+    int row = -1;
+    QMetaObject::Connection progressCollector;
+};
+
+// Runs statements on the cache file through a connection of its own.
+inline void RunSql(const std::string& path, const std::string& sql)
+{
+    sqlite::Database db;
+    db.Open(sqlite::DatabaseKey(), path.c_str());
+    db.Execute(sql.c_str());
+}
+
+// The first column of every row of the query; NULL reads "<null>".
+inline std::vector<std::string> QueryRows(const std::string& path, const std::string& sql)
+{
+    sqlite::Database db;
+    db.Open(sqlite::DatabaseKey(), path.c_str());
+    sqlite::Query query(db);
+    query.Prepare(sql.c_str());
+    std::vector<std::string> rows;
+    while (query.Step()) {
+        const char* text = query.StringColumn(0);
+        rows.emplace_back(text != nullptr ? text : "<null>");
+    }
+    return rows;
+}
