@@ -1,0 +1,103 @@
+#include "writer/SchoolConfig.h"
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "support/TestSupport.h"
+#include "utility/XVector.h"
+
+namespace {
+
+class SchoolConfig : public ::testing::Test {
+protected:
+    XFileSpec Folder() const { return XFileSpec(dir.Path().c_str()); }
+    std::string File() const { return dir / "SchoolConfig.xml"; }
+    void Write(const std::string& lines) { WriteFileBytes(File(), "<SchoolConfig>\r\n" + lines + "</SchoolConfig>\r\n"); }
+    XString Value(XVector& items, const char* element) const
+    {
+        for (int i = 0; i < items.Count(); ++i) {
+            const auto* item = items.Get<SchoolConfigItem>(i);
+            if (item->GetElement() == element) {
+                return item->GetValue();
+            }
+        }
+        return "<absent>";
+    }
+
+    ScopedTempDir dir;
+};
+
+TEST_F(SchoolConfig, ValuesCannotAddOrChangeASetting)
+{
+    XVector items(5, CompareSchoolConfigItems);
+    const char* hostile = "x\"/>\r\n<UpdateDate UpdateDateValue=\"01-Jan-2000\"/> & <tab>\there";
+    SetSchoolConfigItem(&items, MakeLastDSNItem(hostile));
+    SetSchoolConfigItem(&items, MakeLastSchoolNumberItem("'042'"));
+    WriteSchoolConfig(Folder(), &items);
+    DeleteSchoolConfigItems(&items);
+
+    EXPECT_EQ("<SchoolConfig>\r\n"
+              "<LastDSN LastDSNValue=\"x&quot;/&gt;&#13;&#10;&lt;UpdateDate UpdateDateValue=&quot;01-Jan-2000&quot;/"
+              "&gt; &amp; &lt;tab&gt;&#9;here\"/>\r\n"
+              "<LastSchoolNumber LastSchoolNumberValue=\"'042'\"/>\r\n"
+              "</SchoolConfig>\r\n",
+              ReadFileBytes(File()));
+    ReadSchoolConfig(Folder(), &items);
+    EXPECT_EQ(2, items.Count());
+    EXPECT_EQ(hostile, ToStd(Value(items, "LastDSN")));
+    EXPECT_EQ("'042'", ToStd(Value(items, "LastSchoolNumber")));
+    EXPECT_TRUE(GetSchoolConfigUpdateDate(Folder()).IsNull());
+    DeleteSchoolConfigItems(&items);
+}
+
+TEST_F(SchoolConfig, TheLastDateWinsAndTheFirstOverlap)
+{
+    Write("<UpdateDate UpdateDateValue=\"01-Mar-2026\"/>\r\n"
+          "<OverlapInDays OverlapValue=\"7\"/>\r\n"
+          "\r\n"
+          "<UpdateDate UpdateDateValue=\"15-Mar-2026\"/>\r\n"
+          "<OverlapInDays OverlapValue=\"9\"/>\r\n"
+          "<UpdateDateTime UpdateDateTimeValue=\"14-Mar-2026 9:05:07\"/>\r\n");
+    EXPECT_EQ(XDate::FromYMD(2026, 3, 15), GetSchoolConfigUpdateDate(Folder()));
+    EXPECT_EQ("7", ToStd(GetSchoolConfigOverlapInDays(Folder())));
+    const XDateTime stamp = GetSchoolConfigUpdateDateTime(Folder());
+    EXPECT_EQ(XDate::FromYMD(2026, 3, 14), stamp.date);
+    EXPECT_EQ(XTime(((9 * 60 + 5) * 60 + 7) * 1000), stamp.time);
+    XVector items(5, CompareSchoolConfigItems);
+    ReadSchoolConfig(Folder(), &items);
+    EXPECT_EQ("15-Mar-2026", ToStd(Value(items, "UpdateDate")));
+    DeleteSchoolConfigItems(&items);
+}
+
+TEST_F(SchoolConfig, NamesThatDifferInCaseOrAttributeAreIgnored)
+{
+    Write("<updatedate UpdateDateValue=\"15-Mar-2026\"/>\r\n"
+          "<OverlapInDays OverlapInDaysValue=\"9\"/>\r\n");
+    EXPECT_TRUE(GetSchoolConfigUpdateDate(Folder()).IsNull());
+    EXPECT_EQ("", ToStd(GetSchoolConfigOverlapInDays(Folder())));
+}
+
+TEST_F(SchoolConfig, AMissingFileReadsAsNoSettingsAndIsLeftEmpty)
+{
+    EXPECT_TRUE(GetSchoolConfigUpdateDate(Folder()).IsNull());
+    const XDateTime stamp = GetSchoolConfigUpdateDateTime(Folder());
+    EXPECT_TRUE(stamp.date.IsNull());
+    EXPECT_TRUE(stamp.time.IsNull());
+    EXPECT_EQ("", ReadFileBytes(File()));
+}
+
+TEST_F(SchoolConfig, TheGlobalFolderMustBeAnExistingAbsoluteFolder)
+{
+    ScopedTempDir global;
+    Write("<GlobalFolder GlobalFolderValue=\"" + global.Path().substr(0, global.Path().size() - 1) + "\"/>\r\n");
+    EXPECT_EQ(global.Path(), std::string(GetSchoolConfigGlobalFolder(Folder()).path));
+
+    for (const std::string& refused : {std::string("./relative/"), std::string("relative/"), global / "missing/",
+                                       std::string("")}) {
+        Write("<GlobalFolder GlobalFolderValue=\"" + refused + "\"/>\r\n");
+        EXPECT_EQ("", std::string(GetSchoolConfigGlobalFolder(Folder()).path)) << refused;
+    }
+}
+
+}  // namespace
