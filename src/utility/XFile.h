@@ -28,15 +28,15 @@ public:
     XFileSpec(const XFileSpec& other);
     XFileSpec& operator=(const XFileSpec& other);
 
-    // Null gives the empty specification. A '\' becomes '/'. Throws for a
+    // Null gives the empty spec. A '\' becomes '/'. Throws for a
     // path starting with '.' ("No support for relative paths: %s") and for
-    // one longer than the buffer holds; the specification is then empty.
+    // one longer than the buffer holds; the spec is then empty.
     void SetPath(const char* text);
     // Replaces the file name or appends one to a folder; null leaves a
     // folder. The name may take 260 characters less the index of the last
-    // '/'; a longer one is refused and the specification is left unchanged.
+    // '/'; a longer one is refused and the spec is left unchanged.
     void SetName(const char* newName);
-    // SetName, then a trailing '/': the result is a folder specification.
+    // SetName, then a trailing '/': the result is a folder spec.
     void AppendFolder(const char* folder);
     // Cuts the path after its last '/' but one; false when there is none
     // (the path has then lost its last character) or the path is empty.
@@ -99,7 +99,7 @@ public:
 
     // Mode 2 creates or truncates; every other mode creates a missing file
     // empty (reading too); 6 appends. The file's folders are created first.
-    // Throws "Can't open non-file: %s" for a folder specification and
+    // Throws "Can't open non-file: %s" for a folder spec and
     // "Could not open file ( %d ): %s" (errno in the text, code 0); the file
     // is closed after a failure.
     void Open(const XFileSpec& fileSpec, int openMode, bool buffered);
@@ -171,8 +171,8 @@ public:
     XFolderIterator(const char* pattern, const XFileSpec& folder, int flags);
 
     void BuildSearchPath();
-    // The first entry: a file as a file specification, a sub-folder (only
-    // with kFolders, never one starting with '.') as a folder specification.
+    // The first entry: a file as a file spec, a sub-folder (only
+    // with kFolders, never one starting with '.') as a folder spec.
     // Links are delivered as files. False when there is none or the folder
     // cannot be listed; throws "XString::WinToWChar error" when the search
     // path reaches the path limit.

@@ -18,7 +18,7 @@ std::string SystemPath(const char* path)
     return platform::Utf8FromCp1252(path);
 }
 
-// The entry a folder specification names, without its trailing '/' (the
+// The entry a folder spec names, without its trailing '/' (the
 // root stays "/"): rmdir and lstat must see a link itself, not its target.
 std::string SystemEntryPath(const char* path)
 {
@@ -155,7 +155,7 @@ void XFileSpec::GetParent(XFileSpec& parent) const
             result.SetPath(nullptr);
         }
     }
-    parent = result;  // parent may be this very specification
+    parent = result;  // parent may be this very spec
 }
 
 bool XFileSpec::Exists() const

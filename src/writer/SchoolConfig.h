@@ -56,5 +56,5 @@ XDate GetSchoolConfigUpdateDate(XFileSpec folder);
 XDateTime GetSchoolConfigUpdateDateTime(XFileSpec folder);
 XString GetSchoolConfigOverlapInDays(XFileSpec folder);
 // The saved global folder when it is an absolute path to an existing
-// folder; otherwise the empty specification.
+// folder; otherwise the empty spec.
 XFileSpec GetSchoolConfigGlobalFolder(XFileSpec folder);

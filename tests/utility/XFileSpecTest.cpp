@@ -277,7 +277,7 @@ TEST_F(XFileSpecDisk, DeleteFilesAndFolders)
 
     fs::create_directory(dir / "plain");
     try {
-        Spec("plain").Delete();  // a file specification naming a folder
+        Spec("plain").Delete();  // a file spec naming a folder
         FAIL() << "no exception";
     } catch (const XException& e) {
         EXPECT_EQ("Could not delete spec: " + dir.Path() + "plain", e.what());
