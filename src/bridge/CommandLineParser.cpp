@@ -11,8 +11,15 @@ struct Token {
     enum Kind { kLongOption, kShortOption, kWord, kEnd };
 
     Kind kind = kEnd;
-    QString text;   // the name, the letter or the word
+    QString text;           // the name, the letter or the word
+    bool hasValue = false;  // a long option written with "=": its value is next
 };
+
+// How NextToken classifies a text: a word, or the start of an option.
+bool IsWord(const QString& text)
+{
+    return text.size() <= 1 || !text.startsWith(QLatin1Char('-'));
+}
 
 // Takes the top of the stack (its back) and classifies it. Parts of a token
 // that still have to be read ("=value", the rest after a short letter) go
@@ -34,7 +41,7 @@ Token NextToken(QStringList& stack)
             stack.append(name.mid(equals + 1));
             name.truncate(equals);
         }
-        return {Token::kLongOption, name};
+        return {Token::kLongOption, name, equals >= 0};
     }
     if (token.size() != 1 && token.startsWith(QLatin1Char('-'))) {
         // The letter is one character, even when it takes two UTF-16 units.
@@ -73,13 +80,14 @@ void CommandLineParser::addSwitch(const QString& name, bool& target)
     target = false;
 }
 
-void CommandLineParser::addOption(const QString& name, QString& target, const QString& defaultText)
+void CommandLineParser::addOption(const QString& name, QString& target, const QString& defaultText, bool secret)
 {
     CommandLineOption option;
     option.kind = CommandLineOption::kOptionalValue;
     option.longName = name;
     option.textTarget = &target;
     option.defaultText = defaultText;
+    option.secret = secret;
     options_.append(option);
     target = QString();
 }
@@ -114,6 +122,24 @@ const CommandLineOption* CommandLineParser::FindShort(const QString& letter) con
     return nullptr;
 }
 
+// A password's value that would read as an option. After "=" it is the
+// value, whatever it looks like; as the next argument it may instead be the
+// next option, which keeps its meaning (and a bare "--" its own warning).
+bool CommandLineParser::SecretValueRefused(const QString& next, bool valueGiven) const
+{
+    if (IsWord(next)) {
+        return false;
+    }
+    if (valueGiven) {
+        return true;
+    }
+    if (next == QLatin1String("--")) {
+        return false;
+    }
+    const QString name = next.startsWith(QLatin1String("--")) ? next.mid(2).section(QLatin1Char('='), 0, 0) : QString();
+    return name.isEmpty() || FindLong(name) == nullptr;
+}
+
 bool CommandLineParser::parse()
 {
     QStringList stack;
@@ -122,7 +148,12 @@ bool CommandLineParser::parse()
     }
 
     const CommandLineOption* waiting = nullptr;   // an option still without its value
+    bool valueGiven = false;                      // waiting's value came after "="
     for (;;) {
+        if (waiting != nullptr && waiting->secret && !stack.isEmpty() && SecretValueRefused(stack.last(), valueGiven)) {
+            qWarning("Unknown option %s", qUtf8Printable(QString(stack.last().size(), QLatin1Char('*'))));
+            return false;
+        }
         const Token token = NextToken(stack);
         if (waiting != nullptr) {
             if (token.kind == Token::kWord) {
@@ -152,6 +183,7 @@ bool CommandLineParser::parse()
                 *option->switchTarget = true;
             } else {
                 waiting = option;
+                valueGiven = token.hasValue;
             }
             break;
         }

@@ -19,6 +19,7 @@ struct CommandLineOption {
     bool* switchTarget = nullptr;     // set for a switch
     QString* textTarget = nullptr;    // set for an option or the argument
     QString defaultText;              // taken when an option comes without a value
+    bool secret = false;              // a password: no part of its value is ever shown
 };
 
 class CommandLineParser {
@@ -31,7 +32,11 @@ public:
 
     // Each declaration resets its target: false, or the null text.
     void addSwitch(const QString& name, bool& target);
-    void addOption(const QString& name, QString& target, const QString& defaultText);
+    // A secret option's value never appears in a warning: when what follows
+    // it (after "=", or as the next argument unless that names a declared
+    // option) does not read as a word, parse fails with the warning
+    // "Unknown option " and one '*' per character.
+    void addOption(const QString& name, QString& target, const QString& defaultText, bool secret = false);
     void addArgument(const QString& name, QString& target);
 
     // True when the command line was accepted; false after a warning.
@@ -40,6 +45,7 @@ public:
 private:
     const CommandLineOption* FindLong(const QString& name) const;
     const CommandLineOption* FindShort(const QString& letter) const;
+    bool SecretValueRefused(const QString& next, bool valueGiven) const;
 
     QList<CommandLineOption> options_;
     QStringList arguments_;

@@ -10,7 +10,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
-#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QStringList>
 #include <QSysInfo>
@@ -18,6 +17,7 @@
 
 #include "bridge/BridgeVocabulary.h"
 #include "bridge/BuildSettings.h"
+#include "platform/Files.h"
 #include "utility/XString.h"
 
 namespace {
@@ -67,6 +67,25 @@ QString StatusFilePath(const QString& folder, const QString& name)
     return QDir(dir).filePath(name);
 }
 
+// True for prefix-yyyy-MM-dd.log, compared as text: the prefix comes from
+// the command line and never becomes a pattern.
+bool IsLogOfPrefix(const QString& name, const QString& prefix)
+{
+    static const QString kShape = QStringLiteral("-0000-00-00.log");
+    if (name.size() != prefix.size() + kShape.size() || !name.startsWith(prefix)) {
+        return false;
+    }
+    for (qsizetype i = 0; i < kShape.size(); ++i) {
+        const QChar c = name.at(prefix.size() + i);
+        const bool fits = kShape.at(i) == QLatin1Char('0') ? c >= QLatin1Char('0') && c <= QLatin1Char('9')
+                                                             : c == kShape.at(i);
+        if (!fits) {
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 LogManager::LogManager(const QString& name, const QString& prefix, const QString& folder)
@@ -89,10 +108,7 @@ LogManager::LogManager(const QString& name, const QString& prefix, const QString
     setLogFolder(folder);
 }
 
-LogManager::~LogManager()
-{
-    logFile->close();
-}
+LogManager::~LogManager() = default;
 
 LogManager* LogManager::instance(const QString& name, const QString& prefix, const QString& folder,
                                  const QString& title, const QString& version,
@@ -139,8 +155,10 @@ bool LogManager::setupLogFile()
     const QString path = QString::fromLatin1(logDir->filePath(fileName).toLatin1());
 
     logFile = std::make_unique<QFile>(path);
-    const QIODevice::OpenMode mode = logFile->exists() ? QIODevice::Append : QIODevice::WriteOnly;
-    const bool opened = logFile->open(mode);
+    logFd_.Reset();
+    // Never through a link at the name, never blocked by a FIFO.
+    const bool opened = platform::OpenFile(QFile::encodeName(path).toStdString(), false, true,
+                                           platform::OpenCreation::kAppendAlways, logFd_) == 0;
     pruneLogs();
 
     if (opened) {
@@ -157,11 +175,9 @@ bool LogManager::setupLogFile()
 void LogManager::pruneLogs()
 {
     const QDir folder = QFileInfo(logFile->fileName()).absoluteDir();
-    const QRegularExpression ownLog(QStringLiteral("^") + QRegularExpression::escape(prefix) +
-                                    QStringLiteral("-[0-9]{4}-[0-9]{2}-[0-9]{2}\\.log$"));
     QStringList logs;
     for (const QString& entry : folder.entryList(QDir::Files | QDir::Hidden, QDir::Name)) {
-        if (ownLog.match(entry).hasMatch()) {
+        if (IsLogOfPrefix(entry, prefix)) {
             logs.append(entry);
         }
     }
@@ -223,8 +239,8 @@ void LogManager::writeFileText(const QString& text)
 {
     QByteArray bytes;
     if (ToAnsi(text, &bytes)) {
-        logFile->write(bytes);
-        logFile->flush();
+        // A line that cannot be written is dropped, as the file's absence is.
+        platform::WriteFully(logFd_.Get(), bytes.constData(), static_cast<std::size_t>(bytes.size()));
     }
 }
 
@@ -232,7 +248,7 @@ void LogManager::writeFileText(const QString& text)
 // be opened takes no lines, even when it exists.
 bool LogManager::fileReady() const
 {
-    return logFile->isOpen() && logFile->exists();
+    return logFd_.IsOpen() && logFile->exists();
 }
 
 void LogManager::writeHeader(const QString& title, const QString& version, const QString& builtOn)
@@ -275,13 +291,11 @@ bool LogManager::writeStatusFile(const QString& folder, const QString& name, con
     if (!ToAnsi(text + QStringLiteral("\r\n"), &bytes)) {
         return false;
     }
-    QFile file(StatusFilePath(folder, name));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        return false;
-    }
-    const bool written = file.write(bytes) == bytes.size() && file.flush();
-    file.close();
-    return written;
+    // Never through a link at the name, never blocked by a FIFO.
+    platform::FileDescriptor file;
+    const std::string path = QFile::encodeName(StatusFilePath(folder, name)).toStdString();
+    return platform::OpenFile(path, false, true, platform::OpenCreation::kCreateAlways, file) == 0 &&
+           platform::WriteFully(file.Get(), bytes.constData(), static_cast<std::size_t>(bytes.size())) == 0;
 }
 
 bool LogManager::removeStatusFile(const QString& folder, const QString& name)

@@ -13,6 +13,8 @@
 #include <QString>
 #include <QTextStream>
 
+#include "platform/Files.h"
+
 class QDir;
 class QFile;
 
@@ -61,7 +63,7 @@ public:
     QString name;
     QString prefix;
     std::unique_ptr<QDir> logDir;     // null until a folder is set
-    std::unique_ptr<QFile> logFile;   // a file with an empty name until set up
+    std::unique_ptr<QFile> logFile;   // names the day's file; empty until set up
     QMap<int, QString> levelNames;
 
 public Q_SLOTS:
@@ -72,10 +74,12 @@ public Q_SLOTS:
 private:
     void writeFileLine(int logLevel, const QString& message, const QString& method);
     void writeConsoleLine(int logLevel, const QString& message, const QString& method);
-    // Appends text to the open log file as Windows-1252 and flushes it.
+    // Appends text to the open log file as Windows-1252, unbuffered.
     void writeFileText(const QString& text);
     bool fileReady() const;
     void pruneLogs();
 
     QTextStream console_;
+    // The day's file, open for appending; never a link or a FIFO.
+    platform::FileDescriptor logFd_;
 };

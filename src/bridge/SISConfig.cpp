@@ -124,8 +124,9 @@ int SISConfig::processCommandLine(int argc, char** argv)
     for (int i = 0; i < switchKeys_.size(); ++i) {
         parser.addSwitch(switchKeys_.at(i), switchValueRef(i));
     }
+    const QStringList secrets = passwordKeys();
     for (const QString& key : paramKeys_) {
-        parser.addOption(key, values_[key], QString());
+        parser.addOption(key, values_[key], QString(), secrets.contains(key));
     }
     qInstallMessageHandler(&SISConfig::qMessageOutput);
     const bool parsed = parser.parse();
@@ -193,8 +194,19 @@ int SISConfig::dispatch(const QString& command, bool validateMode, int variant, 
     }
     if (command == Key::Run) {
         message = QStringLiteral("Failed on extraction.");
-        prepareRun();
-        return validateMode ? validateRun(variant, extractMask) : commandRun(extractMask);
+        // Without its running status the host cannot follow the run: none starts.
+        if (!prepareRun()) {
+            return 1;
+        }
+        if (validateMode) {
+            return validateRun(variant, extractMask);
+        }
+        const int result = commandRun(extractMask);
+        // The host shows the status; it says why the run failed.
+        if (result != 0 && !task_->FailureReason().isEmpty()) {
+            message += QLatin1Char(' ') + task_->FailureReason();
+        }
+        return result;
     }
     if (command == Key::Version) {
         message = QStringLiteral("Failed retrieving version.");
@@ -205,16 +217,24 @@ int SISConfig::dispatch(const QString& command, bool validateMode, int variant, 
     return 1;
 }
 
+// The options whose values are passwords: each password parameter and the
+// plain key its value is decoded into.
+QStringList SISConfig::passwordKeys() const
+{
+    QStringList keys;
+    for (const BridgeParam* param : params_) {
+        if (param->type == ParamType::Password) {
+            keys << param->key << QString(param->key).remove(QStringLiteral("encode"));
+        }
+    }
+    return keys;
+}
+
 // Passwords never reach the log: the value of a password option, whether
 // given after "=" or as the next argument, is written as asterisks.
 void SISConfig::logArguments(int argc, char** argv)
 {
-    QStringList secretKeys;
-    for (const BridgeParam* param : params_) {
-        if (param->type == ParamType::Password) {
-            secretKeys << param->key << QString(param->key).remove(QStringLiteral("encode"));
-        }
-    }
+    const QStringList secretKeys = passwordKeys();
     LogManager* manager = Logs();
     bool maskNext = false;
     for (int i = 0; i < argc; ++i) {
@@ -297,7 +317,7 @@ int SISConfig::computeExtractMask() const
     return mask;
 }
 
-void SISConfig::prepareRun()
+bool SISConfig::prepareRun()
 {
     LogManager* manager = Logs();
     const QString path = values_.value(Key::Path);
@@ -325,12 +345,13 @@ void SISConfig::prepareRun()
         manager->setupLogFile();
     }
     LogManager::removeStatusFile(path, kFinishedFile);
-    LogManager::writeStatusFile(path, kStatusFile,
-                                StatusTime() + LogConstant::Separator + QStringLiteral("Extract Running"));
+    const bool statusWritten =
+        writeStatusFile(path, kStatusFile, StatusTime() + LogConstant::Separator + QStringLiteral("Extract Running"));
     LogHeader(QString());
     if (values_.value(Key::Log) == Key::Extract) {
         manager->outputMask = -2;
     }
+    return statusWritten;
 }
 
 int SISConfig::writeStatus(int result, const QString& folder, const QString& message)
@@ -340,10 +361,23 @@ int SISConfig::writeStatus(int result, const QString& folder, const QString& mes
     }
     const QString word = result == 0 ? QStringLiteral("Succeeded") : QStringLiteral("Failed");
     const QString detail = result == 0 ? QStringLiteral("Succeeded") : message;
-    LogManager::writeStatusFile(folder, kStatusFile,
-                                StatusTime() + LogConstant::Separator + word + LogConstant::Separator + detail);
-    LogManager::writeStatusFile(folder, kFinishedFile, QStringLiteral("finished"));
-    return result;
+    const QString& tab = LogConstant::Separator;
+    const bool statusWritten = writeStatusFile(folder, kStatusFile, StatusTime() + tab + word + tab + detail);
+    const bool finishedWritten = writeStatusFile(folder, kFinishedFile, QStringLiteral("finished"));
+    // The host reads the outcome from these files: one it cannot read is no success.
+    return statusWritten && finishedWritten ? result : (result == 0 ? 1 : result);
+}
+
+// A status file that cannot be written (a link or a FIFO at its name, a
+// folder that cannot be made) is reported; the caller decides what fails.
+bool SISConfig::writeStatusFile(const QString& folder, const QString& name, const QString& text)
+{
+    if (LogManager::writeStatusFile(folder, name, text)) {
+        return true;
+    }
+    emit writeError(QStringLiteral("Status File Error"),
+                    QStringLiteral("Could not write the status file: ") + QDir(folder).filePath(name));
+    return false;
 }
 
 void SISConfig::bridgeProblem(const QString& message)

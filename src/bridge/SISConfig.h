@@ -143,12 +143,15 @@ protected:
 private:
     void connectSignals(QObject* source);
     void logArguments(int argc, char** argv);
+    QStringList passwordKeys() const;
     QString usageText(const QString& appName) const;
     void applyFixUps();
     int computeExtractMask() const;
     int dispatch(const QString& command, bool validateMode, int variant, int extractMask,
                  QString& message);
-    void prepareRun();
+    // False when the running status could not be written (reported).
+    bool prepareRun();
+    bool writeStatusFile(const QString& folder, const QString& name, const QString& text);
     void emitStartEnd();
     void cannedCommonVariant(int variant);
     // Runs a loader, a group test or a command; what it throws becomes a

@@ -206,7 +206,10 @@ int SISConfig::commandRun(int extractMask)
     const bool succeeded = task_->Execute(values_, extractMask);
     if (!logFile.isEmpty()) {
         const QString copy = destination + QFileInfo(logFile).fileName();
-        if (!QFile::exists(copy)) {
+        // An existing copy stays, and so does a link (even a dangling one)
+        // or anything else at its name: nothing is written through it.
+        const QFileInfo target(copy);
+        if (!target.exists() && !target.isSymLink()) {
             QFile::copy(logFile, copy);
         }
     }

@@ -145,7 +145,7 @@ bool DataAccessBase::OpenTable(bool run)
                 if (code == 0) {
                     break;
                 }
-                Reconnect();
+                ReconnectAfterLoss();
             }
         }
         if (code == 0) {
@@ -164,6 +164,15 @@ bool DataAccessBase::OpenTable(bool run)
     }
     Log(7, XString("Open table ") + title + " failed, skipping.", "");
     return false;
+}
+
+void DataAccessBase::ReconnectAfterLoss()
+{
+    try {
+        Reconnect();
+    } catch (const XException& e) {
+        ThrowError(0, "The connection to the data source was lost and could not be made again: %s", e.what());
+    }
 }
 
 void DataAccessBase::EndTable()

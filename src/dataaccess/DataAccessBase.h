@@ -110,6 +110,9 @@ public:
     virtual int RunBuiltQuery() = 0;
     // Connects again with the last connection string.
     virtual void Reconnect() = 0;
+    // Reconnect after a lost connection; a failure throws an XException
+    // that says the connection was lost.
+    void ReconnectAfterLoss();
     // Clears the plan, then closes and releases the record set.
     virtual void CloseQuery() = 0;
     // Resets the job's per-export field references; nothing here.

@@ -164,7 +164,11 @@ int ODBCDataAccess::RunQuery(const XString& sql)
 int ODBCDataAccess::ClassifyOracleError(const XString& text)
 {
     const char* t = text.CStr();
-    if (std::strstr(t, "ORA-03135") != nullptr || std::strstr(t, "ORA-03113") != nullptr) {
+    // Besides Oracle's own codes, any driver's connection failure (SQLSTATE
+    // class 08, which leads each diagnostic record) is a lost connection, and
+    // so is a session the server ended as it shut down (57P01 to 57P03).
+    if (std::strstr(t, "ORA-03135") != nullptr || std::strstr(t, "ORA-03113") != nullptr ||
+        std::strstr(t, "[08") != nullptr || std::strstr(t, "[57P0") != nullptr) {
         return 1629;
     }
     if (std::strstr(t, "ORA-12170") != nullptr) {

@@ -128,7 +128,9 @@ public:
     bool IsConnected();
     void Disconnect();
 
-    // Catalogue probes: never throw; a failure answers false with a log line.
+    // Catalogue probes: a failure answers false with a log line, except a
+    // lost connection: the probe is asked again on a new one, and an
+    // XException says the connection was lost when that fails too.
     bool DoTableExists(const XString& tableName);
     bool DoFieldExists(const XString& tableName, const XString& fieldName);
     bool TrialQuery(const XString& sql);
@@ -211,6 +213,10 @@ private:
     void AppendGroupingAndOrder(XString& sql) const;
     void AppendLimit(XString& sql) const;
 
+    template <class Probe>
+    bool ProbeAgainAfterLoss(Probe probe);
+    bool probeRetrying_ = false;
+
     // A move of the record set; false at its end or on any ado error.
     bool MoveCursor(void (ado::Recordset::*move)());
     // Opens a probe query on a record set of its own.
@@ -226,8 +232,11 @@ private:
     std::int64_t OracleInteger(const ado::Value& value);
 };
 
-// Masks the value after the first key that begins a pair of the connection
-// string; false when no pair has the key. The text keeps its length.
+// Masks the value of every pair that begins with key (case-sensitive, '='
+// included), at the top of the connection string or inside a quoted value;
+// false when no pair has the key. The text keeps its length.
 bool MaskPassword(const char* key, XString& text);
-// Masks the first of "Password=", "PASSWORD=", "PWD=" and "Pwd=" found.
+// Masks the value of every "Password" and "Pwd" pair, keys read as ADO reads
+// them (any letter case, blanks ignored), quoted values searched too: a
+// string may carry more than one password, and every one is a secret.
 void MaskPasswords(XString& text);

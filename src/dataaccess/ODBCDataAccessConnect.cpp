@@ -1,10 +1,9 @@
 // ODBCDataAccess: the database types, the ADO connection string of each,
-// connecting and disconnecting, and the masking of passwords. A connection
-// string never reaches a log line or a message unmasked.
+// connecting and disconnecting. A connection string never reaches a log line
+// or a message unmasked (ODBCDataAccessMask.cpp).
 
 #include "dataaccess/ODBCDataAccess.h"
 
-#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -106,80 +105,7 @@ XString OracleTail(const XString& dataSource, const char* user, const char* pass
     return text;
 }
 
-// One value of a connection string, from just after its '=': [begin, end)
-// is the value itself (inside the quotes of a quoted one, whose doubled
-// quotes belong to it) and next the ';' that ends the pair, or the end.
-struct ValueSpan {
-    char* begin;
-    char* end;
-    char* next;
-};
-
-ValueSpan FindValue(char* p)
-{
-    while (IsBlank(*p)) {
-        ++p;
-    }
-    ValueSpan span{p, p, p};
-    if (*p == '"' || *p == '\'' || *p == '{') {
-        const char close = *p == '{' ? '}' : *p;
-        span.begin = ++p;
-        while (*p != '\0' && !(*p == close && p[1] != close)) {
-            p += *p == close ? 2 : 1;
-        }
-        span.end = p;
-    } else {
-        while (*p != '\0' && *p != ';') {
-            ++p;
-        }
-        span.end = p;
-    }
-    while (*p != '\0' && *p != ';') {
-        ++p;
-    }
-    span.next = p;
-    return span;
-}
-
 }  // namespace
-
-bool MaskPassword(const char* key, XString& text)
-{
-    const std::size_t keyLength = std::strlen(key);
-    // Keys are looked for only where a pair begins, so a key's letters inside
-    // another value (a user named "xPWD=") are never taken for the key.
-    char* p = text.Buffer();
-    while (*p != '\0') {
-        while (IsBlank(*p) || *p == '"') {
-            ++p;
-        }
-        if (std::strncmp(p, key, keyLength) == 0) {
-            const ValueSpan value = FindValue(p + keyLength);
-            std::fill(value.begin, value.end, '*');
-            return true;
-        }
-        char* equals = std::strchr(p, '=');
-        char* semicolon = std::strchr(p, ';');
-        if (equals != nullptr && (semicolon == nullptr || equals < semicolon)) {
-            p = FindValue(equals + 1).next;
-        } else {
-            p = semicolon != nullptr ? semicolon : p + std::strlen(p);
-        }
-        if (*p == ';') {
-            ++p;
-        }
-    }
-    return false;
-}
-
-void MaskPasswords(XString& text)
-{
-    for (const char* key : {"Password=", "PASSWORD=", "PWD=", "Pwd="}) {
-        if (MaskPassword(key, text)) {
-            return;
-        }
-    }
-}
 
 const char* ODBCDataAccess::DatabaseTypeName() const
 {

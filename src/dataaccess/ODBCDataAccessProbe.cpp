@@ -199,11 +199,30 @@ bool ODBCDataAccess::DoTableExists(const XString& tableName)
         probe->Close();
         return found;
     } catch (const ado::ComError& error) {
-        FormatComError(connection.get(), error);
+        if (ClassifyOracleError(FormatComError(connection.get(), error)) == 1629) {
+            return ProbeAgainAfterLoss([&] { return DoTableExists(tableName); });
+        }
     } catch (const std::exception&) {
         Log(8, "Unknown Error occured in DoTableExists", XString());
     }
     return false;
+}
+
+template <class Probe>
+bool ODBCDataAccess::ProbeAgainAfterLoss(Probe probe)
+{
+    // A probe cut off from the database cannot say a table or field is
+    // missing: it is asked once more on a new connection.
+    if (probeRetrying_) {
+        ThrowError(0, "The connection to the data source was lost while its catalogue was read.");
+    }
+    struct Retrying {
+        bool& flag;
+        explicit Retrying(bool& f) : flag(f) { flag = true; }
+        ~Retrying() { flag = false; }
+    } retrying(probeRetrying_);
+    ReconnectAfterLoss();
+    return probe();
 }
 
 bool ODBCDataAccess::DoFieldExists(const XString& tableName, const XString& fieldName)
@@ -331,7 +350,9 @@ bool ODBCDataAccess::DoFieldExists(const XString& tableName, const XString& fiel
         Log(8, "Field Valid.", XString());
         return true;
     } catch (const ado::ComError& error) {
-        FormatComError(connection.get(), error);
+        if (ClassifyOracleError(FormatComError(connection.get(), error)) == 1629) {
+            return ProbeAgainAfterLoss([&] { return DoFieldExists(tableName, fieldName); });
+        }
     } catch (const std::exception&) {
         Log(8, "Unknown Error in DoFieldExists", XString());
     }

@@ -109,10 +109,32 @@ void FileDescriptor::Reset(int fd)
     fd_ = fd;
 }
 
+int FileDescriptor::Release()
+{
+    const int fd = fd_;
+    fd_ = -1;
+    return fd;
+}
+
 int OpenFile(const std::string& path, bool read, bool write, OpenCreation creation,
              FileDescriptor& out)
 {
-    int flags = O_CLOEXEC | O_CREAT;
+    // Refused before opening, so a device is never touched at all.
+    struct stat info {};
+    if (lstat(path.c_str(), &info) == 0) {
+        if (S_ISLNK(info.st_mode)) {
+            return kErrorSymbolicLink;
+        }
+        if (S_ISDIR(info.st_mode)) {
+            return EISDIR;
+        }
+        if (!S_ISREG(info.st_mode)) {
+            return kErrorNotRegularFile;
+        }
+    }
+    // O_NOFOLLOW and O_NONBLOCK hold against an entry replaced since: a FIFO
+    // neither blocks the open nor passes the check that follows.
+    int flags = O_CLOEXEC | O_CREAT | O_NOFOLLOW | O_NONBLOCK;
     if (read && write) {
         flags |= O_RDWR;
     } else if (write) {
@@ -124,15 +146,29 @@ int OpenFile(const std::string& path, bool read, bool write, OpenCreation creati
         flags |= O_TRUNC;
     } else if (creation == OpenCreation::kCreateNew) {
         flags |= O_EXCL;
+    } else if (creation == OpenCreation::kAppendAlways) {
+        flags |= O_APPEND;
     }
     int fd;
     do {
         fd = open(path.c_str(), flags, 0666);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) {
+        return errno == ELOOP ? kErrorSymbolicLink : errno;
+    }
+    FileDescriptor opened;
+    opened.Reset(fd);
+    if (fstat(fd, &info) != 0) {
         return errno;
     }
-    out.Reset(fd);
+    if (!S_ISREG(info.st_mode)) {
+        return S_ISDIR(info.st_mode) ? EISDIR : kErrorNotRegularFile;
+    }
+    const int status = fcntl(fd, F_GETFL);
+    if (status < 0 || fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0) {
+        return errno;
+    }
+    out.Reset(opened.Release());
     return 0;
 }
 

@@ -5,6 +5,7 @@
 // Paths are UTF-8. Nothing here throws: each call returns 0 or the errno of
 // the failing system call.
 
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -24,6 +25,8 @@ public:
     bool IsOpen() const { return fd_ >= 0; }
     // Closes the descriptor held, if any, and takes fd.
     void Reset(int fd = -1);
+    // Hands the descriptor to the caller, who closes it; -1 when none.
+    int Release();
 
 private:
     int fd_ = -1;
@@ -33,10 +36,19 @@ enum class OpenCreation {
     kCreateAlways,   // create, or truncate what exists
     kOpenAlways,     // create when missing, keep the contents
     kCreateNew,      // create; fails with EEXIST when the entry exists
+    kAppendAlways,   // create when missing; every write goes to the end
 };
+
+// OpenFile's refusals: a symbolic link at the name (also a dangling one),
+// and a FIFO, device or socket. A folder gives EISDIR.
+constexpr int kErrorSymbolicLink = ELOOP;
+constexpr int kErrorNotRegularFile = ENXIO;
 
 // Opens path for reading, writing or both (neither opens for reading).
 // Created files get mode 0666 less the umask; out takes the descriptor.
+// Only a regular file is ever opened, never through a link at the name
+// itself (links among the folders of the path are followed), and the
+// call never blocks on a FIFO.
 int OpenFile(const std::string& path, bool read, bool write, OpenCreation creation,
              FileDescriptor& out);
 

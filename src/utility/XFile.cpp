@@ -13,7 +13,32 @@ namespace {
 
 constexpr std::uint64_t kNoWindow = ~std::uint64_t{0};
 
+// The refusals of platform::OpenFile, with the path; other errors pass.
+void ThrowIfRefused(int error, const char* path)
+{
+    if (error == platform::kErrorSymbolicLink) {
+        ThrowError(0, "Could not open file ( %d ): %s is a symbolic link", error, path);
+    }
+    if (error == platform::kErrorNotRegularFile) {
+        ThrowError(0, "Could not open file ( %d ): %s is not a regular file", error, path);
+    }
+}
+
 }  // namespace
+
+void XFileSpec::RequireRegularFile() const
+{
+    platform::EntryKind kind;
+    if (platform::GetEntryKind(platform::Utf8FromCp1252(path), kind) != 0) {
+        return;
+    }
+    if (kind == platform::EntryKind::kLink) {
+        ThrowIfRefused(platform::kErrorSymbolicLink, path);
+    }
+    if (kind != platform::EntryKind::kFile) {
+        ThrowIfRefused(platform::kErrorNotRegularFile, path);
+    }
+}
 
 XFile::XFile()
 {
@@ -56,6 +81,7 @@ void XFile::Open(const XFileSpec& fileSpec, int openMode, bool buffered)
     const int error =
         platform::OpenFile(platform::Utf8FromCp1252(fileSpec.path), read, write, creation, handle);
     lastError = error;
+    ThrowIfRefused(error, fileSpec.path);
     if (error != 0) {
         ThrowError(0, "Could not open file ( %d ): %s", error, fileSpec.path);
     }

@@ -47,6 +47,13 @@ public:
 
     // True when the entry exists, as itself: a dangling link exists.
     bool Exists() const;
+    // True when the entry itself is a symbolic link (for a folder spec, the
+    // name before its trailing '/').
+    bool IsLink() const;
+    // For a file another library opens (SQLite follows a link and blocks on
+    // a FIFO): throws XFile::Open's refusal when the entry is a link or not a
+    // regular file; a regular file or nothing passes.
+    void RequireRegularFile() const;
     // Creates the file, or the folder with its missing ancestors. Throws
     // when no ancestor exists or a file cannot be created; folder creation
     // reports nothing (the next use of the folder does).
@@ -99,9 +106,11 @@ public:
 
     // Mode 2 creates or truncates; every other mode creates a missing file
     // empty (reading too); 6 appends. The file's folders are created first.
-    // Throws "Can't open non-file: %s" for a folder spec and
-    // "Could not open file ( %d ): %s" (errno in the text, code 0); the file
-    // is closed after a failure.
+    // Only a regular file opens, never through a symbolic link at its name,
+    // and a FIFO never blocks. Throws "Can't open non-file: %s" for a folder
+    // spec and "Could not open file ( %d ): %s" (errno in the text, code 0),
+    // followed by " is a symbolic link" or " is not a regular file" for
+    // those refusals; the file is closed after a failure.
     void Open(const XFileSpec& fileSpec, int openMode, bool buffered);
     // Never fails visibly.
     void Close();

@@ -167,6 +167,13 @@ bool XFileSpec::Exists() const
     return platform::GetEntryKind(SystemPath(path), kind) == 0;
 }
 
+bool XFileSpec::IsLink() const
+{
+    platform::EntryKind kind;
+    return path[0] != '\0' && platform::GetEntryKind(SystemEntryPath(path), kind) == 0 &&
+           kind == platform::EntryKind::kLink;
+}
+
 void XFileSpec::Create() const
 {
     if (name == nullptr) {
@@ -210,8 +217,7 @@ bool XFileSpec::Delete(XProgress* progress) const
         return true;
     }
     const std::string entry = SystemEntryPath(path);
-    platform::EntryKind kind;
-    if (platform::GetEntryKind(entry, kind) == 0 && kind == platform::EntryKind::kLink) {
+    if (IsLink()) {
         return platform::RemoveFile(entry) == 0;
     }
     DeleteContents(progress);

@@ -1,6 +1,7 @@
 #include "writer/SchoolConfig.h"
 
 #include <cstring>
+#include <string>
 
 #include <QFileInfo>
 #include <QString>
@@ -57,8 +58,17 @@ const struct {
     char character;
     const char* reference;
 } kReferences[] = {
-    {'&', "&amp;"}, {'"', "&quot;"}, {'<', "&lt;"}, {'>', "&gt;"}, {'\r', "&#13;"}, {'\n', "&#10;"}, {'\t', "&#9;"},
+    {'&', "&amp;"}, {'"', "&quot;"}, {'<', "&lt;"}, {'>', "&gt;"},
 };
+
+// The tag reader drops control bytes and 0xFF (and ends a line at CR or
+// LF): such a byte goes out as a numeric reference, so every value reads
+// back as written.
+bool NeedsNumericReference(char c)
+{
+    const unsigned char byte = static_cast<unsigned char>(c);
+    return byte < 0x20 || byte == 0xFF;
+}
 
 XString Escape(const XString& value)
 {
@@ -72,6 +82,8 @@ XString Escape(const XString& value)
         }
         if (reference) {
             escaped += reference;
+        } else if (NeedsNumericReference(*p)) {
+            escaped += ("&#" + std::to_string(static_cast<unsigned char>(*p)) + ";").c_str();
         } else {
             escaped += XString(*p);
         }
@@ -79,13 +91,38 @@ XString Escape(const XString& value)
     return escaped;
 }
 
+// "&#N;" with N from 1 to 255 at p: the byte, and its length in n; 0 when
+// there is none.
+char NumericReference(const char* p, std::size_t& n)
+{
+    if (p[0] != '&' || p[1] != '#') {
+        return 0;
+    }
+    int code = 0;
+    std::size_t i = 2;
+    for (; i < 5 && p[i] >= '0' && p[i] <= '9'; ++i) {
+        code = code * 10 + (p[i] - '0');
+    }
+    if (i == 2 || p[i] != ';' || code < 1 || code > 255) {
+        return 0;
+    }
+    n = i + 1;
+    return static_cast<char>(code);
+}
+
 XString Unescape(const XString& value)
 {
     XString plain;
     for (const char* p = value.CStr(); *p;) {
+        std::size_t n = 0;
+        if (const char byte = NumericReference(p, n)) {
+            plain += XString(byte);
+            p += n;
+            continue;
+        }
         bool replaced = false;
         for (const auto& r : kReferences) {
-            const size_t n = std::strlen(r.reference);
+            n = std::strlen(r.reference);
             if (std::strncmp(p, r.reference, n) == 0) {
                 plain += XString(r.character);
                 p += n;
@@ -111,8 +148,14 @@ XFileSpec ConfigFile(XFileSpec folder)
 template <class Visit>
 void ForEachSetting(const XFileSpec& folder, Visit visit)
 {
+    // Opening for reading would create a missing file: a run that fails
+    // before its end must not leave an empty settings file behind.
+    const XFileSpec file = ConfigFile(folder);
+    if (!file.Exists()) {
+        return;
+    }
     XTagFile tags;
-    if (!tags.OpenRead(ConfigFile(folder), kRoot)) {
+    if (!tags.OpenRead(file, kRoot)) {
         return;
     }
     XString element;

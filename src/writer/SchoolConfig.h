@@ -4,8 +4,9 @@
 // which the next run exports attendance, the overlap in days and a log level.
 // In memory each setting is a SchoolConfigItem in an XVector sorted by
 // element name that owns its items. Values are written as XML character
-// references where they hold '&', '"', '<', '>', CR, LF or TAB, so no value
-// can add or change a setting; other bytes are written as they are.
+// references where they hold '&', '"', '<', '>', a control byte or 0xFF, so
+// no value can add or change a setting and each reads back as written;
+// other bytes are written as they are (Windows-1252).
 // File failures are XFile's XExceptions; missing or malformed settings read
 // as their defaults.
 

@@ -41,6 +41,10 @@ bool TDEWriter::SetAttendanceDatabase(const char* folder)
         if (attendanceDb_.IsOpen()) {
             return true;
         }
+        // SQLite would follow a link at the file's name and block on a FIFO.
+        // Checked without opening: closing a descriptor of a database file
+        // would drop the locks SQLite holds on it in this process.
+        spec.RequireRegularFile();
         sqlite::DatabaseKey key;
         key.Clear();
         attendanceDb_.Open(key, spec.path);
@@ -94,7 +98,15 @@ void DeleteDatabase(TDEWriter& writer)
         writer.attendanceDb_.Close();
     }
     try {
-        CacheFile(writer.tdeFolder_).Delete();
+        // An Attendance folder that is a link to a folder elsewhere loses the
+        // link; the cache file it leads to belongs to that other place.
+        XFileSpec folder(writer.tdeFolder_);
+        folder.AppendFolder("Attendance");
+        if (folder.IsLink()) {
+            folder.Delete();
+        } else {
+            CacheFile(writer.tdeFolder_).Delete();
+        }
     } catch (const XException&) {
         writer.Log(8, "Attendance: Database could not be deleted", "");
     }

@@ -44,16 +44,23 @@ bool TaskBase::Execute(ValuesMap values, int extractMask)
     emit writeProgress(QStringLiteral("start_progress"), progressSize_);
 
     bool result = false;
+    failureReason_.clear();
     try {
         result = Run(values, extractMask);
         if (!result) {
             Log(5, "Bridge execution failed, consult logs for more information.", "");
         }
     } catch (const XException& e) {
-        emit writeLog(3, QString::fromLatin1(e.what()), QString());
+        failureReason_ = QString::fromLatin1(e.what());
+        emit writeLog(3, failureReason_, QString());
     } catch (...) {
-        emit writeLog(3, QStringLiteral("Execute failed for an unkown reason, please consult Brantwell support."),
-                      QString());
+        failureReason_ = QStringLiteral("Execute failed for an unkown reason, please consult Brantwell support.");
+        emit writeLog(3, failureReason_, QString());
+    }
+    // A reason is one line of the status file.
+    failureReason_.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    if (result) {
+        failureReason_.clear();
     }
     settings_ = nullptr;
     return result;
@@ -163,6 +170,12 @@ void TaskBase::LogAndThrow(int level, const XString& message, const XString& met
 {
     Log(level, message, method);
     throw XException(message.CStr(), 0);
+}
+
+void TaskBase::LogFailure(int level, const XString& message, const XString& method)
+{
+    Log(level, message, method);
+    failureReason_ = ToQ(message);
 }
 
 void TaskBase::PutJobText(const XString& text)

@@ -36,6 +36,10 @@ public:
     virtual bool LoadList();
     virtual TaskBase* Create();
 
+    // Why the last Execute failed, in a line for the host; empty after a
+    // success.
+    const QString& FailureReason() const { return failureReason_; }
+
     int CalculateProgressSize(int extractMask, int setup, int lut, int import, int daily, int period,
                               XFileSpec folder);
     bool NotSetUp(const char* method);
@@ -46,6 +50,9 @@ public:
     void Log(int level, const XString& message, const XString& method);
     [[noreturn]] void LogAndThrow(int level, const XString& message, const XString& method);
     void PutJobText(const XString& text);
+    // Logs the message at the level and keeps it as the run's failure
+    // reason; for a Run that is about to answer false.
+    void LogFailure(int level, const XString& message, const XString& method);
     XString StampNow();
 
 signals:
@@ -93,4 +100,5 @@ protected:
     XString schoolNumber_;
     XString district_;
     XString schoolYear_;
+    QString failureReason_;
 };

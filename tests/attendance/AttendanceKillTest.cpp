@@ -12,7 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "AttendanceJob.h"
-#include "ChildProcess.h"
+#include "support/Process.h"
 #include "attendance/AttendanceCache.h"
 #include "support/TestSupport.h"
 

@@ -152,6 +152,59 @@ const ParseCase kParseCases[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, CommandLineParserParse, ::testing::ValuesIn(kParseCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A secret option ("pwd") beside a plain one ("path"): its value never
+// appears in a warning, whatever the parser makes of it.
+struct SecretCase {
+    const char* name;
+    std::vector<const char*> args;
+    bool accepted;
+    const char* pwd;
+    const char* path;
+    std::vector<std::string> messages;
+};
+
+void PrintTo(const SecretCase& c, std::ostream* os) { *os << c.name; }
+
+class CommandLineParserSecret : public ::testing::TestWithParam<SecretCase> {};
+
+TEST_P(CommandLineParserSecret, NeverWarnsWithTheValue)
+{
+    const SecretCase& c = GetParam();
+    std::vector<const char*> argv = {"korvadel-de", "run"};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    CommandLineParser parser(static_cast<int>(argv.size()), argv.data());
+    QString command;
+    QString pwd = QStringLiteral("stale");
+    QString path = QStringLiteral("stale");
+    parser.addArgument(QStringLiteral("command"), command);
+    parser.addOption(QStringLiteral("pwd"), pwd, QString(""), true);
+    parser.addOption(QStringLiteral("path"), path, QString(""));
+
+    MessageCapture capture;
+    EXPECT_EQ(c.accepted, parser.parse());
+    EXPECT_EQ(c.messages, g_messages);
+    EXPECT_EQ(Show(c.pwd), Show(pwd));
+    EXPECT_EQ(Show(c.path), Show(path));
+}
+
+const SecretCase kSecretCases[] = {
+    {"PlainValue", {"--pwd=S3cret"}, true, "S3cret", kNull, {}},
+    {"SingleDashIsAValue", {"--pwd=-"}, true, "-", kNull, {}},
+    {"DashValueAfterEquals", {"--pwd=-S3cret"}, false, kNull, kNull, {"W:Unknown option *******"}},
+    {"DoubleDashValueAfterEquals", {"--pwd=--S3cret"}, false, kNull, kNull, {"W:Unknown option ********"}},
+    {"DeclaredOptionAfterEqualsIsTheValue", {"--pwd=--path=x"}, false, kNull, kNull,
+     {"W:Unknown option ********"}},
+    {"BareDoubleDashAfterEquals", {"--pwd=--"}, false, kNull, kNull, {"W:Unknown option **"}},
+    {"DashValueAsNextArgument", {"--pwd", "-S3cret"}, false, kNull, kNull, {"W:Unknown option *******"}},
+    {"UnknownOptionAsNextArgument", {"--pwd", "--S3cret"}, false, kNull, kNull, {"W:Unknown option ********"}},
+    {"DeclaredOptionAsNextArgumentKeepsItsMeaning", {"--pwd", "--path=x"}, true, "", "x", {}},
+    {"PlainValueAsNextArgument", {"--pwd", "S3cret"}, true, "S3cret", kNull, {}},
+    {"PlainOptionStillNamesItsValue", {"--path=-x"}, false, kNull, "", {"W:Unknown option -x"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, CommandLineParserSecret, ::testing::ValuesIn(kSecretCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST(CommandLineParser, WordsAreDroppedWhenNoArgumentIsDeclared)
 {
     const char* argv[] = {"korvadel-de", "run", "--path", "C:\\x", "more"};

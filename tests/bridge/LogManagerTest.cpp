@@ -344,6 +344,35 @@ TEST(LogManagerTest, LongerPrefixKeepsItsOwnLogs)
     }
 }
 
+std::vector<std::string> g_qtMessages;
+
+void CollectQtMessage(QtMsgType, const QMessageLogContext&, const QString& text)
+{
+    g_qtMessages.push_back(text.toStdString());
+}
+
+// The prefix carries the school number from the command line: pruning
+// compares names as text, so no prefix, however long or odd, makes Qt warn.
+TEST(LogManagerTest, PruningTakesAnyPrefixAsText)
+{
+    LogFolder folder;
+    const ScopedTempDir& logs = folder.Logs();
+    const std::string odd = "B(+*[\\";
+    for (int day = 19; day <= 26; ++day) {
+        WriteFileBytes(logs / (odd + "-2011-07-" + std::to_string(day) + ".log"), "old");
+    }
+    g_qtMessages.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(CollectQtMessage);
+    auto manager = folder.Make(odd);
+    auto longOne = folder.Make(std::string(100000, '7'));
+    qInstallMessageHandler(previous);
+
+    EXPECT_EQ(std::vector<std::string>{}, g_qtMessages);
+    EXPECT_FALSE(Exists(logs / (odd + "-2011-07-19.log")));
+    EXPECT_FALSE(Exists(logs / (odd + "-2011-07-20.log")));
+    EXPECT_TRUE(Exists(logs / (odd + "-2011-07-21.log")));
+}
+
 TEST(LogManagerTest, SettingUpTwiceOnTheSameDayAppends)
 {
     LogFolder folder;

@@ -1,10 +1,16 @@
 // The host protocol as the host sees it: the real executable, its lines on
 // each stream in order, its exit code and its status files.
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <ostream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "support/PlantedEntry.h"
 #include "support/Process.h"
 #include "support/TestSupport.h"
 
@@ -25,19 +31,27 @@ std::vector<std::string> ProtocolLines(const std::string& text)
     return lines;
 }
 
-// The host's encoding of a password, for the default alphabet.
-std::string EncodePassword(const std::string& plain)
+const std::string kPwd = "--pwdencode=" + EncodePassword("secret");
+
+// The text with "<out>" standing for the output folder.
+std::string WithOut(std::string text, const std::string& out)
 {
-    const std::string alphabet = "ABCDEFGHIJKLMNOP";
-    std::string encoded;
-    for (const unsigned char c : plain) {
-        encoded += alphabet[c >> 4];
-        encoded += alphabet[c & 15];
+    const auto at = text.find("<out>");
+    if (at != std::string::npos) {
+        text.replace(at, 5, out);
     }
-    return encoded;
+    return text;
 }
 
-const std::string kPwd = "--pwdencode=" + EncodePassword("secret");
+// The executable and its arguments, "<out>" standing for the output folder.
+std::vector<std::string> Argv(const std::vector<std::string>& args, const std::string& out)
+{
+    std::vector<std::string> argv = {kExecutable};
+    for (const std::string& arg : args) {
+        argv.push_back(WithOut(arg, out));
+    }
+    return argv;
+}
 
 struct ProtocolCase {
     const char* name;
@@ -57,15 +71,7 @@ TEST_P(Protocol, AnswersTheHostExactly)
     const ProtocolCase& c = GetParam();
     ScopedTempDir dir;
     const std::string out = dir / "out";
-    std::vector<std::string> argv = {kExecutable};
-    for (std::string arg : c.args) {
-        const auto at = arg.find("<out>");
-        if (at != std::string::npos) {
-            arg.replace(at, 5, out);
-        }
-        argv.push_back(arg);
-    }
-    const ProgramResult result = RunProgram(argv, dir.Path());
+    const ProgramResult result = RunProgram(Argv(c.args, out), dir.Path());
     EXPECT_EQ(c.exitCode, result.exitCode) << result.err;
     EXPECT_EQ(c.out, ProtocolLines(result.out)) << result.out;
     std::vector<std::string> err = Lines(result.err);
@@ -232,5 +238,143 @@ TEST(Protocol, RunWritesItsLogWithTheHeaderAndNeverThePassword)
     EXPECT_EQ(std::string::npos, logText.find("secret"));
     EXPECT_EQ(std::string::npos, logText.find(EncodePassword("secret")));
 }
+
+// Whatever the parser makes of a password option's value, no part of it
+// reaches a stream or a file: a value that reads as an option fails the
+// parse with its text shown as asterisks.
+struct SecretCase {
+    const char* name;
+    std::vector<std::string> args;
+    const char* warning;
+};
+
+void PrintTo(const SecretCase& c, std::ostream* os) { *os << c.name; }
+
+class PasswordOption : public ::testing::TestWithParam<SecretCase> {};
+
+TEST_P(PasswordOption, IsNeverShown)
+{
+    const SecretCase& c = GetParam();
+    ScopedTempDir dir;
+    std::vector<std::string> args = {"run", "--path=<out>", "--dsn=d", "--user=u", "--school=1"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const ProgramResult result = RunProgram(Argv(args, dir / "out"), dir.Path());
+    EXPECT_EQ(1, result.exitCode);
+    EXPECT_EQ((std::vector<std::string>{std::string("warning\toptions\t") + c.warning, "start_progress\t0",
+                                        "end_progress"}),
+              ProtocolLines(result.out));
+    std::string written = result.out + result.err;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.Path())) {
+        if (entry.is_regular_file()) {
+            written += ReadFileBytes(entry.path().string());
+        }
+    }
+    for (const char* part : {"S3cret", "option -S", "option --S", "dsn=x"}) {
+        EXPECT_EQ(std::string::npos, written.find(part)) << part << " in:\n" << written;
+    }
+}
+
+const SecretCase kSecretCases[] = {
+    {"DoubleDashAfterEquals", {"--pwd=--S3cret"}, "Unknown option ********"},
+    {"DashAfterEquals", {"--pwd=-S3cret"}, "Unknown option *******"},
+    {"EncodedDoubleDashAfterEquals", {"--pwdencode=--S3cret"}, "Unknown option ********"},
+    {"EncodedDashAfterEquals", {"--pwdencode=-S3cret"}, "Unknown option *******"},
+    {"DashAsNextArgument", {"--pwd", "-S3cret"}, "Unknown option *******"},
+    {"DeclaredOptionAfterEquals", {"--pwd=--dsn=x"}, "Unknown option *******"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, PasswordOption, ::testing::ValuesIn(kSecretCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The status files and the day's log are never written through a link at
+// their names, and a FIFO there never blocks the program: the write fails,
+// an "error" line (standard error) says which file, and the link's target
+// stays as it was.
+struct PlantedFileCase {
+    const char* name;
+    const char* file;  // in the output folder; <today> stands for yyyy-MM-dd
+    std::vector<std::string> args;
+    int exitCode;
+    const char* errorLine;  // the start of the line that names the failure
+};
+
+void PrintTo(const PlantedFileCase& c, std::ostream* os) { *os << c.name; }
+
+std::string Today()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char text[16];
+    std::strftime(text, sizeof text, "%Y-%m-%d", &local);
+    return text;
+}
+
+// The environment variable for one scope; the program inherits it.
+class ScopedHome {
+public:
+    explicit ScopedHome(const std::string& home) : old_(std::getenv("HOME") ? std::getenv("HOME") : "")
+    {
+        setenv("HOME", home.c_str(), 1);
+    }
+    ~ScopedHome() { setenv("HOME", old_.c_str(), 1); }
+
+private:
+    std::string old_;
+};
+
+class PlantedFile : public ::testing::TestWithParam<std::tuple<Planted, PlantedFileCase>> {};
+
+TEST_P(PlantedFile, FailsClearlyAndLeavesTheTargetAlone)
+{
+    const auto& [planted, c] = GetParam();
+    ScopedTempDir dir;
+    ScopedTempDir elsewhere;
+    const ScopedHome home(dir / "home");
+    const std::string out = dir / "out";
+    std::filesystem::create_directories(out);
+    std::string file = c.file;
+    const auto at = file.find("<today>");
+    if (at != std::string::npos) {
+        file.replace(at, 7, Today());
+    }
+    const std::string name = out + "/" + file;
+    const std::string target = elsewhere / "target";
+    Plant(planted, name, target);
+
+    const ProgramResult result = RunProgram(Argv(c.args, out), dir.Path(), 60);
+
+    EXPECT_FALSE(result.timedOut);
+    EXPECT_EQ(c.exitCode, result.exitCode) << result.out;
+    const std::string errorLine = WithOut(c.errorLine, out);
+    bool reported = false;
+    for (const std::string& line : Lines(result.err)) {
+        reported = reported || line.rfind(errorLine, 0) == 0;
+    }
+    EXPECT_TRUE(reported) << errorLine << " not in:\n" << result.err;
+    ExpectTargetUntouched(planted, target);
+}
+
+const PlantedFileCase kPlantedFileCases[] = {
+    {"RunningStatus", "BridgeStatus.tmp",
+     {"run", "--path=<out>", "--dsn=d", "--user=u", kPwd, "--school=1", "--validate=0"}, 1,
+     "error\tStatus File Error\tCould not write the status file: <out>/BridgeStatus.tmp"},
+    {"FinalStatus", "BridgeStatus.tmp", {"defaults", "--path=<out>"}, 1,
+     "error\tStatus File Error\tCould not write the status file: <out>/BridgeStatus.tmp"},
+    {"FinishedMark", "finished.tmp", {"defaults", "--path=<out>"}, 1,
+     "error\tStatus File Error\tCould not write the status file: <out>/finished.tmp"},
+    // The log moves to the documents folder, as for any log that cannot be opened.
+    {"DaysLog", "Korvadel-1-<today>.log",
+     {"run", "--path=<out>", "--dsn=d", "--user=u", kPwd, "--school=1", "--validate=0"}, 0,
+     "error\tLog File Error\tCould not write to: <out>Korvadel-1. Will now write to: "},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, PlantedFile,
+                         ::testing::Combine(::testing::ValuesIn(kPlantedKinds),
+                                            ::testing::ValuesIn(kPlantedFileCases)),
+                         [](const auto& info) {
+                             return std::string(std::get<1>(info.param).name) + "At" +
+                                    PlantedName(std::get<0>(info.param));
+                         });
 
 }  // namespace

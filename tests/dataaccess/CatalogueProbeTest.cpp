@@ -26,19 +26,18 @@ struct ProbeCase {
 
 void PrintTo(const ProbeCase& c, std::ostream* os) { *os << c.name; }
 
-// VALUE_SAMPLES holds rows; EMPTY_SAMPLES none.
+// VALUE_SAMPLES holds rows; EMPTY_SAMPLES none. The probes only read: the
+// cases of a driver share one database (each sets the type and flags).
 class CatalogueProbe : public ::testing::TestWithParam<std::tuple<TestDriver, ProbeCase>> {
 protected:
-    void SetUp() override
-    {
-        connected = Connected(std::get<0>(GetParam()));
-        if (connected) {
-            connected->database->RunScript("CREATE TABLE EMPTY_SAMPLES (ID INTEGER)");
-        }
-    }
+    static void TearDownTestSuite() { shared_.Release(); }
+    void SetUp() override { connected = shared_.Get(std::get<0>(GetParam())); }
 
-    std::unique_ptr<ConnectedDataAccess> connected;
+    static SharedConnections shared_;
+    ConnectedDataAccess* connected = nullptr;
 };
+
+SharedConnections CatalogueProbe::shared_("CREATE TABLE EMPTY_SAMPLES (ID INTEGER)");
 
 TEST_P(CatalogueProbe, AnswersWithoutThrowing)
 {

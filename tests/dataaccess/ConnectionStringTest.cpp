@@ -1,5 +1,6 @@
 #include "dataaccess/ODBCDataAccess.h"
 
+#include <optional>
 #include <ostream>
 #include <string>
 
@@ -126,8 +127,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, ConnectionStringRefused, ::testing::ValuesIn(kRe
                          [](const auto& info) { return std::string(info.param.name); });
 
 // No value given at run time may add or change a key: built with hostile
-// values, the string the ado layer hands to ODBC equals the one built with
-// placeholders, each placeholder replaced by its value in ODBC braces.
+// values, the string reads back (as the ado layer reads it) into the same
+// settings as the one built with placeholders, each placeholder replaced by
+// its value.
 struct InjectionCase {
     const char* name;
     int type;
@@ -138,23 +140,30 @@ void PrintTo(const InjectionCase& c, std::ostream* os) { *os << c.name; }
 
 class ConnectionStringValues : public ::testing::TestWithParam<InjectionCase> {};
 
-std::string Braced(const std::string& value)
-{
-    std::string text = "{";
-    for (char c : value) {
-        text += c;
-        if (c == '}') {
-            text += '}';
-        }
-    }
-    return text + "}";
-}
-
 void ReplaceAll(std::string& text, const std::string& from, const std::string& to)
 {
     for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
         text.replace(at, from.size(), to);
     }
+}
+
+// "DSN[..] UID[..] PWD[..] Key[..]", absent ones left out.
+std::string Settings(const XString& text)
+{
+    const ado::ConnectionSettings settings = ado::ParseConnectionString(ToStd(text));
+    std::string out;
+    const auto add = [&](const std::string& key, const std::optional<std::string>& value) {
+        if (value) {
+            out += key + "[" + *value + "] ";
+        }
+    };
+    add("DSN", settings.dsn);
+    add("UID", settings.user);
+    add("PWD", settings.password);
+    for (const auto& [key, value] : settings.keys) {
+        add(key, value);
+    }
+    return out;
 }
 
 TEST_P(ConnectionStringValues, CannotAddOrChangeAKey)
@@ -166,15 +175,13 @@ TEST_P(ConnectionStringValues, CannotAddOrChangeAKey)
     ODBCDataAccess db(0);
     db.databaseType = c.type;
 
-    std::string expected = ado::TranslateConnectionString(
-        ToStd(db.BuildConnectionString("@ds@", "@user@", "@pw@")));
-    ReplaceAll(expected, "@ds@", c.dataSourceIsOneValue ? Braced(dataSource) : dataSource);
-    ReplaceAll(expected, "@user@", Braced(user));
-    ReplaceAll(expected, "@pw@", Braced(password));
+    std::string expected = Settings(db.BuildConnectionString("@ds@", "@user@", "@pw@"));
+    ReplaceAll(expected, "@ds@", dataSource);
+    ReplaceAll(expected, "@user@", user);
+    ReplaceAll(expected, "@pw@", password);
 
-    const std::string built =
-        ToStd(db.BuildConnectionString(dataSource.c_str(), user.c_str(), password.c_str()));
-    EXPECT_EQ(expected, ado::TranslateConnectionString(built)) << built;
+    const XString built = db.BuildConnectionString(dataSource.c_str(), user.c_str(), password.c_str());
+    EXPECT_EQ(expected, Settings(built)) << ToStd(built);
 }
 
 const InjectionCase kInjectionCases[] = {
@@ -230,17 +237,25 @@ const MaskCase kMaskCases[] = {
     {"OracleString", "Data Source=DS;User ID=U;Password=secret;Persist Security Info=True;",
      "Data Source=DS;User ID=U;Password=******;Persist Security Info=True;"},
     {"ValueAtTheEnd", "DSN=DS;UID=U;PWD=secret", "DSN=DS;UID=U;PWD=******"},
-    {"OnlyTheFirstKeyFound", "DSN=x;PWD=one;Password=two", "DSN=x;PWD=one;Password=***"},
+    {"EveryPasswordKey", "DSN=x;PWD=one;Password=two", "DSN=x;PWD=***;Password=***"},
     {"UpperCaseKey", "DSN=x;PASSWORD=abc;", "DSN=x;PASSWORD=***;"},
     {"MixedCaseKey", "DSN=x;Uid=u;Pwd=abc;", "DSN=x;Uid=u;Pwd=***;"},
+    {"AnyLetterCaseAndBlanksAsAdoReadsKeys", "DSN=d;password=abc; pWd =de", "DSN=d;password=***; pWd =**"},
     {"QuotedValueStopsAtItsClosingQuote", "Password=\"a;b\"\"c\";X=1", "Password=\"******\";X=1"},
     {"SingleQuotedValue", "PWD='a\"b';X=1", "PWD='***';X=1"},
     {"WholeStringInQuotes", "\"DSN=x;PWD=abc\"", "\"DSN=x;PWD=****"},
     {"KeyLettersInsideAnotherValue", "DSN=d;UID=xPWD=;PWD=secret", "DSN=d;UID=xPWD=;PWD=******"},
-    {"KeyInsideAQuotedValue", "DSN=\"a;PWD=b\";PWD=secret", "DSN=\"a;PWD=b\";PWD=******"},
+    {"PasswordBehindAPasswordInAQuotedUser", "DSN=K;UID=\"x;PWD=evil\";PWD=tiger",
+     "DSN=K;UID=\"x;PWD=****\";PWD=*****"},
+    {"InsideQuotedExtendedProperties", "Provider=MSDASQL;Extended Properties=\"DSN=x;UID=u;PWD=secret\"",
+     "Provider=MSDASQL;Extended Properties=\"DSN=x;UID=u;PWD=******\""},
+    {"InsideBracedValue", "DSN=d;Opts={a=1;Password=abc};X=1", "DSN=d;Opts={a=1;Password=***};X=1"},
+    {"TwoLevelsDeep", "A='B=\"C=1;PWD=xy\";D=2';E=3", "A='B=\"C=1;PWD=**\";D=2';E=3"},
+    // A nested value in doubled quotes is masked to the end of what holds it.
+    {"NestedQuotedPasswordMaskedToItsEnclosingEnd", "X=\"DSN=d;PWD=\"\"a;b\"\"\";Y=1",
+     "X=\"DSN=d;PWD=*******\";Y=1"},
     {"EmptyValue", "DSN=d;PWD=;X=1", "DSN=d;PWD=;X=1"},
     {"NoPassword", "DSN=d;UID=u", "DSN=d;UID=u"},
-    {"CaseMattersForKeys", "DSN=d;password=abc", "DSN=d;password=abc"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, MaskPasswordsCase, ::testing::ValuesIn(kMaskCases),
@@ -254,5 +269,36 @@ TEST(MaskPassword, AnswersWhetherTheKeyWasFound)
     EXPECT_TRUE(MaskPassword("PWD=", text));
     EXPECT_EQ("DSN=d;PWD=***", ToStd(text));
 }
+
+struct MaskKeyCase {
+    const char* name;
+    const char* key;
+    const char* text;
+    bool found;
+    const char* masked;
+};
+
+void PrintTo(const MaskKeyCase& c, std::ostream* os) { *os << c.name; }
+
+class MaskPasswordKey : public ::testing::TestWithParam<MaskKeyCase> {};
+
+TEST_P(MaskPasswordKey, MasksThatKeyAtAnyDepth)
+{
+    const MaskKeyCase& c = GetParam();
+    XString text(c.text);
+    EXPECT_EQ(c.found, MaskPassword(c.key, text));
+    EXPECT_EQ(c.masked, ToStd(text));
+}
+
+const MaskKeyCase kMaskKeyCases[] = {
+    {"InsideQuotedValue", "PWD=", "Extended Properties=\"DSN=x;PWD=ab\";Mode=1", true,
+     "Extended Properties=\"DSN=x;PWD=**\";Mode=1"},
+    {"KeyCaseMatters", "PWD=", "DSN=d;pwd=abc", false, "DSN=d;pwd=abc"},
+    {"EveryOccurrence", "Pwd=", "Pwd=a;X=\"Pwd=bc\"", true, "Pwd=*;X=\"Pwd=**\""},
+    {"KeyLettersInsideAnotherValue", "PWD=", "UID=xPWD=ab", false, "UID=xPWD=ab"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, MaskPasswordKey, ::testing::ValuesIn(kMaskKeyCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

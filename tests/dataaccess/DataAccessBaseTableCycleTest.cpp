@@ -108,8 +108,8 @@ const FailureCase kFailureCases[] = {
     {"AnythingElse", {ScriptedAttempt::kThrowOther, 0}, false,
      "Failed with unknown error while parsing query: SELECT A FROM T"},
     {"ReconnectFails", kConnectionLost, true,
-     "Failed with error [Failed to connect to data source with connection string: DSN=x;PWD=******] while parsing "
-     "query: SELECT A FROM T"},
+     "Failed with error [The connection to the data source was lost and could not be made again: Failed to "
+     "connect to data source with connection string: DSN=x;PWD=******] while parsing query: SELECT A FROM T"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, OpenTableFailure, ::testing::ValuesIn(kFailureCases),

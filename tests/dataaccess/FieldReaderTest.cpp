@@ -89,12 +89,17 @@ std::string Read(ODBCDataAccess& db, Reader reader, DataAccessField* field)
     return std::string();
 }
 
+// The rows are only read: the cases of a driver share one database.
 class FieldReader : public ::testing::TestWithParam<std::tuple<TestDriver, ReaderCase>> {
 protected:
-    void SetUp() override { connected = Connected(std::get<0>(GetParam())); }
+    static void TearDownTestSuite() { shared_.Release(); }
+    void SetUp() override { connected = shared_.Get(std::get<0>(GetParam())); }
 
-    std::unique_ptr<ConnectedDataAccess> connected;
+    static SharedConnections shared_;
+    ConnectedDataAccess* connected = nullptr;
 };
+
+SharedConnections FieldReader::shared_;
 
 TEST_P(FieldReader, ReadsTheCurrentRow)
 {

@@ -57,6 +57,11 @@ const OracleCase kOracleCases[] = {
     {"LossWinsOverTimeOut", "ORA-12170 then ORA-03113", 1629},
     {"OtherOracleError", "ORA-00942: table or view does not exist", 1},
     {"CodeWithoutPrefix", "03113", 1},
+    {"CommunicationLinkFailure", "Error number: 1a\t[08S01] server closed the connection unexpectedly", 1629},
+    {"ConnectionNotOpen", "Error number: 0\t[08003] Connection not open", 1629},
+    {"SessionEndedByServer", "Error number: 23\t[57P01] FATAL: terminating connection due to administrator command",
+     1629},
+    {"OtherSqlState", "Error number: 1\t[42P01] ERROR: relation \"x\" does not exist", 1},
     {"Empty", "", 1},
 };
 

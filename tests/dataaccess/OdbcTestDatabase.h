@@ -43,6 +43,37 @@ inline std::unique_ptr<ConnectedDataAccess> Connected(TestDriver driver, int fla
     return std::make_unique<ConnectedDataAccess>(driver, flags);
 }
 
+// For a suite whose tests only read: one connected database per driver,
+// made by the first test that needs it, with the script run on it (null
+// when skipped or failed, as Connected), and kept until Release, which the
+// suite's TearDownTestSuite calls.
+class SharedConnections {
+public:
+    explicit SharedConnections(const char* script = nullptr) : script_(script) {}
+
+    ConnectedDataAccess* Get(TestDriver driver)
+    {
+        std::unique_ptr<ConnectedDataAccess>& shared = byDriver_[driver == TestDriver::kSqlite ? 0 : 1];
+        if (!shared) {
+            shared = Connected(driver);
+            if (shared && script_ != nullptr) {
+                shared->database->RunScript(script_);
+            }
+        }
+        return shared.get();
+    }
+    void Release()
+    {
+        for (auto& shared : byDriver_) {
+            shared.reset();
+        }
+    }
+
+private:
+    const char* script_;
+    std::unique_ptr<ConnectedDataAccess> byDriver_[2];
+};
+
 // "<row name>On<driver>" for a table of cases run on both drivers.
 template <class Case>
 std::string CaseOnDriver(const ::testing::TestParamInfo<std::tuple<TestDriver, Case>>& info)

@@ -1,5 +1,7 @@
 #include "support/Process.h"
 
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
@@ -9,38 +11,141 @@
 
 #include "support/TestSupport.h"
 
-ProgramResult RunProgram(const std::vector<std::string>& argv, const std::string& workingDir)
+namespace {
+
+// Forks with the standard streams flushed, so nothing buffered is written
+// twice; in the child the deadline is set (alarm survives execv).
+pid_t ForkWithDeadline(unsigned deadlineSeconds)
 {
-    ScopedTempDir streams;
-    const std::string outFile = streams / "out";
-    const std::string errFile = streams / "err";
     std::fflush(stdout);
     std::fflush(stderr);
     const pid_t child = fork();
     if (child < 0) {
         throw std::runtime_error("fork failed");
     }
-    if (child == 0) {
-        const int in = open("/dev/null", O_RDONLY);
-        const int out = open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const int err = open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        dup2(in, 0);
-        dup2(out, 1);
-        dup2(err, 2);
-        if (!workingDir.empty() && chdir(workingDir.c_str()) != 0) {
-            _exit(126);
-        }
-        std::vector<char*> args;
-        for (const std::string& arg : argv) {
-            args.push_back(const_cast<char*>(arg.c_str()));
-        }
-        args.push_back(nullptr);
-        execv(args[0], args.data());
-        _exit(127);
+    if (child == 0 && deadlineSeconds != 0) {
+        alarm(deadlineSeconds);
     }
+    return child;
+}
+
+int WaitFor(pid_t child)
+{
     int status = 0;
-    waitpid(child, &status, 0);
-    return ProgramResult{WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFileBytes(outFile), ReadFileBytes(errFile)};
+    while (waitpid(child, &status, 0) < 0) {
+        if (errno != EINTR) {
+            throw std::runtime_error("waitpid failed");
+        }
+    }
+    return status;
+}
+
+// In the child: the standard streams on the given descriptors, the working
+// folder, then the program. Never returns.
+[[noreturn]] void ExecProgram(const std::vector<std::string>& argv, const std::string& workingDir, int out, int err)
+{
+    const int in = open("/dev/null", O_RDONLY);
+    dup2(in, 0);
+    dup2(out, 1);
+    dup2(err, 2);
+    if (!workingDir.empty() && chdir(workingDir.c_str()) != 0) {
+        _exit(126);
+    }
+    std::vector<char*> args;
+    for (const std::string& arg : argv) {
+        args.push_back(const_cast<char*>(arg.c_str()));
+    }
+    args.push_back(nullptr);
+    execv(args[0], args.data());
+    _exit(127);
+}
+
+}  // namespace
+
+ProgramResult RunProgram(const std::vector<std::string>& argv, const std::string& workingDir,
+                         unsigned deadlineSeconds)
+{
+    ScopedTempDir streams;
+    const std::string outFile = streams / "out";
+    const std::string errFile = streams / "err";
+    const pid_t child = ForkWithDeadline(deadlineSeconds);
+    if (child == 0) {
+        ExecProgram(argv, workingDir, open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600),
+                    open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600));
+    }
+    const int status = WaitFor(child);
+    return ProgramResult{WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFileBytes(outFile), ReadFileBytes(errFile),
+                         WIFSIGNALED(status) && WTERMSIG(status) == SIGALRM};
+}
+
+ProgramResult RunProgramWatched(const std::vector<std::string>& argv, const std::string& workingDir,
+                                const std::function<bool(const std::string& line)>& watch)
+{
+    int pipeFds[2];
+    if (pipe(pipeFds) != 0) {
+        throw std::runtime_error("pipe failed");
+    }
+    const pid_t child = ForkWithDeadline(0);
+    if (child == 0) {
+        close(pipeFds[0]);
+        ExecProgram(argv, workingDir, pipeFds[1], pipeFds[1]);
+    }
+    close(pipeFds[1]);
+    ProgramResult result{0, "", "", false};
+    std::string pending;
+    bool killed = false;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = read(pipeFds[0], buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            break;
+        }
+        pending.append(buffer, static_cast<std::size_t>(n));
+        std::string::size_type end;
+        while (!killed && (end = pending.find('\n')) != std::string::npos) {
+            const std::string line = pending.substr(0, end);
+            pending.erase(0, end + 1);
+            result.out += line + "\n";
+            if (watch(line)) {
+                kill(child, SIGKILL);
+                killed = true;
+            }
+        }
+    }
+    close(pipeFds[0]);
+    const int status = WaitFor(child);
+    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+}
+
+ChildResult RunInChild(const std::function<void()>& body, unsigned deadlineSeconds)
+{
+    const pid_t child = ForkWithDeadline(deadlineSeconds);
+    if (child == 0) {
+        int code = 0;
+        try {
+            body();
+        } catch (...) {
+            code = 1;
+        }
+        _exit(code);
+    }
+    const int status = WaitFor(child);
+    if (WIFSIGNALED(status)) {
+        return {WTERMSIG(status) == SIGKILL, WTERMSIG(status) == SIGALRM, -1};
+    }
+    return {false, false, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
+}
+
+void KillSelf()
+{
+    kill(getpid(), SIGKILL);
+    for (;;) {
+        pause();
+    }
 }
 
 StreamCapture::StreamCapture(int fd) : fd_(fd), saved_(-1)

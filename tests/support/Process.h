@@ -1,7 +1,11 @@
 #pragma once
-// Running the real executable, and capturing what this process writes to a
-// standard stream, for tests of the host protocol.
+// Running the real executable, running a piece of this test program in a
+// forked child, and capturing what this process writes to a standard
+// stream. A child leaves with _exit, so nothing of the parent (its test
+// framework, its leak check) runs twice. A deadline ends a child that hangs
+// by SIGALRM, so a hang fails the test instead of stopping the run.
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -9,11 +13,33 @@ struct ProgramResult {
     int exitCode;  // -1 when the program did not exit normally
     std::string out;
     std::string err;
+    bool timedOut = false;  // ended by its deadline
 };
 
 // Runs argv[0] with the arguments in workingDir (empty: the current one),
-// with no standard input, and collects both streams.
-ProgramResult RunProgram(const std::vector<std::string>& argv, const std::string& workingDir = "");
+// with no standard input, and collects both streams. Deadline in seconds,
+// 0 for none.
+ProgramResult RunProgram(const std::vector<std::string>& argv, const std::string& workingDir = "",
+                         unsigned deadlineSeconds = 0);
+
+// Runs as RunProgram does, both streams on one pipe: every line goes to
+// watch as it comes, and where watch answers true the program is killed
+// (SIGKILL; the exit code is then -1). out holds the lines read.
+ProgramResult RunProgramWatched(const std::vector<std::string>& argv, const std::string& workingDir,
+                                const std::function<bool(const std::string& line)>& watch);
+
+struct ChildResult {
+    bool killed;     // ended by SIGKILL
+    bool timedOut;   // ended by its deadline
+    int exitCode;    // when it exited; -1 otherwise
+};
+
+// Runs body in a child and waits for it. The child exits with 0 when body
+// returns, 1 when it throws. Deadline in seconds, 0 for none.
+ChildResult RunInChild(const std::function<void()>& body, unsigned deadlineSeconds = 0);
+
+// Ends the calling process at once, as a power cut or kill -9 would.
+[[noreturn]] void KillSelf();
 
 // Redirects a file descriptor (1 or 2) to a temporary file while alive.
 class StreamCapture {

@@ -193,32 +193,7 @@ std::string ReadFixture(const std::string& name)
 
 TestDatabase::TestDatabase(TestDriver driver, bool loadSchema) : driver_(driver)
 {
-    const std::string reason = TestDatabaseUnavailable(driver);
-    if (!reason.empty()) {
-        throw std::runtime_error(reason);
-    }
-    OdbcConfig& config = Config();
-    const std::string suffix = RandomSuffix();
-    if (driver == TestDriver::kSqlite) {
-        name_ = config.Folder() + "sqlite-" + suffix + ".db";
-        // NoCreat=1 wants the file to exist; an empty file is an empty database.
-        std::ofstream(name_, std::ios::trunc);
-        dsn_ = "korvadel_sqlite_" + suffix;
-        config.RegisterSqliteDsn(dsn_, name_);
-    } else {
-        name_ = "korvadel_t_" + suffix;
-        user_ = Env("KORVADEL_PG_USER");
-        password_ = Env("KORVADEL_PG_PASSWORD");
-        try {
-            ado::Connection maintenance;
-            maintenance.Open(MaintenanceString());
-            maintenance.Execute("CREATE DATABASE " + name_ + " TEMPLATE template0 ENCODING 'UTF8'");
-        } catch (const ado::ComError& error) {
-            Fail("cannot create the PostgreSQL test database", error);
-        }
-        dsn_ = "korvadel_pg_" + suffix;
-        config.RegisterPostgresDsn(dsn_, OdbcConfig::PostgresPort(), name_);
-    }
+    Create(nullptr);
     if (!loadSchema) {
         return;
     }
@@ -228,6 +203,46 @@ TestDatabase::TestDatabase(TestDriver driver, bool loadSchema) : driver_(driver)
         // A bad LoadExt path does not fail the connection: check the function.
         RunScript("SELECT to_date('20240131', 'YYYYMMDD');");
     }
+}
+
+TestDatabase::TestDatabase(CopyOf copy) : driver_(copy.original.driver_)
+{
+    Create(&copy.original);
+}
+
+void TestDatabase::Create(const TestDatabase* original)
+{
+    const std::string reason = TestDatabaseUnavailable(driver_);
+    if (!reason.empty()) {
+        throw std::runtime_error(reason);
+    }
+    OdbcConfig& config = Config();
+    const std::string suffix = RandomSuffix();
+    if (driver_ == TestDriver::kSqlite) {
+        name_ = config.Folder() + "sqlite-" + suffix + ".db";
+        if (original != nullptr) {
+            std::filesystem::copy_file(original->name_, name_);
+        } else {
+            // NoCreat=1 wants the file to exist; an empty file is an empty database.
+            std::ofstream(name_, std::ios::trunc);
+        }
+        dsn_ = "korvadel_sqlite_" + suffix;
+        config.RegisterSqliteDsn(dsn_, name_);
+        return;
+    }
+    name_ = "korvadel_t_" + suffix;
+    user_ = Env("KORVADEL_PG_USER");
+    password_ = Env("KORVADEL_PG_PASSWORD");
+    const std::string templateName = original != nullptr ? original->name_ : "template0";
+    try {
+        ado::Connection maintenance;
+        maintenance.Open(MaintenanceString());
+        maintenance.Execute("CREATE DATABASE " + name_ + " TEMPLATE " + templateName + " ENCODING 'UTF8'");
+    } catch (const ado::ComError& error) {
+        Fail("cannot create the PostgreSQL test database", error);
+    }
+    dsn_ = "korvadel_pg_" + suffix;
+    config.RegisterPostgresDsn(dsn_, OdbcConfig::PostgresPort(), name_);
 }
 
 TestDatabase::~TestDatabase()
@@ -296,6 +311,11 @@ void TestDatabase::RunScript(const std::string& sqlUtf8) const
         statement += c;
     }
     run();
+}
+
+const char* SqliteDriverSection()
+{
+    return kSqliteDriverSection;
 }
 
 std::string UnreachableDsn(TestDriver driver)

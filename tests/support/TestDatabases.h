@@ -30,6 +30,14 @@ public:
     // loads tests/fixtures/schema.sql and the engine's all_tab_columns view.
     // Throws std::runtime_error (with the driver's message) on failure.
     explicit TestDatabase(TestDriver driver, bool loadSchema = true);
+    // A new database of the same driver holding a copy of another's tables
+    // and rows: a copied file, or PostgreSQL's CREATE DATABASE ... TEMPLATE
+    // (no session may be open on the original then). Much cheaper than
+    // loading the same scripts again.
+    struct CopyOf {
+        const TestDatabase& original;
+    };
+    explicit TestDatabase(CopyOf copy);
     // Drops the PostgreSQL database or removes the SQLite file; never throws.
     ~TestDatabase();
     TestDatabase(const TestDatabase&) = delete;
@@ -50,12 +58,19 @@ public:
     void RunScript(const std::string& sql) const;
 
 private:
+    // Makes the (empty, or copied) database and registers its DSN.
+    void Create(const TestDatabase* original);
+
     TestDriver driver_;
     std::string name_;  // PostgreSQL database name or SQLite file path
     std::string dsn_;
     std::string user_;
     std::string password_;
 };
+
+// The SQLite driver's section in the tests' odbcinst.ini, for a connection
+// string without a data source name ("Driver=...").
+const char* SqliteDriverSection();
 
 // A DSN that reaches nothing: a PostgreSQL server port on which nobody
 // listens, or (SQLite) a database file that does not exist, with NoCreat=1.

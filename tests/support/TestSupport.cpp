@@ -40,3 +40,14 @@ void WriteFileBytes(const std::string& path, const std::string& bytes)
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << bytes;
 }
+
+std::string EncodePassword(const std::string& plain)
+{
+    const std::string alphabet = "ABCDEFGHIJKLMNOP";
+    std::string encoded;
+    for (const unsigned char c : plain) {
+        encoded += alphabet[c >> 4];
+        encoded += alphabet[c & 15];
+    }
+    return encoded;
+}

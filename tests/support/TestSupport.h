@@ -25,3 +25,7 @@ private:
 
 std::string ReadFileBytes(const std::string& path);
 void WriteFileBytes(const std::string& path, const std::string& bytes);
+
+// The host's encoding of a password (--pwdencode) for the default alphabet:
+// each byte as two letters, A to P, high four bits first.
+std::string EncodePassword(const std::string& plain);

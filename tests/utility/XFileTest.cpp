@@ -3,11 +3,15 @@
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "support/PlantedEntry.h"
+#include "support/Process.h"
 #include "support/TestSupport.h"
 #include "utility/XException.h"
 
@@ -100,6 +104,74 @@ TEST_F(XFileTest, OpenFailureCarriesErrnoInTheText)
     }
     EXPECT_EQ(0, file.GetMode());
     EXPECT_EQ(EISDIR, file.GetLastError());
+}
+
+// Whatever the mode, a name that is a symbolic link or not a regular file
+// fails the open at once: the link's target stays as it was (a dangling
+// link's target is not created), and a FIFO never blocks.
+struct RefusedCase {
+    const char* name;
+    Planted planted;
+    int mode;
+};
+
+void PrintTo(const RefusedCase& c, std::ostream* os) { *os << c.name; }
+
+class XFileRefused : public XFileTest, public ::testing::WithParamInterface<RefusedCase> {};
+
+TEST_P(XFileRefused, FailsWithoutTouchingWhatIsThere)
+{
+    const RefusedCase& c = GetParam();
+    ScopedTempDir elsewhere;
+    const std::string target = elsewhere / "target.txt";
+    const std::string name = dir / "out.txt";
+    Plant(c.planted, name, target);
+    const bool fifo = c.planted == Planted::kFifo;
+    const std::string expected = "Could not open file ( " + std::to_string(fifo ? ENXIO : ELOOP) + " ): " + name +
+                                 (fifo ? " is not a regular file" : " is a symbolic link");
+    // Were the open to block on the FIFO, the child would end by its deadline.
+    const ChildResult child = RunInChild(
+        [&] {
+            XFile file;
+            try {
+                file.Open(Spec("out.txt"), c.mode, false);
+            } catch (const XException& e) {
+                if (e.what() == expected && file.GetMode() == 0) {
+                    return;
+                }
+            }
+            throw std::runtime_error("opened, or refused with another message");
+        },
+        30);
+    EXPECT_FALSE(child.timedOut);
+    EXPECT_EQ(0, child.exitCode) << expected;
+    ExpectTargetUntouched(c.planted, target);
+    EXPECT_TRUE(fifo ? fs::is_fifo(name) : fs::is_symlink(name));
+}
+
+const RefusedCase kRefusedCases[] = {
+    {"LinkToFileForWriting", Planted::kLinkToFile, XFile::kModeWrite},
+    {"LinkToFileForAppending", Planted::kLinkToFile, XFile::kModeWrite | XFile::kModeAppend},
+    {"LinkToFileForReading", Planted::kLinkToFile, XFile::kModeRead},
+    {"DanglingLinkForWriting", Planted::kDanglingLink, XFile::kModeWrite},
+    {"DanglingLinkForReading", Planted::kDanglingLink, XFile::kModeRead},
+    {"FifoForWriting", Planted::kFifo, XFile::kModeWrite},
+    {"FifoForReading", Planted::kFifo, XFile::kModeRead},
+    {"FifoForReadingAndWriting", Planted::kFifo, XFile::kModeRead | XFile::kModeWrite},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, XFileRefused, ::testing::ValuesIn(kRefusedCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(XFileTest, LinkedFolderOnTheWayIsFollowed)
+{
+    ScopedTempDir elsewhere;
+    fs::create_directory_symlink(elsewhere.Path(), dir / "linked");
+    XFile file;
+    file.Open(Spec("linked/data.txt"), XFile::kModeWrite, false);
+    file.Write("x");
+    file.Close();
+    EXPECT_EQ("x", ReadFileBytes(elsewhere / "data.txt"));
 }
 
 TEST_F(XFileTest, WriteModeTruncatesAndTracksPosition)

@@ -1,5 +1,6 @@
 #include "writer/SchoolConfig.h"
 
+#include <ostream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -50,6 +51,47 @@ TEST_F(SchoolConfig, ValuesCannotAddOrChangeASetting)
     EXPECT_TRUE(GetSchoolConfigUpdateDate(Folder()).IsNull());
     DeleteSchoolConfigItems(&items);
 }
+
+// Whatever a value holds reads back the same, so an unchanged setting never
+// looks changed; ordinary Windows-1252 bytes are written as they are.
+struct RoundTripCase {
+    const char* name;
+    const char* value;
+    const char* written;  // the attribute's text in the file
+};
+
+void PrintTo(const RoundTripCase& c, std::ostream* os) { *os << c.name; }
+
+class SchoolConfigRoundTrip : public ::testing::TestWithParam<RoundTripCase> {};
+
+TEST_P(SchoolConfigRoundTrip, ReadsBackWhatWasWritten)
+{
+    const RoundTripCase& c = GetParam();
+    ScopedTempDir dir;
+    const XFileSpec folder(dir.Path().c_str());
+    XVector items(5, CompareSchoolConfigItems);
+    SetSchoolConfigItem(&items, MakeLastDSNItem(c.value));
+    WriteSchoolConfig(folder, &items);
+    DeleteSchoolConfigItems(&items);
+    EXPECT_EQ(std::string("<SchoolConfig>\r\n<LastDSN LastDSNValue=\"") + c.written + "\"/>\r\n</SchoolConfig>\r\n",
+              ReadFileBytes(dir / "SchoolConfig.xml"));
+    ReadSchoolConfig(folder, &items);
+    ASSERT_EQ(1, items.Count());
+    EXPECT_EQ(c.value, ToStd(items.Get<SchoolConfigItem>(0)->GetValue()));
+    DeleteSchoolConfigItems(&items);
+}
+
+const RoundTripCase kRoundTripCases[] = {
+    {"LatinSmallYWithDiaeresis", "D\xFFS", "D&#255;S"},
+    {"ControlBytes", "a\x01" "b\x1B" "c\x1F", "a&#1;b&#27;c&#31;"},
+    {"WindowsLettersKeptAsBytes", "Gr\xFC\xDF" "e \x80\x9F\xA0\xFE", "Gr\xFC\xDF" "e \x80\x9F\xA0\xFE"},
+    {"DeleteByteKept", "a\x7F" "b", "a\x7F" "b"},
+    {"ReferenceTextStaysText", "&#255;&amp;", "&amp;#255;&amp;amp;"},
+    {"Plain", "SIS", "SIS"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, SchoolConfigRoundTrip, ::testing::ValuesIn(kRoundTripCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SchoolConfig, TheLastDateWinsAndTheFirstOverlap)
 {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <ostream>
 
 #include <gtest/gtest.h>
 
@@ -78,17 +79,38 @@ TEST_F(TDEWriterReset, FirstRunCountsAsChangedAndResetsTheFolder)
     EXPECT_TRUE(writer.HasLog(7, "Import Folder: " + out.Path()));
 }
 
-TEST_F(TDEWriterReset, LinkedWorkingFolderIsRemovedNotEmptied)
+// A folder of the output folder that is a link to a folder elsewhere loses
+// the link; what it leads to, the cache file included, stays.
+struct LinkedFolderCase {
+    const char* name;
+    const char* folder;
+    const char* file;
+};
+
+void PrintTo(const LinkedFolderCase& c, std::ostream* os) { *os << c.name; }
+
+class TDEWriterResetLinkedFolder : public TDEWriterReset, public ::testing::WithParamInterface<LinkedFolderCase> {};
+
+TEST_P(TDEWriterResetLinkedFolder, IsRemovedNotEmptied)
 {
-    fs::create_directory(elsewhere / "pat");
-    WriteFileBytes(elsewhere / "pat/p.txt", "p");
-    fs::create_directory_symlink(elsewhere / "pat", out / "PAT");
+    const LinkedFolderCase& c = GetParam();
+    fs::create_directory(elsewhere / "linked");
+    WriteFileBytes(elsewhere / (std::string("linked/") + c.file), "kept");
+    fs::create_directory_symlink(elsewhere / "linked", out / c.folder);
 
     writer.DeleteUpdateFiles(writer.tdeFolder_);
 
-    EXPECT_FALSE(fs::exists(fs::symlink_status(out / "PAT")));
-    EXPECT_TRUE(fs::exists(elsewhere / "pat/p.txt"));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(out / c.folder)));
+    EXPECT_EQ("kept", ReadFileBytes(elsewhere / (std::string("linked/") + c.file)));
 }
+
+const LinkedFolderCase kLinkedFolderCases[] = {
+    {"WorkingFolder", "PAT", "p.txt"},
+    {"AttendanceFolder", "Attendance", "Attendance.db"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, TDEWriterResetLinkedFolder, ::testing::ValuesIn(kLinkedFolderCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(TDEWriterReset, EmptyFolderResetLogsOnlyWhatItFound)
 {

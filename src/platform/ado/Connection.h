@@ -7,7 +7,10 @@
 // operation that talks to the driver.
 
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/ado/AdoTypes.h"
 #include "platform/ado/ComError.h"
@@ -38,10 +41,16 @@ public:
     void SetMode(ConnectMode mode) { mode_ = mode; }
     ConnectMode Mode() const { return mode_; }
 
-    // Opens with an ADO connection string (see TranslateConnectionString).
-    // Throws ComError: kHrObjectOpen when already open, kHrProviderNotFound
-    // for an OLE DB provider, kHrConnectFailed with the driver's records when
-    // the driver refuses. The connection stays closed after a failure.
+    // Opens with an ADO connection string (see ParseConnectionString). With
+    // a data source name, the name, user and password reach SQLConnect as
+    // they are, never inside text a driver parses; of the other keys only
+    // "Database" (the current catalog, which must be accepted) and
+    // "ISOLATIONLEVEL" (a hint) are applied, as connection attributes.
+    // Without one, the keys go to SQLDriverConnect (see
+    // DriverConnectString). Throws ComError: kHrObjectOpen when already open,
+    // kHrProviderNotFound for an OLE DB provider, kHrConnectFailed with the
+    // driver's records when the driver refuses. The connection stays closed
+    // after a failure.
     void Open(const std::string& connectionString);
     // Throws ComError kHrObjectClosed when the connection is not open.
     void Close();
@@ -66,14 +75,27 @@ private:
     ado::Errors errors_;
 };
 
-// The ODBC connection string for an ADO one (Windows-1252 in and out).
-// "Data Source" becomes DSN, "User ID"/"User Id"/"Uid" UID, "Password"/"Pwd"
-// PWD; other ODBC keys pass unchanged; ADO-only keys ("Persist Security Info",
-// "Extended Properties", "Provider=MSDASQL", ...) are dropped. Keys match
-// case-insensitively. A value may be quoted with " or ' (a doubled quote
-// stands for one); a value holding ';', '{' or '}' goes out in braces with
-// '}' doubled, so no value can add or change a key. Throws ComError
-// kHrProviderNotFound when the string names an OLE DB provider.
-std::string TranslateConnectionString(const std::string& adoConnectionString);
+// An ADO connection string taken apart (Windows-1252). "Data Source"/"DSN"
+// gives dsn, "User ID"/"User Id"/"Uid" user and "Password"/"Pwd" password;
+// other keys stay in `keys` in their order; ADO-only keys ("Persist Security
+// Info", "Extended Properties", "Provider=MSDASQL", ...) are dropped. Keys
+// match case-insensitively and the first of a key counts. A value may be
+// quoted with " or ' (a doubled quote stands for one) or with ODBC braces.
+struct ConnectionSettings {
+    std::optional<std::string> dsn;
+    std::optional<std::string> user;
+    std::optional<std::string> password;
+    std::vector<std::pair<std::string, std::string>> keys;
+};
+
+// Throws ComError kHrProviderNotFound when the string names an OLE DB
+// provider.
+ConnectionSettings ParseConnectionString(const std::string& adoConnectionString);
+
+// The ODBC connection string of a connection without a data source name:
+// "KEY=value;" for each of settings.keys. Throws ComError kHrConnectFailed
+// when a key or value holds ';', '{' or '}' (or a value blanks at its ends):
+// some drivers split at every ';' whatever ODBC's braces say.
+std::string DriverConnectString(const ConnectionSettings& settings);
 
 }  // namespace ado

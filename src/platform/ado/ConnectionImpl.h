@@ -3,6 +3,7 @@
 // long as the Connection; the connection handle only while open. Member order
 // frees the connection handle before the environment.
 
+#include "platform/ado/Connection.h"
 #include "platform/ado/OdbcHandle.h"
 
 namespace ado {
@@ -14,9 +15,9 @@ public:
     ConnectionImpl(const ConnectionImpl&) = delete;
     ConnectionImpl& operator=(const ConnectionImpl&) = delete;
 
-    // Connects with an ODBC connection string (UTF-8); throws ComError
-    // kHrConnectFailed with the driver's records.
-    void Connect(const std::string& odbcUtf8, long loginTimeout, bool readOnly);
+    // Connects as Connection::Open describes, the settings in UTF-8; throws
+    // ComError kHrConnectFailed with the driver's records.
+    void Connect(const ConnectionSettings& utf8, long loginTimeout, bool readOnly);
     void Disconnect();
     bool IsConnected() const { return connected_; }
 

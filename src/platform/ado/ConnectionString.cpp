@@ -1,8 +1,10 @@
-// ADO connection strings to ODBC ones.
+// ADO connection strings taken apart for the ODBC side.
 #include "platform/ado/Connection.h"
 
 #include <cstddef>
+#include <optional>
 #include <string_view>
+#include <utility>
 
 namespace ado {
 
@@ -42,33 +44,45 @@ std::string Folded(const std::string& key)
     return folded;
 }
 
+enum class Slot { kDsn, kUser, kPassword, kDropped };
+
 struct KeyRule {
     const char* folded;  // lower case, blanks removed
-    const char* odbc;    // nullptr: dropped
+    Slot slot;
 };
 
 constexpr KeyRule kKeyRules[] = {
-    {"datasource", "DSN"},
-    {"dsn", "DSN"},
-    {"userid", "UID"},
-    {"uid", "UID"},
-    {"password", "PWD"},
-    {"pwd", "PWD"},
+    {"datasource", Slot::kDsn},
+    {"dsn", Slot::kDsn},
+    {"userid", Slot::kUser},
+    {"uid", Slot::kUser},
+    {"password", Slot::kPassword},
+    {"pwd", Slot::kPassword},
     // Keys of ADO and OLE DB that mean nothing to an ODBC driver.
-    {"persistsecurityinfo", nullptr},
-    {"extendedproperties", nullptr},
-    {"collatingsequence", nullptr},
-    {"oledbservices", nullptr},
-    {"mode", nullptr},
-    {"prompt", nullptr},
-    {"windowhandle", nullptr},
-    {"localeidentifier", nullptr},
-    {"connecttimeout", nullptr},
-    {"generaltimeout", nullptr},
-    {"integratedsecurity", nullptr},
-    {"location", nullptr},
-    {"filename", nullptr},
+    {"persistsecurityinfo", Slot::kDropped},
+    {"extendedproperties", Slot::kDropped},
+    {"collatingsequence", Slot::kDropped},
+    {"oledbservices", Slot::kDropped},
+    {"mode", Slot::kDropped},
+    {"prompt", Slot::kDropped},
+    {"windowhandle", Slot::kDropped},
+    {"localeidentifier", Slot::kDropped},
+    {"connecttimeout", Slot::kDropped},
+    {"generaltimeout", Slot::kDropped},
+    {"integratedsecurity", Slot::kDropped},
+    {"location", Slot::kDropped},
+    {"filename", Slot::kDropped},
 };
+
+const KeyRule* FindRule(const std::string& folded)
+{
+    for (const KeyRule& rule : kKeyRules) {
+        if (folded == rule.folded) {
+            return &rule;
+        }
+    }
+    return nullptr;
+}
 
 bool IsOdbcProvider(const std::string& value)
 {
@@ -112,32 +126,12 @@ std::string ReadValue(const std::string& text, std::size_t& pos)
     return value;
 }
 
-// ODBC quoting: a value holding ';', '{' or '}' (or blanks at its ends)
-// goes in braces with '}' doubled.
-std::string OdbcValue(const std::string& value)
-{
-    const bool needsBraces = value.find_first_of(";{}") != std::string::npos ||
-                             (!value.empty() && (IsBlank(value.front()) || IsBlank(value.back())));
-    if (!needsBraces) {
-        return value;
-    }
-    std::string quoted = "{";
-    for (char c : value) {
-        quoted += c;
-        if (c == '}') {
-            quoted += '}';
-        }
-    }
-    quoted += '}';
-    return quoted;
-}
-
 }  // namespace
 
-std::string TranslateConnectionString(const std::string& adoConnectionString)
+ConnectionSettings ParseConnectionString(const std::string& adoConnectionString)
 {
     const std::string& text = adoConnectionString;
-    std::string odbc;
+    ConnectionSettings settings;
     std::size_t pos = 0;
     while (pos < text.size()) {
         const std::size_t equals = text.find('=', pos);
@@ -149,7 +143,7 @@ std::string TranslateConnectionString(const std::string& adoConnectionString)
         }
         const std::string key = Trimmed(std::string_view(text).substr(pos, equals - pos));
         pos = equals + 1;
-        const std::string value = ReadValue(text, pos);
+        std::string value = ReadValue(text, pos);
         if (pos < text.size()) {
             ++pos;  // the ';'
         }
@@ -163,24 +157,49 @@ std::string TranslateConnectionString(const std::string& adoConnectionString)
             }
             continue;
         }
-        std::string odbcKey = key;
-        bool dropped = false;
-        for (const KeyRule& rule : kKeyRules) {
-            if (folded == rule.folded) {
-                dropped = rule.odbc == nullptr;
-                odbcKey = rule.odbc == nullptr ? "" : rule.odbc;
-                break;
+        const KeyRule* rule = FindRule(folded);
+        if (rule != nullptr && rule->slot == Slot::kDropped) {
+            continue;
+        }
+        if (rule != nullptr) {
+            std::optional<std::string>& slot = rule->slot == Slot::kDsn    ? settings.dsn
+                                               : rule->slot == Slot::kUser ? settings.user
+                                                                           : settings.password;
+            // The first of a key counts, as with ODBC's driver manager.
+            if (!slot) {
+                slot = std::move(value);
             }
-        }
-        if (dropped) {
             continue;
         }
-        // A key is written as given; one holding ODBC's separators cannot be
-        // passed on safely.
-        if (odbcKey.find_first_of(";={}") != std::string::npos) {
-            continue;
+        bool seen = false;
+        for (const auto& pair : settings.keys) {
+            seen = seen || Folded(pair.first) == folded;
         }
-        odbc += odbcKey + "=" + OdbcValue(value) + ";";
+        if (!seen) {
+            settings.keys.emplace_back(key, std::move(value));
+        }
+    }
+    return settings;
+}
+
+std::string DriverConnectString(const ConnectionSettings& settings)
+{
+    std::string odbc;
+    for (const auto& [key, value] : settings.keys) {
+        // Some drivers (SQLite's) ignore ODBC's braces and split at every
+        // ';', so no quoting makes such a value safe: refuse it.
+        const bool unsafe = key.find_first_of(";={}") != std::string::npos ||
+                            value.find_first_of(";{}") != std::string::npos ||
+                            (!value.empty() && (IsBlank(value.front()) || IsBlank(value.back())));
+        if (unsafe) {
+            Error record;
+            record.SqlState = "HY024";
+            record.Description = "[HY024] The value of " + key +
+                                 " holds ';', '{', '}' or outer blanks, which a driver could read as more keys.";
+            record.Source = "ADODB.Connection";
+            throw ComError(kHrConnectFailed, Errors({record}));
+        }
+        odbc += key + "=" + value + ";";
     }
     return odbc;
 }

@@ -54,6 +54,41 @@ protected:
     std::unique_ptr<OpenTestDatabase> db_;
 };
 
+// As DriverFixture, for a suite whose tests only read: the tests of a driver
+// share one database, made by the first of them and kept until the suite
+// ends.
+template <typename Param>
+class SharedDriverFixture : public ::testing::TestWithParam<Param> {
+protected:
+    static void TearDownTestSuite()
+    {
+        for (auto& database : shared_) {
+            database.reset();
+        }
+    }
+    void SetUp() override
+    {
+        SkipOrFailWithoutDatabase(Driver());
+        if (this->IsSkipped() || this->HasFatalFailure()) {
+            return;
+        }
+        std::unique_ptr<OpenTestDatabase>& shared = shared_[Driver() == TestDriver::kSqlite ? 0 : 1];
+        if (!shared) {
+            shared = std::make_unique<OpenTestDatabase>(Driver());
+        }
+        db_ = shared.get();
+    }
+    TestDriver Driver() const { return DriverOf(this->GetParam()); }
+
+    OpenTestDatabase* db_ = nullptr;
+
+private:
+    static std::unique_ptr<OpenTestDatabase> shared_[2];
+};
+
+template <typename Param>
+std::unique_ptr<OpenTestDatabase> SharedDriverFixture<Param>::shared_[2];
+
 std::string Describe(const ado::Value& value);
 
 namespace ado {

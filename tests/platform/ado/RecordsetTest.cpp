@@ -77,7 +77,8 @@ const ValueCase kValueCases[] = {
      Value::Int64(8)},
 };
 
-class AdoValues : public DriverFixture<std::tuple<TestDriver, ValueCase>> {};
+// The queries only read: the cases of a driver share one database.
+class AdoValues : public SharedDriverFixture<std::tuple<TestDriver, ValueCase>> {};
 
 TEST_P(AdoValues, ReadsTheDriversValue)
 {
