@@ -1,54 +1,171 @@
+// ExpEngine: construction, run state, table naming and the small helpers the
+// builders and exports share.
 #include "engine/ExpEngine.h"
 
-namespace {
-const QString kNoDatabase = QStringLiteral("No database access is available in this build.");
-}  // namespace
+#include <algorithm>
+#include <cstring>
+#include <iterator>
+
+#include "utility/XDateTime.h"
+#include "writer/SISExpHeader.h"
 
 ExpEngine::ExpEngine()
+    : ODBCExpEngineBase(3),
+      customFieldList("StudentCustomConfig.txt", "Student User-Defined Fields", "StudentCustom.tef")
 {
-    setupTotal_ = 2;
-    lutTotal_ = 25;
-    importTotal_ = 46;
-    dailyAttTotal_ = 1;
+    useAnsiJoins = true;
+    useDistinct = true;
+    flags = 3;
+    databaseType = 11;
+    runningNumber = 0;
+    customFieldLists_.Append(&customFieldList);
+    dateFormat_ = "dd/mm/yyyy";
+    minVersion_ = PackVersion("7.5.0.0");
     periodAttTotal_ = 1;
+    dailyAttTotal_ = 1;
+    lutTotal_ = 25;
+    setupTotal_ = 2;
+    importTotal_ = 46;
 }
 
-bool ExpEngine::ValidateConnection(const XString&, const XString&, const XString&, const XString&,
-                                   const XString&)
+ExpEngine::~ExpEngine()
 {
-    emit writeLog(7, QStringLiteral("Validating Connection with db prefix..."),
-                  QStringLiteral("ExpEngine::ValidateConnection"));
-    emit writeLog(3, kNoDatabase, QStringLiteral("ExpEngine::ValidateConnection"));
-    return false;
+    // The writer only borrows the list; it must not reach it once it is gone.
+    customFieldLists_.ReleaseStorage();
+    ClearLUTs();
 }
 
-bool ExpEngine::ValidateSchoolNumber(const XString& dsn, const XString& user, const XString& password,
-                                     const XString& schoolNumber, const XString& prefix)
+void ExpEngine::ClearLUTs()
 {
-    emit writeLog(7, QStringLiteral("Validating School Number..."), QStringLiteral("ExpEngine::ValidateSchoolNumber"));
-    if (ValidateConnection(dsn, user, password, schoolNumber, prefix)) {
+    LookupTable* const tables[] = {
+        &includedStudentsLUT, &studentNameLUT,     &ethnicLUT,           &gradeLevelLUT,       &schoolLUT,
+        &voTechLUT,           &educationLevelLUT,  &languageLUT,         &languageCodeLUT,     &lockerLUT,
+        &lockerComboLUT,      &homeroomLUT,        &clusterCodeLUT,      &programCodeLUT,      &advancedPlacementLUT,
+        &zipCodeLUT,          &zipCityLUT,         &zipStateLUT,         &staffLUT,            &staffTypeLUT,
+        &departmentLUT,       &teacherTypeLUT,     &segmentBeginLUT,     &segmentEndLUT,       &termLUT,
+        &roomLUT,             &calendarLUT,        &bellLUT,             &periodLUT,           &relationLUT,
+        &reasonCodeLUT,       &attendanceCodeLUT,  &calendarDateLUT,     &attendanceDetailLUT, &incidentCustomLUT,
+        &busRouteLUT,         &gradeCommentLUT,    &lunchStatusLUT,      &incidentLocationLUT, &infractionContextLUT,
+        &alcoholDrugTypeLUT,  &weaponTypeLUT,
+    };
+    for (LookupTable* table : tables) {
+        table->Clear();
+    }
+}
+
+void ExpEngine::ClearExportFields()
+{
+    ODBCField** const singles[] = {
+        &studentKeyField,    &staffKeyField,     &plus4Field,        &lutKeyField,         &lunchStatusField,
+        &lunchStatusIdField, &roomField,         &roomIdField,       &termField,           &termIdField,
+        &calendarNumberField, &calendarDateField, &calendarDescField, &calendarDayIdField, &bellCodeField,
+        &bellKeyField,       &bellIdField,       &periodField,       &periodIdField,       &areaCodeField,
+        &bellDescField,      &extensionField,    &sectionCalendarNoField,
+    };
+    for (ODBCField** field : singles) {
+        *field = nullptr;
+    }
+    std::fill(std::begin(userFields), std::end(userFields), nullptr);
+    std::fill(std::begin(addressFields), std::end(addressFields), nullptr);
+    std::fill(std::begin(namePartFields), std::end(namePartFields), nullptr);
+    std::fill(std::begin(lockerComboFields), std::end(lockerComboFields), nullptr);
+    std::fill(std::begin(medicationFields), std::end(medicationFields), nullptr);
+    std::fill(std::begin(termSegmentFields), std::end(termSegmentFields), nullptr);
+    std::fill(std::begin(emergencyPhoneFields), std::end(emergencyPhoneFields), nullptr);
+    std::fill(std::begin(cellPhoneFields), std::end(cellPhoneFields), nullptr);
+}
+
+XString ExpEngine::QualifyTableName(const XString& name, bool withPrefix) const
+{
+    return withPrefix ? dbPrefix + name : name;
+}
+
+XString ExpEngine::CatalogueName(const XString& qualifiedName)
+{
+    const char* text = qualifiedName.CStr();
+    const char* dot = std::strrchr(text, '.');
+    return dot != nullptr ? XString(dot + 1) : qualifiedName;
+}
+
+void ExpEngine::SetDbPrefix(XString prefix)
+{
+    dbPrefix = prefix;
+}
+
+DataAccessTable* ExpEngine::AddSourceTable(const char* name, const char* alias, bool required)
+{
+    // The probes ask for the table the statement reads; a schema part ("KV.")
+    // is not in the catalogue's table names and cannot be an alias.
+    const XString queryName = QualifyTableName(name, usePrefix);
+    const XString catalogueName = CatalogueName(queryName);
+    const XString tableAlias = alias != nullptr && *alias != '\0' ? XString(alias) : catalogueName;
+    return AddTable(queryName, catalogueName, tableAlias, required);
+}
+
+bool ExpEngine::IsNewLayout(const char* method)
+{
+    if (schemaVersion == "new_1") {
         return true;
     }
-    emit writeLog(4, QStringLiteral("Validate School Number Failed..."), QStringLiteral("ExpEngine::ValidateSchoolNumber"));
-    return false;
-}
-
-bool ExpEngine::LoadSchoolList(XVector*, const XString& dsn, const XString& user, const XString& password,
-                               const XString& schoolNumber, const XString& prefix)
-{
-    if (!ValidateSchoolNumber(dsn, user, password, schoolNumber, prefix)) {
-        emit writeLog(5, QStringLiteral("Failed to validate the School Number."), QString());
+    if (schemaVersion == "old_1") {
         return false;
     }
-    return false;
+    LogAndThrow(3, "No Version defined, cannot continue", method);
 }
 
-bool ExpEngine::LoadSchoolYearList(XVector*, const XString& schoolNumber, const XString& dsn, const XString& user,
-                                   const XString& password, const XString& prefix)
+void ExpEngine::AbandonCurrentTable()
 {
-    if (!ValidateSchoolNumber(dsn, user, password, schoolNumber, prefix)) {
-        emit writeLog(5, QStringLiteral("Failed to validate the School Number."), QString());
-        return false;
+    if (currentHeader_ != nullptr) {
+        AbandonTable(currentHeader_);
     }
-    return false;
+}
+
+void ExpEngine::ForgetCurrentTable()
+{
+    for (int i = 0; i < headers_.Count(); ++i) {
+        if (headers_.At(i) == currentHeader_) {
+            headers_.RemoveAt(i);
+            delete currentHeader_;
+            break;
+        }
+    }
+    currentHeader_ = nullptr;
+}
+
+XString ExpEngine::JoinNonEmpty(const XString& first, const XString& separator, const XString& second)
+{
+    if (first.Length() == 0) {
+        return second;
+    }
+    if (second.Length() == 0) {
+        return first;
+    }
+    return first + separator + second;
+}
+
+XString ExpEngine::DescriptionAndCode(const XString& description, const XString& code)
+{
+    const XString wrapped = code.Length() != 0 ? XString("(") + code + ")" : XString();
+    return JoinNonEmpty(description, " ", wrapped);
+}
+
+XString ExpEngine::FormatRunningNumber()
+{
+    ++runningNumber;
+    return XString(static_cast<std::int32_t>(runningNumber));
+}
+
+XString ExpEngine::FormatRoomRef()
+{
+    return LookupRoomLUT(nullptr);
+}
+
+XString ExpEngine::FormatBellRef()
+{
+    return LookupBellLUT();
+}
+
+XString ExpEngine::GetSchoolYearForToday()
+{
+    return GetCurrentSchoolYear(XDateTime::Now().date);
 }

@@ -2,7 +2,9 @@
 
 #include <cstring>
 
+#include "platform/CodePage.h"
 #include "utility/LUTEntry.h"
+#include "utility/XException.h"
 
 namespace {
 
@@ -74,6 +76,29 @@ void WriteTdeBlock(XFile& file, const SISExpCustomField& example)
     file.Write("//\r\n\r\n");
 }
 
+// A file made by this call: created with O_CREAT|O_EXCL|O_NOFOLLOW, so it
+// never writes through a link nor replaces what appeared since anyone looked.
+class NewFile : public XFile {
+public:
+    // False when an entry of any kind stands at the name; other failures
+    // throw as XFile::Open does.
+    bool Create(const XFileSpec& fileSpec)
+    {
+        const int error = platform::OpenFile(platform::Utf8FromCp1252(fileSpec.path), false, true,
+                                             platform::OpenCreation::kCreateNew, handle);
+        lastError = error;
+        if (error != 0) {
+            if (fileSpec.Exists()) {
+                return false;
+            }
+            ThrowError(0, "Could not open file ( %d ): %s", error, fileSpec.path);
+        }
+        spec = fileSpec;
+        mode = kModeWrite;
+        return true;
+    }
+};
+
 }  // namespace
 
 SISExpCustomField::SISExpCustomField(const XString& fieldName, const XString& fieldTitle, const XString& fieldKind,
@@ -116,6 +141,24 @@ void SISExpCustomFieldList::Add(const XString& name, const XString& title, const
     Append(new SISExpCustomField(name, title, kind, format, commented));
 }
 
+void SISExpCustomFieldList::TrimTo(int fieldCount, int columnCount)
+{
+    while (Count() > fieldCount) {
+        auto* field = Get<SISExpCustomField>(Count() - 1);
+        int index = 0;
+        if (names.BinarySearch(&field->name, &index) != nullptr) {
+            delete names.Get<XString>(index);
+            names.RemoveAt(index);
+        }
+        RemoveAt(Count() - 1);
+        delete field;
+    }
+    while (header.fields.Count() > columnCount) {
+        delete header.fields.Get<SISExpHeaderField>(header.fields.Count() - 1);
+        header.fields.RemoveAt(header.fields.Count() - 1);
+    }
+}
+
 void SISExpCustomFieldList::WriteFields(XFile& file) const
 {
     for (int i = 0; i < Count() && At(i) != nullptr; ++i) {
@@ -123,11 +166,8 @@ void SISExpCustomFieldList::WriteFields(XFile& file) const
     }
 }
 
-void SISExpCustomFieldList::WriteConfigFile(const XFileSpec& fileSpec) const
+bool SISExpCustomFieldList::WriteConfigFile(const XFileSpec& fileSpec) const
 {
-    if (fileSpec.Exists()) {
-        return;
-    }
     const SISExpCustomField* example = nullptr;
     for (int i = 0; i < Count() && At(i) != nullptr; ++i) {
         if (Get<SISExpCustomField>(i)->kind.Length() > 0) {
@@ -137,11 +177,13 @@ void SISExpCustomFieldList::WriteConfigFile(const XFileSpec& fileSpec) const
     const char* dot = std::strrchr(configFile.CStr(), '.');
     const bool tde = dot != nullptr && std::strcmp(dot + 1, "tde") == 0;
     if (tde && example == nullptr) {
-        return;
+        return true;
     }
 
-    XFile file;
-    file.Open(fileSpec, XFile::kModeWrite, false);
+    NewFile file;
+    if (!file.Create(fileSpec)) {
+        return false;
+    }
     file.Write(kHead);
     file.Write("// ");
     file.Write(header.title);
@@ -172,6 +214,7 @@ void SISExpCustomFieldList::WriteConfigFile(const XFileSpec& fileSpec) const
         file.Write("*\r\n\r\n");
     }
     file.Close();
+    return true;
 }
 
 void SISExpCustomFieldList::WriteInclude(XFile& file) const

@@ -36,11 +36,17 @@ public:
     // Ignored when the name (exact bytes) was declared before.
     void Add(const XString& name, const XString& title, const XString& kind, const XString& format,
              int commented);
+    // Takes back what was added after the list held fieldCount declarations
+    // and its header columnCount columns (a table that failed).
+    void TrimTo(int fieldCount, int columnCount);
     // Every declaration, uncommented: the main file's custom-field block.
     void WriteFields(XFile& file) const;
     // Creates the configuration file at fileSpec unless something exists
     // there; a name ending in ".tde" is written only when a field has a kind.
-    void WriteConfigFile(const XFileSpec& fileSpec) const;
+    // The file is created exclusively: never through a symbolic link, never
+    // over an entry that appears meanwhile. False when an entry of any kind
+    // stood at the name and was left as it was (the user's copy).
+    bool WriteConfigFile(const XFileSpec& fileSpec) const;
     // The main file's include of the configuration file; nothing without fields.
     void WriteInclude(XFile& file) const;
 

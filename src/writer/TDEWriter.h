@@ -204,6 +204,10 @@ protected:
     // The cached-attendance marks, open from the export to FinishUpdate.
     Attendance::SentMarks attendanceMarks_;
 
+    // Takes a failed table out of the import: its header leaves headers_
+    // and, outside update mode, its data file is deleted.
+    void AbandonTable(SISExpHeader* header);
+
 private:
     // The banner line of the import files: 91 slashes.
     static constexpr char kBanner[] = "///////////////////////////////////////////////////////////////////////////////////////////\r\n";
@@ -214,7 +218,4 @@ private:
     // A value of the running command's values map; "" outside a run.
     XString Setting(const char* key) const;
     void WriteColumn(XTextFile& target, ExportFieldBinding& binding, bool trace);
-    // Takes a failed table out of the import: its header leaves headers_
-    // and, outside update mode, its data file is deleted.
-    void AbandonTable(SISExpHeader* header);
 };

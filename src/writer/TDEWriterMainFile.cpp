@@ -189,6 +189,9 @@ void TDEWriter::WriteCustomFieldFiles()
         const auto* list = customFieldLists_.Get<SISExpCustomFieldList>(i);
         XFileSpec spec(tdeFolder_);
         spec.SetName(list->configFile.CStr());
-        list->WriteConfigFile(spec);
+        if (!list->WriteConfigFile(spec)) {
+            // Written once, then the user's to edit.
+            Log(7, list->configFile + " already exists, left unchanged.", "TDEWriter::WriteCustomFieldFiles");
+        }
     }
 }

@@ -1,0 +1,33 @@
+-- Bus routes of the school and year and their stops.
+
+CREATE TABLE BUS_ROUTE (
+    PK_ID INTEGER,
+    YEAR INTEGER,
+    FK_SCHOOL INTEGER,
+    BUS_ROUTE VARCHAR(10),
+    BUS_NUMBER VARCHAR(10),
+    BUS_ROUTE_DESC VARCHAR(40)
+);
+
+INSERT INTO BUS_ROUTE VALUES (8001, 25, 1, 'R1', '12', 'North loop');
+-- No description: the literals stay around the empty value.
+INSERT INTO BUS_ROUTE VALUES (8002, 25, 1, 'R2', '14', NULL);
+-- A route without stops, and another school's route.
+INSERT INTO BUS_ROUTE VALUES (8003, 25, 1, 'R3', '15', 'Spare');
+INSERT INTO BUS_ROUTE VALUES (8004, 25, 2, 'R1', '31', 'High school loop');
+
+CREATE TABLE BUS_ROUTE_DETAIL (
+    PK_ID INTEGER,
+    FK_BUS_ROUTE INTEGER,
+    BUS_DISTANCE VARCHAR(10),
+    BUS_TIME VARCHAR(10),
+    ROTATION VARCHAR(10),
+    BUS_STOP VARCHAR(10),
+    BUS_STOP_DESC VARCHAR(40)
+);
+
+INSERT INTO BUS_ROUTE_DETAIL VALUES (8101, 8001, '2.5', '07:40', 'A', 'S1', 'Elm Street');
+-- Only a stop code.
+INSERT INTO BUS_ROUTE_DETAIL VALUES (8102, 8001, NULL, NULL, NULL, 'S2', NULL);
+INSERT INTO BUS_ROUTE_DETAIL VALUES (8103, 8002, '4', NULL, NULL, 'S7', 'Quarry Road');
+INSERT INTO BUS_ROUTE_DETAIL VALUES (8104, 8004, '1', '07:10', NULL, 'S9', 'Station');

@@ -1,0 +1,106 @@
+-- Attendance: the attendance, reason and cut codes of the school and year,
+-- the daily records with the reasons recorded for them, and the class
+-- attendance of periods. Changes are spread over the school year up to
+-- "today", 2026-03-16.
+
+CREATE TABLE ATTENDANCE_CODE (
+    PK_ID INTEGER,
+    FK_SCHOOL INTEGER,
+    YEAR INTEGER,
+    ATTENDANCE_CODE VARCHAR(10),
+    ATTENDANCE_CODE_DESC VARCHAR(40),
+    LEGALITY VARCHAR(4),
+    DAYS_ABSENT NUMERIC(4,2),
+    DAYS_TARDY NUMERIC(4,2)
+);
+
+INSERT INTO ATTENDANCE_CODE VALUES (18001, 1, 25, 'P', 'Present', NULL, 0, 0);
+-- "E" alone is excused, after trimming; "e" and "EX" are not.
+INSERT INTO ATTENDANCE_CODE VALUES (18002, 1, 25, 'AE', 'Absent excused', 'E', 1, 0);
+INSERT INTO ATTENDANCE_CODE VALUES (18003, 1, 25, 'AU', 'Absent unexcused', 'U', 1, 0);
+INSERT INTO ATTENDANCE_CODE VALUES (18004, 1, 25, 'TE', 'Tardy excused', ' E ', 0, 1);
+INSERT INTO ATTENDANCE_CODE VALUES (18005, 1, 25, 'H', 'Half day', 'e', 0.5, 0);
+INSERT INTO ATTENDANCE_CODE VALUES (18006, 1, 25, 'EX', 'Excursion', 'EX', 0, 0);
+-- No key: in the file, not in the lookup.
+INSERT INTO ATTENDANCE_CODE VALUES (NULL, 1, 25, 'Z', 'No key', NULL, NULL, NULL);
+INSERT INTO ATTENDANCE_CODE VALUES (18007, 2, 25, 'X', 'Other school', NULL, 0, 0);
+
+CREATE TABLE REASON_CODE (
+    PK_ID INTEGER,
+    FK_SCHOOL INTEGER,
+    YEAR INTEGER,
+    REASON_CODE VARCHAR(10),
+    REASON_CODE_DESC VARCHAR(40)
+);
+
+INSERT INTO REASON_CODE VALUES (9201, 1, 25, 'ILL', 'Illness');
+INSERT INTO REASON_CODE VALUES (9202, 1, 25, 'APT', 'Appointment');
+-- No code: the lookup gives the key itself.
+INSERT INTO REASON_CODE VALUES (9203, 1, 25, NULL, 'Unnamed reason');
+INSERT INTO REASON_CODE VALUES (9204, 2, 25, 'FAM', 'Family');
+
+CREATE TABLE CUT_CODE (
+    PK_ID INTEGER,
+    YEAR INTEGER,
+    FK_SCHOOL INTEGER,
+    CUT_CODE VARCHAR(10),
+    CUT_CODE_DESC VARCHAR(40),
+    LEGALITY VARCHAR(4),
+    DAYS_ABSENT NUMERIC(4,2),
+    DAYS_TARDY NUMERIC(4,2)
+);
+
+INSERT INTO CUT_CODE VALUES (12001, 25, 1, 'CUT', 'Cut class', 'U', 0, 0);
+INSERT INTO CUT_CODE VALUES (12002, 25, 1, 'LATE', 'Late to class', 'E', 0, 1);
+INSERT INTO CUT_CODE VALUES (12003, 25, 2, 'CUT', 'Other school', 'U', 0, 0);
+
+-- One record per student and day, on the student's school record.
+CREATE TABLE STU_ATTENDANCE (
+    PK_ID INTEGER,
+    FK_STU_SCHOOL INTEGER,
+    FK_SCHOOL_CALENDAR INTEGER,
+    FK_ATTENDANCE_CODE INTEGER,
+    LAST_UPDATE_DATE DATE
+);
+
+-- Absent with an illness recorded.
+INSERT INTO STU_ATTENDANCE VALUES (9101, 3001, 11002, 18002, '2025-09-05');
+-- Absent, its detail names no reason.
+INSERT INTO STU_ATTENDANCE VALUES (9102, 3002, 11003, 18003, '2025-12-20');
+-- Tardy without a detail row.
+INSERT INTO STU_ATTENDANCE VALUES (9103, 3003, 11005, 18004, '2026-03-13');
+-- An inactive student and a student of the other school: not cached.
+INSERT INTO STU_ATTENDANCE VALUES (9104, 3005, 11002, 18003, '2025-09-05');
+INSERT INTO STU_ATTENDANCE VALUES (9105, 3010, 11201, 18007, '2025-09-01');
+-- ' A ' is active for the run's students, but not for the attendance
+-- query's own status condition: not cached.
+INSERT INTO STU_ATTENDANCE VALUES (9106, 3006, 11004, 18002, '2026-02-03');
+-- Today, on the second of two school records.
+INSERT INTO STU_ATTENDANCE VALUES (9107, 3009, 11006, 18001, '2026-03-16');
+-- A half day with an appointment, a calendar day the calendar lacks.
+INSERT INTO STU_ATTENDANCE VALUES (9108, 3001, 11999, 18005, '2026-02-03');
+
+CREATE TABLE STU_ATTENDANCE_DETAIL (
+    PK_ID INTEGER,
+    FK_STU_ATTENDANCE INTEGER,
+    FK_REASON_CODE INTEGER
+);
+
+INSERT INTO STU_ATTENDANCE_DETAIL VALUES (9001, 9101, 9201);
+-- A detail that names no reason.
+INSERT INTO STU_ATTENDANCE_DETAIL VALUES (9002, 9102, NULL);
+INSERT INTO STU_ATTENDANCE_DETAIL VALUES (9003, 9108, 9202);
+
+-- The attendance of one student in one class meeting.
+CREATE TABLE STU_CLASS_ATTENDANCE (
+    PK_ID INTEGER,
+    FK_STU_SCHEDULE_DETAIL INTEGER,
+    FK_CUT_CODE INTEGER,
+    LAST_UPDATE_DATE DATE
+);
+
+INSERT INTO STU_CLASS_ATTENDANCE VALUES (17001, 16001, 12001, '2025-09-05');
+INSERT INTO STU_CLASS_ATTENDANCE VALUES (17002, 16002, 12002, '2025-12-20');
+-- An inactive student's class: not cached.
+INSERT INTO STU_CLASS_ATTENDANCE VALUES (17003, 16003, 12001, '2025-10-01');
+INSERT INTO STU_CLASS_ATTENDANCE VALUES (17004, 16004, 12002, '2026-03-16');

@@ -1,0 +1,27 @@
+-- The school day of the older layout: bell codes described by text, and
+-- periods with their times and bell code.
+
+CREATE TABLE BELLCODE (
+    SCHOOL VARCHAR(10),
+    BELL_CODE VARCHAR(10),
+    BELL_DESC VARCHAR(40),
+    START_YY VARCHAR(4)
+);
+
+INSERT INTO BELLCODE VALUES ('042', 'REG', 'Regular day', '2025');
+INSERT INTO BELLCODE VALUES ('042', 'HALF', 'Half day', '2025');
+INSERT INTO BELLCODE VALUES ('107', 'REG', 'High school day', '2025');
+
+CREATE TABLE STC_VPD (
+    START_YY VARCHAR(4),
+    SCHOOL VARCHAR(10),
+    PERIOD VARCHAR(10),
+    START_TIME VARCHAR(8),
+    END_TIME VARCHAR(8),
+    BELL_CODE VARCHAR(10)
+);
+
+INSERT INTO STC_VPD VALUES ('2025', '042', '1', '08:30', '09:20', 'REG');
+INSERT INTO STC_VPD VALUES ('2025', '042', '2', '09:25', '10:15', 'REG');
+INSERT INTO STC_VPD VALUES ('2025', '042', '1', '08:30', '09:00', 'HALF');
+INSERT INTO STC_VPD VALUES ('2025', '107', '1', '07:50', '08:40', 'REG');

@@ -1,0 +1,13 @@
+-- The dates of the term segments of a school and start year.
+
+CREATE TABLE SEM_DATE (
+    START_YY VARCHAR(4),
+    SCHOOL VARCHAR(10),
+    SEGMENT VARCHAR(4),
+    BEG_DATE DATE,
+    END_DATE DATE
+);
+
+INSERT INTO SEM_DATE VALUES ('2025', '042', '1', '2025-09-03', '2026-01-30');
+INSERT INTO SEM_DATE VALUES ('2025', '042', '2', NULL, '2026-06-19');
+INSERT INTO SEM_DATE VALUES ('2025', '107', '1', '2025-08-28', '2026-01-16');

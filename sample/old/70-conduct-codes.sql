@@ -1,0 +1,42 @@
+-- The older conduct code tables, keyed by their codes. This layout has no
+-- incident, referral or immunisation tables: the run skips those exports
+-- with their guard lines.
+
+CREATE TABLE INCIDENT_LOCATION (
+    INCIDENT_LOCATION VARCHAR(10),
+    INCIDENT_LOCATION_DESC VARCHAR(40),
+    START_YY VARCHAR(4),
+    SCHOOL VARCHAR(10)
+);
+
+INSERT INTO INCIDENT_LOCATION VALUES ('PLAY', 'Playground', '2025', '042');
+INSERT INTO INCIDENT_LOCATION VALUES ('GYM', 'Gymnasium', '2025', '107');
+
+CREATE TABLE INFR_CTXT (
+    CONTEXT VARCHAR(10),
+    CONTEXT_DESC VARCHAR(40),
+    START_YY VARCHAR(4),
+    SCHOOL VARCHAR(10)
+);
+
+INSERT INTO INFR_CTXT VALUES ('CLS', 'During class', '2025', '042');
+
+CREATE TABLE ALCOHOL_DRUG_TYPE (
+    ALCOHOL_DRUG_TYPE VARCHAR(10),
+    ALCOHOL_DRUG_DESC VARCHAR(40),
+    START_YY VARCHAR(4),
+    SCHOOL VARCHAR(10)
+);
+
+INSERT INTO ALCOHOL_DRUG_TYPE VALUES ('BEER', 'Alcohol', '2025', '042');
+INSERT INTO ALCOHOL_DRUG_TYPE VALUES ('MJ', 'Marijuana', '2025', '107');
+
+-- Weapon types have no school in this layout: every school's count.
+CREATE TABLE WEAPON_TYPE (
+    WEAPON_TYPE VARCHAR(10),
+    WEAPON_TYPE_DESC VARCHAR(40),
+    START_YY VARCHAR(4)
+);
+
+INSERT INTO WEAPON_TYPE VALUES ('KN', 'Knife', '2025');
+INSERT INTO WEAPON_TYPE VALUES ('BB', 'BB gun', '2024');

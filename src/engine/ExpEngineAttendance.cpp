@@ -1,0 +1,120 @@
+// ExpEngine: reading daily and period attendance into the attendance cache.
+// The output column names are the cache's column contract.
+#include "engine/ExpEngine.h"
+
+#include "dataaccess/ODBCQueryModel.h"
+#include "engine/ExportPlan.h"
+
+namespace {
+
+const ValueFormatter kCalendarDate = Formatter(&ExpEngine::LookupCalendarDateLUT);
+const ValueFormatter kReason = Formatter(&ExpEngine::AttendanceReasonRef);
+
+}  // namespace
+
+void ExpEngine::CreateStudentDailyAttendance(XDate& startDate, XDate& endDate)
+{
+    if (reasonCodeLUT.Count() == 0) {
+        CreateReasonCodes(false);
+    }
+    if (attendanceCodeLUT.Count() == 0) {
+        CreateAttCodes(false);
+    }
+    if (calendarDateLUT.Count() == 0) {
+        CreateSchoolCalendar(false);
+    }
+    ExportPlan plan(*this, ExportPlan::AttendanceCache{"DAILY_ATT"});
+    if (IsNewLayout("ExpEngine::CreateStudentDailyAttendance")) {
+        plan.AddTable("STU_YEAR", "stuyear", kYes);
+        plan.AddTable("STU_SCHOOL", "stuSchool", kYes);
+        plan.AddTable("SCHOOL_YEAR", "schoolyear", kYes);
+        plan.AddTable("STU_ATTENDANCE", "stuatt", kYes);
+        const auto school = plan.AddQueryColumns(
+            "stuSchool", {{"FK_SCHOOL", kYes}, {"PK_ID", kYes}, {"FK_STU_YEAR", kYes}, {"ACTIVE", kYes}});
+        const auto year = plan.AddQueryColumns("stuyear", {{"PK_ID", kYes}, {"YEAR", kYes}});
+        ODBCField* schoolYearKey = plan.AddQueryColumns("schoolyear", {{"PK_ID", kYes}})[0];
+        ODBCField* attendanceSchool = plan.AddQueryColumns("stuatt", {{"FK_STU_SCHOOL", kYes}})[0];
+        studentKeyField = plan.AddColumn({"stuyear", "FK_STU_BASE", kText, "AttStdRef", kYes, {}});
+        plan.Join(attendanceSchool, school[1]);
+        plan.Join(school[2], year[0]);
+        plan.Join(year[1], schoolYearKey);
+        plan.Match(schoolYearKey, schoolYear);
+        plan.Match(school[0], schoolKey);
+        plan.Match(school[3], "IN", ActiveStatusList);
+        // Records are chosen by when they changed: the calendar-day key is
+        // no date a window could compare with.
+        changeDateField = plan.AddQueryColumns("stuatt", {{"LAST_UPDATE_DATE", kNo}})[0];
+        plan.AddColumn({"stuatt", "FK_SCHOOL_CALENDAR", kCalendarDate, "AttDate", kNo, {}});
+        plan.AddColumn({"stuatt", "FK_ATTENDANCE_CODE", Formatter(&ExpEngine::LookupAttendanceCodeLUT),
+                        "AttAttCodeRef", kNo, {}});
+        plan.AddColumn({"stuatt", "PK_ID", kReason, "AttAttReasonRef", kNo, {}});
+    } else {
+        plan.AddTable("STU_STADAY", "stuatt", kYes);
+        const auto f = plan.AddQueryColumns("stuatt", {{"START_YY", kYes}, {"SCHOOL", kYes}});
+        studentKeyField = plan.AddColumn({"stuatt", "STUDENT_ID", kText, "AttStdRef", kYes, {}});
+        attendanceDateField =
+            plan.AddColumn({"stuatt", "STA_DATE", Formatter(&DataAccessBase::FormatDate), "AttDate", kNo, {}});
+        plan.AddQueryColumns("stuatt", {{"STA_TIME", kNo}});
+        plan.AddColumn({"stuatt", "ATCODE", Formatter(&ExpEngine::LookupAttendanceCodeLUT), "AttAttCodeRef", kNo, {}});
+        plan.Match(f[0], schoolYear);
+        plan.Match(f[1], schoolNumber);
+    }
+    plan.OrderBy(studentKeyField);
+    plan.WriteAttendance(startDate, endDate, Filter(&ExpEngine::IsIncludedStudentRow));
+    Log(8, "Daily Attendance Finished", "");
+}
+
+void ExpEngine::CreateStudentPeriodAttendance(XDate& startDate, XDate& endDate)
+{
+    if (schemaVersion != "new_1") {
+        Log(7, XString("Create Student Period Attendance: Does not exist for this version of Korvadel: ") +
+                   schemaVersion,
+            "CreateStudentPeriodAttendance");
+        return;
+    }
+    if (reasonCodeLUT.Count() == 0) {
+        CreateReasonCodes(false);
+    }
+    if (calendarDateLUT.Count() == 0) {
+        CreateSchoolCalendar(false);
+    }
+    ExportPlan plan(*this, ExportPlan::AttendanceCache{"PERIOD_ATT"});
+    plan.AddTable("STU_YEAR", "stuyear", kYes);
+    plan.AddTable("STU_SCHOOL", "stuSchool", kYes);
+    plan.AddTable("SCHOOL_YEAR", "schoolyear", kYes);
+    plan.AddTable("STU_CLASS_ATTENDANCE", "", kYes);
+    plan.AddTable("STU_SCHEDULE_DETAIL", "", kYes);
+    plan.AddTable("STU_SCHEDULE", "", kYes);
+    plan.AddTable("MEETS", "", kYes);
+    plan.AddTable("STU_ATTENDANCE", "stuatt", kYes);
+    const auto school =
+        plan.AddQueryColumns("stuSchool", {{"FK_SCHOOL", kYes}, {"PK_ID", kYes}, {"FK_STU_YEAR", kYes}, {"ACTIVE", kYes}});
+    const auto year = plan.AddQueryColumns("stuyear", {{"PK_ID", kYes}, {"YEAR", kYes}});
+    ODBCField* schoolYearKey = plan.AddQueryColumns("schoolyear", {{"PK_ID", kYes}})[0];
+    ODBCField* meets = plan.AddQueryColumns("MEETS", {{"PK_ID", kYes}})[0];
+    const auto schedule = plan.AddQueryColumns("STU_SCHEDULE", {{"FK_MEETS", kYes}, {"FK_STU_SCHOOL", kYes}});
+    studentKeyField = plan.AddColumn({"stuyear", "FK_STU_BASE", kText, "AttStdRef", kYes, {}});
+    const auto detail = plan.AddQueryColumns("STU_SCHEDULE_DETAIL", {{"PK_ID", kYes}, {"FK_STU_ATTENDANCE", kYes}});
+    ODBCField* classDetail = plan.AddQueryColumns("STU_CLASS_ATTENDANCE", {{"FK_STU_SCHEDULE_DETAIL", kYes}})[0];
+    ODBCField* detailSchedule = plan.AddQueryColumns("STU_SCHEDULE_DETAIL", {{"FK_STU_SCHEDULE", kYes}})[0];
+    ODBCField* scheduleKey = plan.AddQueryColumns("STU_SCHEDULE", {{"PK_ID", kYes}})[0];
+    ODBCField* attendanceKey = plan.AddQueryColumns("stuatt", {{"PK_ID", kYes}})[0];
+    plan.Join(classDetail, detail[0]);
+    plan.Join(detail[1], attendanceKey);
+    plan.Join(detailSchedule, scheduleKey);
+    plan.Join(schedule[0], meets);
+    plan.Join(schedule[1], school[1]);
+    plan.Join(school[2], year[0]);
+    plan.Join(year[1], schoolYearKey);
+    plan.Match(schoolYearKey, schoolYear);
+    plan.Match(school[0], schoolKey);
+    plan.Match(school[3], "IN", ActiveStatusList);
+    plan.OrderBy(studentKeyField);
+    changeDateField = plan.AddQueryColumns("STU_CLASS_ATTENDANCE", {{"LAST_UPDATE_DATE", kNo}})[0];
+    plan.AddColumn({"stuatt", "FK_SCHOOL_CALENDAR", kCalendarDate, "AttDate", kNo, {}});
+    plan.AddColumn({"MEETS", "FK_SECTION", kText, "AttSecRef", kNo, {}});
+    plan.AddColumn({"STU_CLASS_ATTENDANCE", "FK_CUT_CODE", kText, "AttAttCodeRef", kNo, {}});
+    plan.AddColumn({"stuatt", "PK_ID", kReason, "AttAttReasonRef", kNo, {}});
+    plan.WriteAttendance(startDate, endDate, Filter(&ExpEngine::IsIncludedStudentRow));
+    Log(8, "Period Attendance Finished", "");
+}

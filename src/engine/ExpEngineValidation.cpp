@@ -1,0 +1,123 @@
+// ExpEngine: proving that the data source can be reached and holds the
+// school table, and settling the database type and the table prefix.
+#include "engine/ExpEngine.h"
+
+#include "utility/XException.h"
+
+namespace {
+
+const char kValidateDB[] = "ExpEngine::ValidateDBConnection";
+const int kOracleTypes[] = {11, 12, 13, 13};
+
+const char* PrefixSuffix(bool withPrefix)
+{
+    return withPrefix ? " with prefix." : " without prefix.";
+}
+
+bool IsIdentifierStart(char c)
+{
+    return AsciiIsAlpha(c) || c == '_';
+}
+
+bool IsIdentifierPart(char c)
+{
+    return AsciiIsAlnum(c) || c == '_' || c == '$' || c == '#';
+}
+
+}  // namespace
+
+bool ExpEngine::IsValidDbPrefix(const XString& prefix)
+{
+    // Empty, or one name with an optional dot for a schema: nothing else can
+    // reach the FROM clauses and the probes.
+    const char* p = prefix.CStr();
+    if (*p == '\0') {
+        return true;
+    }
+    if (!IsIdentifierStart(*p)) {
+        return false;
+    }
+    for (++p; *p != '\0' && IsIdentifierPart(*p); ++p) {
+    }
+    if (*p == '.') {
+        ++p;
+    }
+    return *p == '\0' && p - prefix.CStr() == prefix.Length();
+}
+
+bool ExpEngine::ValidateSchoolNumber(const XString& dsn, const XString& user, const XString& password,
+                                     const XString& schoolNumber, const XString& prefix)
+{
+    Log(7, "Validating School Number...", "ExpEngine::ValidateSchoolNumber");
+    if (ValidateConnection(dsn, user, password, schoolNumber, prefix)) {
+        return true;
+    }
+    Log(4, "Validate School Number Failed...", "ExpEngine::ValidateSchoolNumber");
+    return false;
+}
+
+bool ExpEngine::ValidateConnection(const XString& dsn, const XString& user, const XString& password,
+                                   const XString& schoolNumber, const XString& prefix)
+{
+    const char* method = "ExpEngine::ValidateConnection";
+    if (!IsValidDbPrefix(prefix)) {
+        Log(3,
+            "The database prefix is not valid: it may hold letters, digits, '_', '$' and '#' and end in one '.'.",
+            method);
+        return false;
+    }
+    Log(7, "Validating Connection with db prefix...", method);
+    if (TryConnect(prefix, true, dsn, user, password, schoolNumber)) {
+        return true;
+    }
+    Log(7, "Validating Connection without db prefix...", method);
+    return TryConnect(XString(), false, dsn, user, password, schoolNumber);
+}
+
+bool ExpEngine::TryConnect(const XString& prefix, bool withPrefix, const XString& dsn, const XString& user,
+                           const XString& password, const XString& schoolNumber)
+{
+    SetDbPrefix(prefix);
+    for (int type : kOracleTypes) {
+        databaseType = type;
+        if (ValidateDBConnection(dsn, user, password, schoolNumber, withPrefix)) {
+            usePrefix = withPrefix;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool ExpEngine::ValidateDBConnection(const XString& dsn, const XString& user, const XString& password,
+                                     const XString& schoolNumber, bool withPrefix)
+{
+    const XString table = QualifyTableName("SCH_BASE", withPrefix);
+    try {
+        Disconnect();
+        Log(7, XString("Trying ") + DatabaseTypeName() + ", Table: " + table + PrefixSuffix(withPrefix), kValidateDB);
+        Connect(BuildConnectionString(dsn, user.CStr(), password.CStr()));
+        const bool exists = DoTableExists(CatalogueName(table));
+        Disconnect();
+        if (!exists) {
+            Log(7, "ValidateDBConnection Failed: Connection possibly successful but SCH_BASE Table Doesn't Exist",
+                kValidateDB);
+            return false;
+        }
+        Connect(BuildConnectionString(dsn, user.CStr(), password.CStr()));
+        XString sql = XString("SELECT SCHOOL FROM ") + table;
+        if (schoolNumber.Length() != 0) {
+            sql += XString(" WHERE SCHOOL = ") + schoolNumber.SingleQuoted();
+        }
+        sql += " ;";
+        if (RunQuery(sql) != 0) {
+            Log(7, "Validate Connection Failed: Unable to access the SCH_BASE table.", kValidateDB);
+            return false;
+        }
+        Log(5, XString("Validate Connection Successful, using ") + DatabaseTypeName() + PrefixSuffix(withPrefix),
+            kValidateDB);
+        return true;
+    } catch (const XException& e) {
+        Log(3, XString("Validate Connection Failed: ") + e.what(), kValidateDB);
+        return false;
+    }
+}

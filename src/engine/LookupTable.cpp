@@ -1,0 +1,27 @@
+#include "engine/LookupTable.h"
+
+#include <memory>
+
+bool LookupTable::Add(const XString& key, const XString& value)
+{
+    auto entry = std::make_unique<LUTEntry>(key, value);
+    if (entries_.BinarySearch(entry.get()) != nullptr) {
+        return false;
+    }
+    entries_.Add(entry.get());
+    entry.release();  // the table owns it now
+    return true;
+}
+
+const XString* LookupTable::Find(const XString& key) const
+{
+    const LUTEntry probe(key, XString());
+    const auto* entry = static_cast<const LUTEntry*>(entries_.BinarySearch(&probe));
+    return entry != nullptr ? &entry->value : nullptr;
+}
+
+XString LookupTable::Lookup(const XString& text) const
+{
+    const XString* value = Find(text);
+    return value != nullptr ? *value : text;
+}

@@ -1,0 +1,43 @@
+#pragma once
+// The sample Korvadel database of sample/, in a fresh test database of
+// either driver: the layout's scripts in name order, the driver's script for
+// values Windows-1252 cannot carry, and the catalogue view; a variant script
+// of sample/variants/ can follow. The scripts are loaded once per process
+// into a template, and every SampleDatabase is a copy of it, so each test
+// may change its own copy. The tables can be moved under a prefix, as a
+// database that uses one holds them.
+
+#include <string>
+#include <vector>
+
+#include "support/TestDatabases.h"
+
+enum class SampleLayout { kNew, kOld };
+
+const char* SampleLayoutName(SampleLayout layout);
+
+class SampleDatabase : public TestDatabase {
+public:
+    // Throws std::runtime_error when a script fails.
+    SampleDatabase(TestDriver driver, SampleLayout layout, const char* variant = nullptr);
+
+    // PostgreSQL: moves every sample table into the schema (the prefix
+    // "KV." then reaches them). SQLite: renames every table to prefix +
+    // name (the prefix "KV_").
+    void MoveTablesUnderPrefix(const std::string& prefix);
+
+    // Runs further SQL, in the manner of the scripts.
+    void Run(const std::string& sql) const { RunScript(sql); }
+
+    // PostgreSQL: the database's name on the server, and SQL run on the
+    // server's maintenance database, for what a session of the sample's
+    // own database cannot do (such as letting sessions in again).
+    std::string DatabaseName() const;
+    void RunOnServer(const std::string& sql) const;
+
+private:
+    std::vector<std::string> tables_;
+};
+
+// The sample scripts of a layout, in load order.
+std::vector<std::string> SampleScripts(SampleLayout layout, TestDriver driver);

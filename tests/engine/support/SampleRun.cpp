@@ -1,0 +1,169 @@
+#include "engine/support/SampleRun.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <regex>
+#include <stdexcept>
+
+#include <gtest/gtest.h>
+
+#include "support/TestSupport.h"
+
+#ifndef KORVADEL_FIXTURES_DIR
+#error "KORVADEL_FIXTURES_DIR must name tests/fixtures"
+#endif
+
+namespace {
+
+std::string ExpectedFolder(const SampleCase& c, const std::string& set)
+{
+    return std::string(KORVADEL_FIXTURES_DIR) + "/run/" + SampleLayoutName(c.layout) + "/" + set;
+}
+
+}  // namespace
+
+SampleRun::SampleRun(EngineOnSample& sample) : sample_(sample), folder_(dir_ / "out") {}
+
+std::vector<std::string> SampleRun::Arguments() const
+{
+    // The host requires a user and a password; SQLite ignores them.
+    const std::string user = sample_.db.User().empty() ? "sample" : sample_.db.User();
+    const std::string password = sample_.db.Password().empty() ? "unused" : sample_.db.Password();
+    return {KORVADEL_EXECUTABLE,
+            "run",
+            "--path=" + folder_,
+            "--dsn=" + sample_.db.Dsn(),
+            "--user=" + user,
+            "--pwdencode=" + EncodePassword(password),
+            "--school=042",
+            "--filterdaily=true",
+            "--filterperiod=true"};
+}
+
+ProgramResult SampleRun::Run(const std::string& today, const std::vector<std::string>& extra)
+{
+    std::vector<std::string> argv = Arguments();
+    argv.insert(argv.end(), extra.begin(), extra.end());
+    setenv("KORVADEL_TEST_TODAY", today.c_str(), 1);
+    ProgramResult result = RunProgram(argv, dir_.Path(), 600);
+    setenv("KORVADEL_TEST_TODAY", kSampleToday, 1);
+    return result;
+}
+
+ProgramResult SampleRun::RunWatched(const Watch& watch, const std::string& today)
+{
+    setenv("KORVADEL_TEST_TODAY", today.c_str(), 1);
+    ProgramResult result = RunProgramWatched(Arguments(), dir_.Path(), watch);
+    setenv("KORVADEL_TEST_TODAY", kSampleToday, 1);
+    return result;
+}
+
+std::map<std::string, std::string> SampleRun::Files() const
+{
+    namespace fs = std::filesystem;
+    std::map<std::string, std::string> files;
+    std::vector<std::string> updates;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder_)) {
+        const std::string name = entry.path().filename().string();
+        if (!entry.is_regular_file() || (name.size() > 4 && name.substr(name.size() - 4) == ".log")) {
+            continue;
+        }
+        if (name.rfind("Update ", 0) == 0) {
+            updates.push_back(name);
+            continue;
+        }
+        files[name] = MaskStamps(ReadFileBytes(entry.path().string()));
+    }
+    std::sort(updates.begin(), updates.end());
+    for (std::size_t i = 0; i < updates.size(); ++i) {
+        files["Update-" + std::to_string(i + 1) + ".TDU"] = MaskStamps(ReadFileBytes(folder_ + "/" + updates[i]));
+    }
+    return files;
+}
+
+std::string MaskStamps(const std::string& text)
+{
+    // Only the places that carry the run's clock (or the test database's
+    // name): data values keep their own dates and times.
+    static const std::pair<std::regex, const char*> kStamps[] = {
+        {std::regex(R"(^// [A-Z][a-z]{2} \d{1,2}, \d{4}(\r?)$)"), "// <build date>$1"},
+        {std::regex(R"(^// Generated : .*?(\r?)$)"), "// Generated : <stamp>$1"},
+        {std::regex(R"(^#pragma update "\d{14}")"), "#pragma update \"<stamp>\""},
+        {std::regex(R"(^//  (Start|End|Difference): \d+:\d{2}:\d{2})"), "//  $1: <time>"},
+        {std::regex(R"(Copyright \(c\) 2010-\d{4})"), "Copyright (c) 2010-<year>"},
+        {std::regex(R"(^\d{4}/\d{2}/\d{2} \d{1,2}:\d{2}:\d{2}\t)"), "<stamp>\t"},
+        {std::regex(R"(UpdateDateTimeValue="([^ "]*) \d{1,2}:\d{2}:\d{2}")"), "UpdateDateTimeValue=\"$1 <time>\""},
+        {std::regex(R"(korvadel_(sqlite|pg)_[0-9a-f]+)"), "<dsn>"},
+    };
+    std::string masked;
+    std::string::size_type start = 0;
+    while (start < text.size()) {
+        auto end = text.find('\n', start);
+        const bool last = end == std::string::npos;
+        std::string line = text.substr(start, last ? std::string::npos : end - start);
+        for (const auto& [pattern, word] : kStamps) {
+            line = std::regex_replace(line, pattern, word);
+        }
+        masked += line;
+        if (last) {
+            break;
+        }
+        masked += '\n';
+        start = end + 1;
+    }
+    return masked;
+}
+
+std::string ProtocolOf(const std::string& out)
+{
+    std::string protocol;
+    for (const std::string& line : Lines(out)) {
+        if (line.rfind("log\t", 0) != 0) {
+            protocol += line + "\n";
+        }
+    }
+    return protocol;
+}
+
+void ExpectFiles(const SampleCase& c, const std::string& set, const std::map<std::string, std::string>& files)
+{
+    namespace fs = std::filesystem;
+    const std::string common = ExpectedFolder(c, set);
+    const std::string own = common + "/" + (c.driver == TestDriver::kSqlite ? "sqlite" : "postgres");
+    const char* update = std::getenv("KORVADEL_UPDATE_EXPECTED");
+    if (update != nullptr && std::string(update) == "1") {
+        // The SQLite run writes the common files; another driver only what
+        // differs from them.
+        fs::create_directories(common);
+        for (const auto& [name, content] : files) {
+            const std::string shared = common + "/" + name;
+            if (c.driver == TestDriver::kSqlite) {
+                WriteFileBytes(shared, content);
+            } else if (!fs::exists(shared) || ReadFileBytes(shared) != content) {
+                fs::create_directories(own);
+                WriteFileBytes(own + "/" + name, content);
+            } else {
+                std::error_code ignored;
+                fs::remove(own + "/" + name, ignored);
+            }
+        }
+        return;
+    }
+    std::vector<std::string> expectedNames;
+    for (const fs::directory_entry& entry : fs::directory_iterator(common)) {
+        if (entry.is_regular_file()) {
+            expectedNames.push_back(entry.path().filename().string());
+        }
+    }
+    std::sort(expectedNames.begin(), expectedNames.end());
+    std::vector<std::string> writtenNames;
+    for (const auto& [name, content] : files) {
+        writtenNames.push_back(name);
+        const std::string expectedPath = fs::exists(own + "/" + name) ? own + "/" + name : common + "/" + name;
+        if (fs::exists(expectedPath)) {
+            EXPECT_EQ(ReadFileBytes(expectedPath), content) << name << " differs from " << expectedPath;
+        }
+    }
+    EXPECT_EQ(expectedNames, writtenNames);
+}

@@ -1,0 +1,57 @@
+#pragma once
+// A whole "run" of the real executable on a sample database, and its output
+// folder read back for comparison with the expected files kept in
+// tests/fixtures/run/<layout>/: every file the run wrote, with the run's
+// clock stamps masked, the update files numbered in the order they were
+// written, and the protocol lines of standard output.
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/support/EngineOnSample.h"
+#include "support/Process.h"
+#include "support/TestSupport.h"
+
+class SampleRun {
+public:
+    explicit SampleRun(EngineOnSample& sample);
+
+    // Runs once more in the same output folder, on the given day, with the
+    // extra arguments (switches such as "--att"). The first run uses today.
+    ProgramResult Run(const std::string& today = kSampleToday, const std::vector<std::string>& extra = {});
+
+    // Runs as Run does, handing each line of standard output to watch as it
+    // comes; when watch answers true the program is killed (SIGKILL) there.
+    // The result's exit code is -1 for a killed program.
+    using Watch = std::function<bool(const std::string& line)>;
+    ProgramResult RunWatched(const Watch& watch, const std::string& today = kSampleToday);
+
+    const std::string& Folder() const { return folder_; }
+
+    // File name -> masked content of every file in the output folder (the
+    // log copy and the attendance cache left out), update files named
+    // "Update-1.TDU", "Update-2.TDU" ... in name order.
+    std::map<std::string, std::string> Files() const;
+
+private:
+    std::vector<std::string> Arguments() const;
+
+    EngineOnSample& sample_;
+    ScopedTempDir dir_;
+    std::string folder_;
+};
+
+// The run's clock stamps (times, build and run dates, update stamps) in a
+// text replaced by fixed words.
+std::string MaskStamps(const std::string& text);
+
+// The protocol lines of a run's standard output, without the log lines.
+std::string ProtocolOf(const std::string& out);
+
+// Compares the files with the expected ones of the layout (a driver's own
+// copy in <layout>/<driver>/ takes precedence); with KORVADEL_UPDATE_EXPECTED=1
+// writes them instead. Every file must be expected and every expected file
+// written.
+void ExpectFiles(const SampleCase& c, const std::string& set, const std::map<std::string, std::string>& files);
