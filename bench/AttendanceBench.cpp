@@ -5,14 +5,21 @@
 // - the export with marking on that cache with 10% of the rows changed
 //   (select, write the update file, mark, make the file final and commit),
 //   against the same number of prepared UPDATEs by key in one transaction,
-//   and, to show what the design's statements cost, against bare SQLite
-//   running the export's own SELECT and marking UPDATE the same way.
-// Prints rows per second of each and their ratios. The baselines call
-// SQLite themselves, so this file includes its header.
+//   and, to show what the export adds to its own statements, against bare
+//   SQLite running the very statements the export runs (ChangedRowsSql,
+//   MarkSql) the same way.
+// Each is timed over a few rounds and the best round counts: the fill over
+// the first argument's number (3 by default), the shorter export and its
+// baselines over three times as many. Prints rows per second of each and
+// their ratios. The baselines call SQLite themselves, so this file includes
+// its header.
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <stdexcept>
@@ -130,9 +137,12 @@ const char kCreate[] =
 // Sends every row, then changes every tenth.
 const char kSendAllChangeTenth[] =
     "UPDATE DAILY_ATT SET oldcode = newcode; UPDATE DAILY_ATT SET newcode = 'T' WHERE rowid % 10 = 0";
+// Makes the changed rows unsent again for the next round.
+const char kUnsendChanged[] = "UPDATE DAILY_ATT SET oldcode = 'A' WHERE rowid % 10 = 0";
 
 // One prepared statement run once per row with its texts bound.
-void RunPrepared(sqlite3* db, const char* sql, int rows, const std::function<std::vector<const char*>(int, Record&)>& bind)
+void RunPrepared(sqlite3* db, const char* sql, int rows,
+                 const std::function<std::vector<const char*>(int, Record&)>& bind)
 {
     sqlite3_stmt* statement = nullptr;
     Check(sqlite3_prepare_v2(db, sql, -1, &statement, nullptr), db, sql);
@@ -148,43 +158,129 @@ void RunPrepared(sqlite3* db, const char* sql, int rows, const std::function<std
     sqlite3_finalize(statement);
 }
 
+// The rows whose code differs from the code last sent.
+int CountPending(sqlite::Database& database)
+{
+    sqlite::Query query(database);
+    query.Prepare("SELECT count(*) FROM DAILY_ATT WHERE oldcode IS NOT newcode");
+    query.Step();
+    const int pending = std::atoi(query.StringColumn(0));
+    query.Finalize();
+    return pending;
+}
+
+int ColumnNamed(sqlite3_stmt* statement, const char* name)
+{
+    for (int column = 0; column < sqlite3_column_count(statement); ++column) {
+        if (std::strcmp(sqlite3_column_name(statement, column), name) == 0) {
+            return column;
+        }
+    }
+    throw std::runtime_error(std::string("no column ") + name);
+}
+
+// The export's own SELECT and marking UPDATE of the default header's group,
+// each changed row marked while the scan is open, in one transaction.
+// Throws unless it read and marked the rows expected.
+void RunExportStatements(sqlite3* db, int expected)
+{
+    const XString header(Attendance::kDailyAttendance.defaultHeader);
+    const XString selectSql = Attendance::ChangedRowsSql(Attendance::kDailyAttendance, header);
+    const XString markSql = Attendance::MarkSql(Attendance::kDailyAttendance, header);
+    Exec(db, "BEGIN");
+    sqlite3_stmt* select = nullptr;
+    sqlite3_stmt* mark = nullptr;
+    Check(sqlite3_prepare_v2(db, selectSql.CStr(), -1, &select, nullptr), db, selectSql.CStr());
+    Check(sqlite3_prepare_v2(db, markSql.CStr(), -1, &mark, nullptr), db, markSql.CStr());
+    // stdkey, attdate, key column and newcode into the mark's parameters.
+    const int columnOfParameter[] = {ColumnNamed(select, "stdkey"), ColumnNamed(select, "attdate"),
+                                     ColumnNamed(select, Attendance::kDailyAttendance.keyColumn),
+                                     ColumnNamed(select, "newcode")};
+    int read = 0;
+    int marked = 0;
+    int result = SQLITE_ROW;
+    while ((result = sqlite3_step(select)) == SQLITE_ROW) {
+        ++read;
+        for (int parameter = 1; parameter <= 4; ++parameter) {
+            const unsigned char* value = sqlite3_column_text(select, columnOfParameter[parameter - 1]);
+            sqlite3_bind_text(mark, parameter, reinterpret_cast<const char*>(value), -1, SQLITE_TRANSIENT);
+        }
+        sqlite3_bind_text(mark, 5, header.CStr(), -1, SQLITE_STATIC);
+        Check(sqlite3_step(mark), db, "mark");
+        marked += sqlite3_changes(db);
+        sqlite3_reset(mark);
+    }
+    Check(result, db, "select");
+    sqlite3_finalize(select);
+    sqlite3_finalize(mark);
+    Exec(db, "COMMIT");
+    if (read != expected || marked != expected) {
+        throw std::runtime_error("the export's statements read " + std::to_string(read) + " and marked " +
+                                 std::to_string(marked) + " rows of " + std::to_string(expected));
+    }
+}
+
+// Best of the rounds: the machine is shared, so a single timing says little.
+struct Best {
+    double seconds = 0;
+    void Take(double time)
+    {
+        if (seconds == 0 || time < seconds) {
+            seconds = time;
+        }
+    }
+};
+
 }  // namespace
 
-int main()
+int main(int argc, char** argv)
 {
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
     const std::filesystem::path folder = std::filesystem::temp_directory_path() / "korvadel-attendance-bench";
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
     const std::string cachePath = (folder / "Attendance.db").string();
     const std::string rawPath = (folder / "Raw.db").string();
 
-    // Bare SQLite: the same rows, prepared INSERTs in one transaction.
-    sqlite3* raw = nullptr;
-    Check(sqlite3_open(rawPath.c_str(), &raw), raw, "open");
-    Exec(raw, kCreate);
-    const double rawInsert = Seconds([&] {
-        Exec(raw, "BEGIN");
-        RunPrepared(raw,
-                    "INSERT INTO DAILY_ATT (stdkey, attdate, reason, excused, absent, tardy, truant, discipline, "
-                    "timeframe, header, newcode, oldcode) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12)",
-                    kRows, [](int i, Record& record) -> std::vector<const char*> {
-                        MakeRecord(i, record);
-                        return {record.student, record.iso, "ILL", "Y", "1", "", "", "", "AM", "AttTimeFrameRef", "A",
-                                nullptr};
-                    });
-        Exec(raw, "COMMIT");
-    });
-
-    // The fill.
-    sqlite::Database cache;
-    cache.Open(sqlite::DatabaseKey(), cachePath.c_str());
     Quiet quiet;
     XVector daily(1, CompareByText);
     XVector period(1, CompareByText);
-    daily.Add(new XString("AttTimeFrameRef"));
-    bool warn = true;
-    double fill = 0;
-    {
+    daily.Add(new XString(Attendance::kDailyAttendance.defaultHeader));
+    sqlite::Database cache;
+    sqlite3* raw = nullptr;
+
+    // Each round fills both databases afresh; the last round's stay for the
+    // export.
+    Best insertTime;
+    Best fillTime;
+    for (int round = 0; round < rounds; ++round) {
+        if (raw != nullptr) {
+            sqlite3_close(raw);
+            cache.Close();
+        }
+        std::filesystem::remove(rawPath);
+        std::filesystem::remove(cachePath);
+
+        // Bare SQLite: the same rows, prepared INSERTs in one transaction.
+        Check(sqlite3_open(rawPath.c_str(), &raw), raw, "open");
+        Exec(raw, kCreate);
+        insertTime.Take(Seconds([&] {
+            Exec(raw, "BEGIN");
+            RunPrepared(raw,
+                        "INSERT INTO DAILY_ATT (stdkey, attdate, reason, excused, absent, tardy, truant, discipline, "
+                        "timeframe, header, newcode, oldcode) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, "
+                        "?12)",
+                        kRows, [](int i, Record& record) -> std::vector<const char*> {
+                            MakeRecord(i, record);
+                            return {record.student, record.iso, "ILL", "Y", "1", "", "", "", "AM",
+                                    "AttTimeFrameRef", "A", nullptr};
+                        });
+            Exec(raw, "COMMIT");
+        }));
+
+        // The fill.
+        cache.Open(sqlite::DatabaseKey(), cachePath.c_str());
+        bool warn = true;
         Attendance::Cache rows(cache, quiet);
         Attendance::CreateTable(rows, "DAILY_ATT");
         Attendance::FillTarget target{rows,  "DAILY_ATT",   "Student Daily Attendance",
@@ -192,96 +288,72 @@ int main()
                                        "AttExcused", "AttAbs"},
                                       "dd/mm/yyyy", daily, period, warn};
         GeneratedSource source;
-        fill = Seconds([&] { Attendance::Fill(source, target, XDate(), XDate(), XDate()); });
+        fillTime.Take(Seconds([&] { Attendance::Fill(source, target, XDate(), XDate(), XDate()); }));
     }
 
-    // Ten percent changed in both databases.
+    // Every row sent once, then every tenth changed.
     Exec(raw, kSendAllChangeTenth);
     cache.Execute(kSendAllChangeTenth);
     const int changed = kRows / 10;
 
-    const double rawUpdate = Seconds([&] {
-        Exec(raw, "BEGIN");
-        RunPrepared(raw,
-                    "UPDATE DAILY_ATT SET oldcode = newcode WHERE stdkey = ?1 AND attdate = ?2 AND timeframe = ?3 AND "
-                    "header = ?4",
-                    changed, [](int i, Record& record) -> std::vector<const char*> {
-                        MakeRecord(i * 10 + 9, record);  // rowid 10 * (i + 1) is row 10 * i + 9
-                        return {record.student, record.iso, "AM", "AttTimeFrameRef"};
-                    });
-        Exec(raw, "COMMIT");
-    });
-
-    // The export's statements on bare SQLite: the changed rows selected by
-    // a scan, each marked while the scan is open, one transaction.
-    Exec(raw, "UPDATE DAILY_ATT SET oldcode = 'A', newcode = CASE WHEN rowid % 10 = 0 THEN 'T' ELSE 'A' END");
-    const double rawMarking = Seconds([&] {
-        Exec(raw, "BEGIN");
-        sqlite3_stmt* select = nullptr;
-        sqlite3_stmt* mark = nullptr;
-        Check(sqlite3_prepare_v2(raw,
-                                 "SELECT stdkey, attdate, reason, excused, absent, tardy, truant, discipline, "
-                                 "timeframe, oldcode, newcode FROM DAILY_ATT WHERE newcode IS NOT NULL AND (newcode <> "
-                                 "oldcode OR oldcode IS NULL) AND (header = 'AttTimeFrameRef' OR header = '')",
-                                 -1, &select, nullptr),
-              raw, "select");
-        Check(sqlite3_prepare_v2(raw,
-                                 "UPDATE DAILY_ATT SET oldcode = newcode WHERE stdkey = ?1 AND attdate = ?2 AND "
-                                 "timeframe = ?3 AND newcode = ?4 AND header IN (?5, '')",
-                                 -1, &mark, nullptr),
-              raw, "mark");
-        // stdkey, attdate, timeframe and newcode into the mark's parameters.
-        const int columnOfParameter[] = {0, 1, 8, 10};
-        while (sqlite3_step(select) == SQLITE_ROW) {
-            for (int parameter = 1; parameter <= 4; ++parameter) {
-                const unsigned char* value = sqlite3_column_text(select, columnOfParameter[parameter - 1]);
-                sqlite3_bind_text(mark, parameter, reinterpret_cast<const char*>(value), -1, SQLITE_TRANSIENT);
-            }
-            sqlite3_bind_text(mark, 5, "AttTimeFrameRef", -1, SQLITE_STATIC);
-            Check(sqlite3_step(mark), raw, "mark");
-            sqlite3_reset(mark);
-        }
-        sqlite3_finalize(select);
-        sqlite3_finalize(mark);
-        Exec(raw, "COMMIT");
-    });
-
+    Best updateTime;
+    Best statementsTime;
+    Best exportTime;
+    int pending = 0;
     XTextFile file("", '\t', "", "");
     const XFileSpec written((folder / "Update 20100101000000.TDU.tmp").string().c_str());
     const XFileSpec finished((folder / "Update 20100101000000.TDU").string().c_str());
-    const double exported = Seconds([&] {
-        file.Open(written, XFile::kModeWrite, false);
-        Attendance::SentMarks marks;
-        marks.Begin(cache);
-        NoTables host(file);
-        Attendance::ExportTarget target{cache, file, "dd/mm/yyyy", daily, marks, false};
-        Attendance::ExportTable(host, Attendance::kDailyAttendance, target);
-        marks.Publish(file, finished);
-    });
+    const int exportRounds = 3 * rounds;
+    for (int round = 0; round < exportRounds; ++round) {
+        updateTime.Take(Seconds([&] {
+            Exec(raw, "BEGIN");
+            RunPrepared(raw,
+                        "UPDATE DAILY_ATT SET oldcode = newcode WHERE stdkey = ?1 AND attdate = ?2 AND timeframe = ?3 "
+                        "AND header = ?4",
+                        changed, [](int i, Record& record) -> std::vector<const char*> {
+                            MakeRecord(i * 10 + 9, record);  // rowid 10 * (i + 1) is row 10 * i + 9
+                            return {record.student, record.iso, "AM", "AttTimeFrameRef"};
+                        });
+            Exec(raw, "COMMIT");
+        }));
+        Exec(raw, kUnsendChanged);
+
+        statementsTime.Take(Seconds([&] { RunExportStatements(raw, changed); }));
+        Exec(raw, kUnsendChanged);
+
+        std::filesystem::remove(finished.path);
+        exportTime.Take(Seconds([&] {
+            file.Open(written, XFile::kModeWrite, false);
+            Attendance::SentMarks marks;
+            marks.Begin(cache);
+            NoTables host(file);
+            Attendance::ExportTarget target{cache, file, "dd/mm/yyyy", daily, marks, false};
+            Attendance::ExportTable(host, Attendance::kDailyAttendance, target);
+            marks.Publish(file, finished);
+        }));
+        pending = CountPending(cache);
+        if (round + 1 < exportRounds) {
+            cache.Execute(kUnsendChanged);
+        }
+    }
     sqlite3_close(raw);
+    cache.Close();
 
-    sqlite3* check = nullptr;
-    sqlite3_open(cachePath.c_str(), &check);
-    sqlite3_stmt* left = nullptr;
-    sqlite3_prepare_v2(check, "SELECT count(*) FROM DAILY_ATT WHERE oldcode IS NOT newcode", -1, &left, nullptr);
-    sqlite3_step(left);
-    const int pending = sqlite3_column_int(left, 0);
-    sqlite3_finalize(left);
-    sqlite3_close(check);
-
-    const double fillRate = kRows / fill;
-    const double insertRate = kRows / rawInsert;
-    const double exportRate = changed / exported;
-    const double updateRate = changed / rawUpdate;
-    const double markingRate = changed / rawMarking;
-    std::printf("rows: %d, changed: %d, still pending after the export: %d, update file: %.1f MB\n", kRows, changed,
-                pending, static_cast<double>(std::filesystem::file_size(finished.path)) / 1e6);
+    const double fillRate = kRows / fillTime.seconds;
+    const double insertRate = kRows / insertTime.seconds;
+    const double exportRate = changed / exportTime.seconds;
+    const double updateRate = changed / updateTime.seconds;
+    const double statementsRate = changed / statementsTime.seconds;
+    std::printf("rows: %d, changed: %d, still pending after the export: %d, update file: %.1f MB, best of %d and %d "
+                "rounds\n",
+                kRows, changed, pending, static_cast<double>(std::filesystem::file_size(finished.path)) / 1e6, rounds,
+                exportRounds);
     std::printf("fill:   %10.0f rows/s   SQLite prepared INSERT: %10.0f rows/s   ratio %.2f\n", fillRate, insertRate,
                 fillRate / insertRate);
     std::printf("export: %10.0f rows/s   SQLite prepared UPDATE: %10.0f rows/s   ratio %.2f\n", exportRate,
                 updateRate, exportRate / updateRate);
     std::printf("        (SQLite running the export's own SELECT and marking UPDATE: %.0f rows/s, ratio %.2f)\n",
-                markingRate, exportRate / markingRate);
+                statementsRate, exportRate / statementsRate);
     daily.DeleteAll<XString>();
     std::filesystem::remove_all(folder);
     return 0;

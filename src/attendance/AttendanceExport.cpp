@@ -36,21 +36,6 @@ const CachedTable kPeriodAttendance = {
 
 namespace {
 
-// Changed rows of one header; the default header also takes the empty one.
-// The header name is passed as a quoted literal.
-const char kSelect[] =
-    "SELECT %s, %s, %s, %s, %s, %s, %s, %s, %s, %s, %s FROM %s WHERE %s IS NOT NULL AND (%s <> %s OR %s IS NULL) "
-    "AND %s = %s";
-const char kDefaultSelect[] =
-    "SELECT %s, %s, %s, %s, %s, %s, %s, %s, %s, %s, %s FROM %s WHERE %s IS NOT NULL AND (%s <> %s OR %s IS NULL) "
-    "AND (%s = %s OR %s = '')";
-// The marking statement binds every value it compares.
-const char kMark[] =
-    "UPDATE %s SET oldcode = newcode WHERE stdkey = ?1 AND attdate = ?2 AND %s = ?3 AND newcode = ?4 AND header = ?5";
-const char kDefaultMark[] =
-    "UPDATE %s SET oldcode = newcode WHERE stdkey = ?1 AND attdate = ?2 AND %s = ?3 AND newcode = ?4 "
-    "AND header IN (?5, '')";
-
 // Flushes once this much is waiting.
 constexpr std::size_t kBlockSize = 65536;
 
@@ -109,7 +94,6 @@ const char* OrEmpty(const char* text)
 // The working state of one header's group.
 struct Group {
     XString header;
-    bool isDefault = false;
     int count = 0;
     bool marking = true;
     XDate date;
@@ -160,7 +144,6 @@ void TableExport::Run()
     for (int i = 0; i < names.Count(); ++i) {
         Group group;
         group.header = *names.Get<XString>(i);
-        group.isDefault = group.header == twin_.defaultHeader;
         host_.StartSection(twin_.title, twin_.dataFile,
                            {"AttStdRef", "AttDate", group.header, "AttAttCodeRef", "AttAttReasonRef", "AttExcused",
                             "AttAbs", "AttTardy", "AttTruant", "AttDiscipline"});
@@ -182,11 +165,7 @@ void TableExport::ExportGroup(Group& group, LineBuffer& lines)
     sqlite::Query mark(database_);
     bool ownTransaction = false;
     try {
-        const char* table = twin_.table;
-        const char* key = twin_.keyColumn;
-        select.Prepare(group.isDefault ? kDefaultSelect : kSelect, "stdkey", "attdate", "reason", "excused",
-                       "absent", "tardy", "truant", "discipline", key, "oldcode", "newcode", table, "newcode",
-                       "newcode", "oldcode", "oldcode", "header", group.header.SingleQuoted().CStr(), "header");
+        select.Prepare(ChangedRowsSql(twin_, group.header).CStr());
         host_.Log(9, XString("Attendance Query: ") + select.Sql(), "");
         // Inside the export's marks the period rows need no transaction of
         // their own; one begun here is also committed here.
@@ -194,7 +173,7 @@ void TableExport::ExportGroup(Group& group, LineBuffer& lines)
             database_.Execute("begin transaction");
             ownTransaction = true;
         }
-        mark.Prepare(group.isDefault ? kDefaultMark : kMark, table, key);
+        mark.Prepare(MarkSql(twin_, group.header).CStr());
         ReadRows(group, lines, select, mark);
         lines.Flush();
         if (group.markBuilt) {

@@ -67,4 +67,12 @@ struct ExportTarget {
 // Exports one cached table; a missing table gives only its progress text.
 void ExportTable(ExportHost& host, const CachedTable& twin, ExportTarget& target);
 
+// The statements of the group of one header name, as the export runs them.
+// The SELECT of its changed rows holds the header name as a quoted literal.
+XString ChangedRowsSql(const CachedTable& twin, const XString& header);
+// The marking UPDATE: oldcode becomes newcode in the rows whose stdkey,
+// attdate, key column and newcode equal ?1 to ?4 and whose header equals ?5
+// or, in the default header's group, is empty.
+XString MarkSql(const CachedTable& twin, const XString& header);
+
 }  // namespace Attendance

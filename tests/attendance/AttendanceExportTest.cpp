@@ -150,6 +150,24 @@ TEST_F(AttendanceExportTest, EachHeaderNameHasItsSectionInByteOrder)
     EXPECT_EQ((std::vector<std::string>{"5:<null>:A", "6:T:T"}), Codes("PERIOD_ATT"));
 }
 
+// One mark in the default header's group takes the rows of the same key and
+// code whose header is its own or empty, and none of another header.
+TEST_F(AttendanceExportTest, DefaultHeaderMarksItsOwnAndEmptyHeaderRowsOnly)
+{
+    Seed("DAILY_ATT", "('1', '2010-09-07', 'AM', '', NULL, 'A'), ('1', '2010-09-07', 'AM', 'AttTimeSlot', NULL, 'A'), "
+                      "('1', '2010-09-07', 'AM', 'AttTimeFrameRef', NULL, 'A')");
+    Seed("PERIOD_ATT", "('1', '2010-09-07', 'P1', '', NULL, 'A'), ('1', '2010-09-07', 'P1', 'AttSecRef', NULL, 'A'), "
+                       "('1', '2010-09-07', 'P1', 'AttPerRef', NULL, 'A')");
+
+    const std::string sections = ExportAndFinish();
+
+    EXPECT_NE(std::string::npos, sections.find("1\t07/09/2010\tAM\tA\t"));
+    EXPECT_NE(std::string::npos, sections.find("1\t07/09/2010\tP1\tA\t"));
+    EXPECT_EQ((std::vector<std::string>{"1:A:A", "1:<null>:A", "1:A:A"}), Codes("DAILY_ATT"));
+    EXPECT_EQ((std::vector<std::string>{"1:A:A", "1:<null>:A", "1:A:A"}), Codes("PERIOD_ATT"));
+    EXPECT_FALSE(job.HasLog(7, "CreateStudentPeriodAttendanceFromDB At least 1 update failed."));
+}
+
 TEST_F(AttendanceExportTest, MissingTablesGiveOnlyTheirProgressText)
 {
     job.attendanceDb_.Execute("DROP TABLE DAILY_ATT; DROP TABLE PERIOD_ATT");
@@ -195,7 +213,8 @@ TEST_F(AttendanceExportTest, DatabaseErrorEndsOnlyItsGroup)
     EXPECT_EQ((std::vector<std::string>{"1:A:A", "2:<null>:A", "3:<null>:A", "4:T:T"}), Codes("DAILY_ATT"));
     EXPECT_TRUE(job.HasLog(8, "CreateStudentDailyAttendanceFromDB Error: refused"));
     EXPECT_TRUE(job.HasLog(9, "Update Query: UPDATE DAILY_ATT SET oldcode = newcode WHERE stdkey = '2' AND attdate = "
-                              "'2010-09-07' AND timeframe = '' AND newcode = 'A' AND header IN ('AttTimeFrameRef', '')"));
+                              "'2010-09-07' AND timeframe = '' AND newcode = 'A' "
+                              "AND +header IN ('AttTimeFrameRef', '')"));
 }
 
 TEST_F(AttendanceExportTest, RejectedStudentsAreCountedButNeitherWrittenNorMarked)
