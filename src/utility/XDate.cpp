@@ -353,8 +353,9 @@ XDate XDate::FromOleDate(double oleDate)
         return XDate(kNull);
     }
     const double whole = std::trunc(oleDate);
-    // Beyond the day-number range (and NaN) there is no date to give.
-    if (!(whole > -2147483648.0 + kOleEpoch && whole < 2147483647.0 - kOleEpoch)) {
+    // Before 1600 (a negative day number, which nothing can format) and beyond
+    // the day-number range (and NaN) there is no date to give.
+    if (!(whole >= -static_cast<double>(kOleEpoch) && whole < 2147483647.0 - kOleEpoch)) {
         return XDate(kNull);
     }
     return XDate(static_cast<std::int32_t>(whole) + kOleEpoch);

@@ -54,8 +54,9 @@ public:
     // A month text that names no month fails; tokens beyond 27 characters
     // are cut. On failure out is null.
     static bool Parse(XDateFormat format, const char* text, XDate& out);
-    // Null for 0.0 and for values outside the day-number range; otherwise the
-    // integer part, truncated toward zero, counted from 30 December 1899.
+    // Null for 0.0, for days before 1600 and for values beyond the day-number
+    // range; otherwise the integer part, truncated toward zero, counted from
+    // 30 December 1899.
     static XDate FromOleDate(double oleDate);
 
     friend constexpr bool operator==(XDate a, XDate b) { return a.day == b.day; }

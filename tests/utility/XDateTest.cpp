@@ -230,6 +230,9 @@ const OleDateCase kOleDateCases[] = {
     {"EveningOfASummerDay", 40750.75, k26July2011},
     {"NegativeTruncatesTowardZero", -1.5, 109570},
     {"OutOfRangeIsNull", 1e12, -1},
+    {"FirstDayOf1600", -109571.0, 0},
+    {"BeforeThe1600sIsNull", -109572.0, -1},
+    {"In1066IsNull", -304324.0, -1},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, XDateFromOleDate, ::testing::ValuesIn(kOleDateCases),

@@ -102,7 +102,13 @@ const SampleTemplate& Template(TestDriver driver, SampleLayout layout, const cha
         database->RunScript("SELECT to_date('20240131', 'YYYYMMDD');");
     }
     if (variant != nullptr) {
-        database->RunScript(ReadFileBytes(std::string(KORVADEL_SAMPLE_DIR) + "/variants/" + variant + ".sql"));
+        const std::string base = std::string(KORVADEL_SAMPLE_DIR) + "/variants/" + variant;
+        database->RunScript(ReadFileBytes(base + ".sql"));
+        // What only the driver's own SQL can write follows, when the variant has it.
+        const std::string own = base + "-" + DriverSuffix(driver) + ".sql";
+        if (std::filesystem::exists(own)) {
+            database->RunScript(ReadFileBytes(own));
+        }
     }
     sample.database = std::move(database);
     return sample;

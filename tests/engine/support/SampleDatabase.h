@@ -2,10 +2,11 @@
 // The sample Korvadel database of sample/, in a fresh test database of
 // either driver: the layout's scripts in name order, the driver's script for
 // values Windows-1252 cannot carry, and the catalogue view; a variant script
-// of sample/variants/ can follow. The scripts are loaded once per process
-// into a template, and every SampleDatabase is a copy of it, so each test
-// may change its own copy. The tables can be moved under a prefix, as a
-// database that uses one holds them.
+// of sample/variants/ can follow, then the variant's script for the driver
+// (<variant>-sqlite.sql or <variant>-postgres.sql) when it has one. The
+// scripts are loaded once per process into a template, and every
+// SampleDatabase is a copy of it, so each test may change its own copy. The
+// tables can be moved under a prefix, as a database that uses one holds them.
 
 #include <string>
 #include <vector>
