@@ -2,9 +2,13 @@
 // statement store and the log-copy helpers.
 #include "attendance/AttendanceCache.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -28,6 +32,37 @@ const char* const kStatementFormats[] = {
     "newcode=excluded.newcode, excused=excluded.excused, absent=excluded.absent, tardy=excluded.tardy, "
     "truant=excluded.truant, discipline=excluded.discipline",
 };
+
+// The cache's columns besides the key column, which depends on the table.
+const char* const kColumns[] = {"stdkey", "attdate", "reason",  "excused", "absent", "tardy",
+                                "truant", "discipline", "header", "oldcode", "newcode"};
+
+// What is wrong with the table, or "" when it is missing or has the cache's
+// columns. Reads only the schema, which SQLite refuses to load from a file
+// that is not a database or is shorter than its header says; SqlError then.
+// A whole-file check would cost a read of every page on every run.
+XString TableFault(sqlite::Database& database, const char* table, const char* keyColumn)
+{
+    sqlite::Query query(database);
+    query.Prepare("SELECT name FROM pragma_table_info(%Q)", table);
+    std::vector<std::string> present;
+    while (query.Step()) {
+        std::string name(query.StringColumn(0) != nullptr ? query.StringColumn(0) : "");
+        std::transform(name.begin(), name.end(), name.begin(), AsciiToLower);
+        present.push_back(name);
+    }
+    if (present.empty()) {
+        return "";
+    }
+    std::vector<const char*> wanted(std::begin(kColumns), std::end(kColumns));
+    wanted.push_back(keyColumn);
+    for (const char* column : wanted) {
+        if (std::find(present.begin(), present.end(), column) == present.end()) {
+            return XString("the table ") + table + " has no column " + column;
+        }
+    }
+    return "";
+}
 
 void FormatInto(char* buffer, std::size_t size, const char* format, va_list arguments)
 {
@@ -86,7 +121,7 @@ void Rewind(sqlite::Query& query)
     }
 }
 
-bool CreateTable(Cache& cache, const XString& table)
+bool CreateTable(Cache& cache, const XString& table, XString* failure)
 {
     const char* keyColumn = KeyColumn(table);
     if (keyColumn == nullptr) {
@@ -101,9 +136,32 @@ bool CreateTable(Cache& cache, const XString& table)
             "discipline", "header", "oldcode", "newcode", "stdkey", "attdate", keyColumn, "header");
     } catch (const XException& e) {
         cache.Log().Log(8, XString("Attendance: Create Table Failed: ") + table + ": " + DetailOf(e), "");
+        if (failure != nullptr) {
+            *failure = DetailOf(e);
+        }
         return false;
     }
     return true;
+}
+
+void RequireSoundTable(Cache& cache, const XString& table, const XString& path)
+{
+    const char* keyColumn = KeyColumn(table);
+    if (keyColumn == nullptr) {
+        return;
+    }
+    XString fault;
+    try {
+        fault = TableFault(cache.Database(), table.CStr(), keyColumn);
+    } catch (const XException& e) {
+        fault = e.Detail() != nullptr ? XString(e.Detail()) : XString(e.what());
+    }
+    if (fault.Length() > 0) {
+        ThrowError(0,
+                   "The attendance cache %s cannot be used: %s. Move the file away or delete it, and the next "
+                   "run starts the cache afresh.",
+                   path.CStr(), fault.CStr());
+    }
 }
 
 void BlankNewCodeInSQLiteDB(Cache& cache, const XString& table, XDate date)

@@ -78,9 +78,15 @@ private:
 // rewind; its handler has that failure already, so the repeat is dropped.
 void Rewind(sqlite::Query& query);
 
+// Checks, reading only the schema, that the file is a whole database SQLite
+// can read and that the table, when it exists, has the cache's columns.
+// Throws XException naming the file (path) and how to start the cache
+// afresh.
+void RequireSoundTable(Cache& cache, const XString& table, const XString& path);
 // True when the statement ran or the name is neither table; false after a
-// logged failure, such as the table existing already (its rows stay).
-bool CreateTable(Cache& cache, const XString& table);
+// logged failure, such as the table existing already (its rows stay), with
+// the engine's message in failure when one is given.
+bool CreateTable(Cache& cache, const XString& table, XString* failure = nullptr);
 // The rows inserted: 1, 0 when both codes are empty, -1 after a logged
 // failure. An old code that is given is stored; otherwise oldcode is NULL.
 int InsertRow(Cache& cache, const XString& table, const Row& row);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <utility>
 
 #include <dirent.h>
@@ -324,6 +325,12 @@ int ListFolder(const std::string& folder, const std::string& pattern,
               [](const FolderEntry& a, const FolderEntry& b) { return a.name < b.name; });
     out = std::move(entries);
     return 0;
+}
+
+std::string ErrorText(int error)
+{
+    const char* text = strerrordesc_np(error);
+    return text != nullptr ? text : "Unknown error " + std::to_string(error);
 }
 
 }  // namespace platform

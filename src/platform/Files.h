@@ -94,4 +94,8 @@ bool WildcardMatch(const std::string& pattern, const std::string& name);
 int ListFolder(const std::string& folder, const std::string& pattern,
                std::vector<FolderEntry>& out);
 
+// The system's English description of an errno value ("No space left on
+// device"), whatever the process locale; "Unknown error N" for others.
+std::string ErrorText(int error);
+
 }  // namespace platform

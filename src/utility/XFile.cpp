@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "platform/CodePage.h"
+#include "platform/Files.h"
 #include "utility/XException.h"
 
 namespace {
@@ -83,7 +84,8 @@ void XFile::Open(const XFileSpec& fileSpec, int openMode, bool buffered)
     lastError = error;
     ThrowIfRefused(error, fileSpec.path);
     if (error != 0) {
-        ThrowError(0, "Could not open file ( %d ): %s", error, fileSpec.path);
+        ThrowError(0, "Could not open file ( %d ): %s (%s)", error, fileSpec.path,
+                   platform::ErrorText(error).c_str());
     }
     mode = openMode;
     spec = fileSpec;
@@ -189,7 +191,7 @@ void XFile::WriteRaw(const void* bytes, std::uint32_t count)
     const int error = platform::WriteFully(handle.Get(), bytes, count);
     lastError = error;
     if (error != 0) {
-        ThrowError(error, "Error writing to file: %s", spec.path);
+        ThrowError(error, "Error writing to file: %s (%s)", spec.path, platform::ErrorText(error).c_str());
     }
 }
 
@@ -219,7 +221,7 @@ void XFile::Sync()
     const int error = platform::SyncFile(handle.Get());
     lastError = error;
     if (error != 0) {
-        ThrowError(error, "Error flushing file: %s", spec.path);
+        ThrowError(error, "Error flushing file: %s (%s)", spec.path, platform::ErrorText(error).c_str());
     }
 }
 

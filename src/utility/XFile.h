@@ -110,7 +110,8 @@ public:
     // and a FIFO never blocks. Throws "Can't open non-file: %s" for a folder
     // spec and "Could not open file ( %d ): %s" (errno in the text, code 0),
     // followed by " is a symbolic link" or " is not a regular file" for
-    // those refusals; the file is closed after a failure.
+    // those refusals and by the system's reason in parentheses for other
+    // errors; the file is closed after a failure.
     void Open(const XFileSpec& fileSpec, int openMode, bool buffered);
     // Never fails visibly.
     void Close();
@@ -132,7 +133,8 @@ public:
     void Write(const char* text);
     void Write(const XString& text);
     // Forces what was written onto the disk; throws "Error flushing file: %s"
-    // with errno as the code.
+    // with errno as the code. Write and flush failures add the system's
+    // reason in parentheses ("No space left on device").
     void Sync();
 
     // The descriptor's offset; throws "Error getting file position: %s".

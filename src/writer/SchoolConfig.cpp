@@ -163,7 +163,9 @@ void ForEachSetting(const XFileSpec& folder, Visit visit)
         if (const Setting* setting = FindSetting(element)) {
             XString attribute;
             XString value;
-            if (tags.ReadAttribute(attribute, value) && attribute == setting->attribute) {
+            // A value that runs into the end of the file was cut off there.
+            if (tags.ReadAttribute(attribute, value) && attribute == setting->attribute
+                && tags.GetFile().PeekByte() != 0) {
                 if (!visit(*setting, Unescape(value))) {
                     return;
                 }

@@ -142,6 +142,9 @@ public:
     // The cached-attendance fill of "DAILY_ATT" or "PERIOD_ATT": opens the
     // cache, moves the update date back by the overlap, blanks the codes
     // from there and starts the table, whose plan the job then declares.
+    // Throws, before anything in the cache is written, when the cache cannot
+    // be opened, is damaged or its table cannot be created; the run then
+    // exports no cached attendance.
     void StartAttTable(const XString& tableName);
     // Reads the plan in weekly windows into the cache. A failure is logged
     // and thrown on; the run then exports no cached attendance.
@@ -193,6 +196,8 @@ protected:
     XVector headers_;
     SISExpHeader* currentHeader_ = nullptr;
     sqlite::Database attendanceDb_;
+    // The file attendanceDb_ was opened on, for messages.
+    XString attendancePath_;
     XFileSpec masterFile_;
     XFileSpec masterFolder_;
     XFileSpec securityFile_;

@@ -88,10 +88,26 @@ void TDEWriter::StartAttTable(const XString& tableName)
     attendanceTable_ = tableName;
     attendanceFlag_ = false;
     Log(7, XString("Start Attendance Table at: ") + StampNow(), "");
-    SetAttendanceDatabase(tdeFolder_.path);
+    // Until the cache is known to be sound, the run must not export or mark
+    // anything from it.
+    const bool failedBefore = attendanceFillFailed_;
+    attendanceFillFailed_ = true;
+    if (!SetAttendanceDatabase(tdeFolder_.path)) {
+        LogAndThrow(2, XString("The attendance cache in ") + tdeFolder_.path + "Attendance/ could not be opened.", "");
+    }
     WriterLog log(*this);
     Attendance::Cache cache(attendanceDb_, log);
-    Attendance::CreateTable(cache, tableName);
+    try {
+        Attendance::RequireSoundTable(cache, tableName, attendancePath_);
+    } catch (const XException& e) {
+        LogAndThrow(2, e.what(), "");
+    }
+    XString failure;
+    if (!Attendance::CreateTable(cache, tableName, &failure) && !SQLiteTableExists(log, attendanceDb_, tableName)) {
+        LogAndThrow(2, XString("Could not create the table ") + tableName + " in the attendance cache " +
+                           attendancePath_ + ": " + failure, "");
+    }
+    attendanceFillFailed_ = failedBefore;
     const bool daily = tableName == "DAILY_ATT";
     const XString title = daily ? "Student Daily Attendance" : "Student Period Attendance";
     const XString dataFile = daily ? "StudentDailyAtt.tef" : "StudentPeriodAtt.tef";
@@ -134,6 +150,11 @@ void TDEWriter::WriteAttendanceTable(XDate& schoolStartDate, XDate& schoolEndDat
     // removed: the run must not export them. An earlier failure stays.
     const bool failedBefore = attendanceFillFailed_;
     attendanceFillFailed_ = true;
-    Attendance::Fill(source, target, updateDate_, schoolStartDate, schoolEndDate);
+    try {
+        Attendance::Fill(source, target, updateDate_, schoolStartDate, schoolEndDate);
+    } catch (const sqlite::SqlError& e) {
+        // The engine's message ("database or disk is full") names no file.
+        LogAndThrow(2, XString(e.what()) + " in the attendance cache " + attendancePath_, "");
+    }
     attendanceFillFailed_ = failedBefore;
 }

@@ -98,7 +98,7 @@ TEST_F(XFileTest, OpenFailureCarriesErrnoInTheText)
         FAIL() << "no exception";
     } catch (const XException& e) {
         EXPECT_EQ("Could not open file ( " + std::to_string(EISDIR) + " ): " + dir.Path() +
-                      "folder",
+                      "folder (Is a directory)",
                   e.what());
         EXPECT_EQ(0, e.Code());
     }
@@ -288,7 +288,7 @@ TEST_F(XFileTest, IoFailuresThrowWithErrno)
         reader.Write("x");
         FAIL() << "no exception";
     } catch (const XException& e) {
-        EXPECT_EQ("Error writing to file: " + dir.Path() + "data.txt", e.what());
+        EXPECT_EQ("Error writing to file: " + dir.Path() + "data.txt (Bad file descriptor)", e.what());
         EXPECT_EQ(EBADF, e.Code());
     }
 

@@ -1,10 +1,12 @@
 #include "writer/SchoolConfig.h"
 
+#include <functional>
 #include <ostream>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "TestWriter.h"
 #include "support/TestSupport.h"
 #include "utility/XVector.h"
 
@@ -141,5 +143,109 @@ TEST_F(SchoolConfig, TheGlobalFolderMustBeAnExistingAbsoluteFolder)
         EXPECT_EQ("", std::string(GetSchoolConfigGlobalFolder(Folder()).path)) << refused;
     }
 }
+
+// A damaged file is read as far as it is sound, and the settings then count
+// as changed wherever the reset rules say so: fewer than fourteen settings,
+// or a compared value that differs. An element the reader does not know is
+// passed over.
+struct DamageCase {
+    const char* name;
+    std::function<std::string(const std::string& saved)> damage;
+    int settingsRead;
+    bool changed;
+    const char* alteredElement;  // the one setting read with another value, or null
+};
+
+void PrintTo(const DamageCase& c, std::ostream* os) { *os << c.name; }
+
+// The saved text up to the start of its line-th line (1-based) and count
+// bytes more.
+std::string CutInLine(const std::string& saved, int line, std::size_t count)
+{
+    std::size_t start = 0;
+    for (int i = 1; i < line; ++i) {
+        start = saved.find('\n', start) + 1;
+    }
+    return saved.substr(0, start + count);
+}
+
+std::string ReplaceOnce(std::string text, const std::string& from, const std::string& to)
+{
+    const std::size_t at = text.find(from);
+    return at == std::string::npos ? text : text.replace(at, from.size(), to);
+}
+
+class SchoolConfigDamaged : public ::testing::TestWithParam<DamageCase> {
+protected:
+    ScopedTempDir out;
+    TestWriter writer{out.Path()};
+};
+
+TEST_P(SchoolConfigDamaged, ReadsWhatIsSoundAndComparesAsTheResetRulesSay)
+{
+    const DamageCase& c = GetParam();
+    const XFileSpec folder(out.Path().c_str());
+    writer.overlapInDays_ = "14";
+    writer.updateDate_ = XDate::FromYMD(2026, 3, 16);
+    writer.updateDateTime_ = XDateTime(XDate::FromYMD(2026, 3, 16), XTime(0));
+    writer.SaveSchoolConfig();
+    XVector saved(5, CompareSchoolConfigItems);
+    ReadSchoolConfig(folder, &saved);
+    ASSERT_EQ(14, saved.Count());
+    WriteFileBytes(out / "SchoolConfig.xml", c.damage(ReadFileBytes(out / "SchoolConfig.xml")));
+
+    TestWriter next(out.Path());
+    EXPECT_EQ(c.changed, next.HasConfigurationChanged());
+    EXPECT_EQ(c.settingsRead, next.configItems_.Count());
+    for (int i = 0; i < next.configItems_.Count(); ++i) {
+        const auto* item = next.configItems_.Get<SchoolConfigItem>(i);
+        int index = 0;
+        ASSERT_TRUE(saved.Find(const_cast<SchoolConfigItem*>(item), &index)) << ToStd(item->GetElement());
+        const auto* original = saved.Get<SchoolConfigItem>(index);
+        if (c.alteredElement == nullptr || item->GetElement() != c.alteredElement) {
+            EXPECT_EQ(ToStd(original->GetValue()), ToStd(item->GetValue())) << ToStd(item->GetElement());
+        }
+    }
+    DeleteSchoolConfigItems(&saved);
+    // The single readers take what they find and never fail on the damage.
+    GetSchoolConfigUpdateDate(folder);
+    GetSchoolConfigUpdateDateTime(folder);
+    GetSchoolConfigOverlapInDays(folder);
+    GetSchoolConfigGlobalFolder(folder);
+}
+
+// The saved file: the root on line 1, the settings in element order (line 8
+// LastMasterFolder, line 14 UpdateDate), the end tag on line 16.
+const DamageCase kDamageCases[] = {
+    {"TruncatedBetweenLines", [](const std::string& s) { return CutInLine(s, 8, 0); }, 6, true, nullptr},
+    {"TruncatedInATag", [](const std::string& s) { return CutInLine(s, 8, 12); }, 6, true, nullptr},
+    {"TruncatedInAValue", [](const std::string& s) { return CutInLine(s, 14, 33); }, 12, true, nullptr},
+    {"TruncatedBeforeTheEndTag", [](const std::string& s) { return CutInLine(s, 16, 0); }, 14, false, nullptr},
+    {"NotXml", [](const std::string&) { return std::string("\x89PNG\r\n\x1A\n\0\0\0\rIHDR<<>>\"=\"/", 25); }, 0,
+     true, nullptr},
+    {"AnotherRoot",
+     [](const std::string& s) {
+         return ReplaceOnce(ReplaceOnce(s, "<SchoolConfig>", "<Config>"), "</SchoolConfig>", "</Config>");
+     },
+     0, true, nullptr},
+    {"UnknownElementInPlaceOfASetting",
+     [](const std::string& s) { return ReplaceOnce(s, "<LastDSN LastDSNValue", "<LastDsn LastDSNValue"); }, 13, true,
+     nullptr},
+    {"UnknownElementBesideTheSettings",
+     [](const std::string& s) { return ReplaceOnce(s, "<SIS ", "<Extra Value=\"1\"><Inner/></Extra>\r\n<SIS "); },
+     14, false, nullptr},
+    {"MarkupInAQuotedValue",
+     [](const std::string& s) { return ReplaceOnce(s, "\"NorthHighSIS\"", "\"<b>NorthHighSIS</b>\""); }, 14, true,
+     "LastDSN"},
+    {"MarkupForAValue",
+     [](const std::string& s) { return ReplaceOnce(s, "\"NorthHighSIS\"", "<b>NorthHighSIS</b>"); }, 14, true,
+     "LastDSN"},
+    {"ReferenceThatNamesNoByte",
+     [](const std::string& s) { return ReplaceOnce(s, "\"NorthHighSIS\"", "\"North&#0;&#999;&bogus;\""); }, 14, true,
+     "LastDSN"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, SchoolConfigDamaged, ::testing::ValuesIn(kDamageCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

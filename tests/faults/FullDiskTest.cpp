@@ -1,0 +1,93 @@
+// An output folder on a disk that fills up during the run: the run fails
+// saying so and naming the file, leaves no data or update file half written
+// under its final name and marks no attendance as sent; the same folder
+// moved to a roomy disk then gives what a first run there gives.
+#include <filesystem>
+#include <ostream>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/support/SampleRun.h"
+#include "faults/FaultRun.h"
+#include "faults/ScopedMount.h"
+#include "support/TestSupport.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct FullDiskCase {
+    const char* name;
+    const char* size;                 // of the tmpfs under the output folder
+    std::vector<std::string> extra;   // run switches
+};
+
+void PrintTo(const FullDiskCase& c, std::ostream* os) { *os << c.name; }
+
+class FullDisk : public ::testing::TestWithParam<FullDiskCase> {};
+
+TEST_P(FullDisk, FailsNamingTheFileAndTheNextRunOnARoomyDiskSendsEverything)
+{
+    const FullDiskCase& c = GetParam();
+    auto sample = MakeEngine({TestDriver::kSqlite, SampleLayout::kNew});
+    if (!sample) {
+        return;
+    }
+    SampleRun reference(*sample);
+    ASSERT_EQ(0, reference.Run(kSampleToday, c.extra).exitCode);
+    const std::map<std::string, std::string> expected = reference.Files();
+
+    SampleRun tiny(*sample);
+    fs::create_directories(tiny.Folder());
+    ScopedMount disk = ScopedMount::Tmpfs(tiny.Folder(), c.size);
+    if (!disk.Mounted()) {
+        GTEST_SKIP() << disk.Problem();
+    }
+    const ProgramResult failed = tiny.Run(kSampleToday, c.extra);
+    ExpectCleanExit(failed, 1);
+    const std::string status = StatusOf(tiny.Folder());
+    EXPECT_NE(std::string::npos, status.find("\tFailed\tFailed on extraction. ")) << status;
+    EXPECT_TRUE(std::regex_search(status, std::regex("No space left on device|database or disk is full"))) << status;
+    EXPECT_NE(std::string::npos, status.find(tiny.Folder() + "/")) << "names no file: " << status;
+
+    // What stands under a data file's name is whole, as the roomy run writes
+    // it, and there is no update file at all. (The main file may stay as far
+    // as it was written; the status says the run failed.)
+    EXPECT_EQ(std::vector<std::string>(), FinishedUpdateFiles(tiny.Folder()));
+    for (const fs::directory_entry& entry : fs::directory_iterator(tiny.Folder())) {
+        const std::string name = entry.path().filename().string();
+        if (entry.path().extension() == ".tef") {
+            ASSERT_EQ(1u, expected.count(name)) << name;
+            EXPECT_EQ(expected.at(name), MaskStamps(ReadFileBytes(entry.path().string()))) << name << " is not whole";
+        }
+    }
+
+    // The folder moves to a roomy disk, cache and all.
+    SampleRun roomy(*sample);
+    fs::copy(tiny.Folder(), roomy.Folder(), fs::copy_options::recursive);
+    disk.Unmount();
+    EXPECT_EQ(0, SentMarks(roomy.Folder()));
+    for (const fs::directory_entry& entry : fs::directory_iterator(roomy.Folder())) {
+        if (entry.path().extension() == ".log") {
+            fs::remove(entry.path());
+        }
+    }
+    const ProgramResult again = roomy.Run(kSampleToday, c.extra);
+    ExpectCleanExit(again, 0);
+    EXPECT_EQ(expected, roomy.Files());
+}
+
+// The log of the run shares the disk and fills it wherever it is by then.
+const FullDiskCase kFullDiskCases[] = {
+    {"DuringTheImport", "256k", {}},
+    {"DuringTheAttendanceFill", "256k", {"--att"}},
+    {"DuringTheCacheCommit", "512k", {"--att"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, FullDisk, ::testing::ValuesIn(kFullDiskCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
