@@ -44,7 +44,8 @@ const char* const kColumns[] = {"stdkey", "attdate", "reason",  "excused", "abse
 XString TableFault(sqlite::Database& database, const char* table, const char* keyColumn)
 {
     sqlite::Query query(database);
-    query.Prepare("SELECT name FROM pragma_table_info(%Q)", table);
+    query.Prepare("SELECT name FROM pragma_table_info(?1)");
+    query.BindText(1, table);
     std::vector<std::string> present;
     while (query.Step()) {
         std::string name(query.StringColumn(0) != nullptr ? query.StringColumn(0) : "");

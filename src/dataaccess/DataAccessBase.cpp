@@ -150,7 +150,11 @@ bool DataAccessBase::OpenTable(bool run)
         }
         if (code == 0) {
             Log(8, "Ran query", "");
-            GetRecordCount();  // for its log lines
+            // Counting would read the whole result ahead of its reader.
+            const int count = KnownRecordCount();
+            if (count >= 0) {
+                Log(8, XString("Record count: ") + XString(static_cast<std::int32_t>(count)), "");
+            }
             Log(8, XString("Opened ") + title + " table/query.", "");
             return true;
         }

@@ -117,7 +117,11 @@ public:
     virtual void CloseQuery() = 0;
     // Resets the job's per-export field references; nothing here.
     virtual void ClearExportFields();
+    // Counts the rows, walking them when the record set cannot say.
     virtual int GetRecordCount() = 0;
+    // The row count when known without reading the rows, else -1 (a table
+    // read streams its rows and cannot say).
+    virtual int KnownRecordCount() { return -1; }
 
     virtual void InitRelationMap();
     // "Family", "Health", "Emergency" or "Contact" for a free-text relation.

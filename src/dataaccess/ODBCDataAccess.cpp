@@ -14,6 +14,14 @@ namespace {
 
 constexpr int kDBaseXBase = 2;
 
+// A cursor move that failed to read rows (a stream's next block, or its
+// statement run again), as against a move the record set does not allow.
+bool IsReadFailure(const ado::ComError& error)
+{
+    return error.Error() == ado::kHrFetchFailed || error.Error() == ado::kHrExecuteFailed ||
+           error.Error() == ado::kHrConnectionClosed;
+}
+
 struct StatusText {
     long status;
     const char* text;
@@ -131,7 +139,7 @@ std::unique_ptr<ado::Recordset> ODBCDataAccess::CreateRecordset()
     }
 }
 
-int ODBCDataAccess::RunQuery(const XString& sql)
+int ODBCDataAccess::RunQuery(const XString& sql, bool wholeResult)
 {
     Log(8, "Running Query", "ODBCDataAccess::RunQuery");
     if (databaseType == kDBaseXBase) {
@@ -141,10 +149,12 @@ int ODBCDataAccess::RunQuery(const XString& sql)
     recordset = CreateRecordset();
     Log(9, sql, XString());
     try {
-        recordset->SetCursorLocation(ado::adUseClient);
-        recordset->SetCursorType(ado::adOpenStatic);
+        // A table read holds one block of rows at a time; only a whole
+        // result can be counted and walked back.
+        recordset->SetCursorLocation(wholeResult ? ado::adUseClient : ado::adUseServer);
+        recordset->SetCursorType(wholeResult ? ado::adOpenStatic : ado::adOpenForwardOnly);
         recordset->Open(sql.CStr(), *connection,
-                        (flags & kForwardOnly) != 0 ? ado::adOpenForwardOnly : ado::adOpenStatic,
+                        !wholeResult || (flags & kForwardOnly) != 0 ? ado::adOpenForwardOnly : ado::adOpenStatic,
                         (flags & kPessimisticLocking) != 0 ? ado::adLockPessimistic
                                                            : ado::adLockReadOnly,
                         ado::adCmdText);
@@ -208,6 +218,8 @@ int ODBCDataAccess::GetRecordCount()
     Log(8, "GetRecordCount: Validating RecordCount.", XString());
     if (count == -1) {
         Log(8, "GetRecordCount: Lets determine record count manually.", XString());
+        // Holds no more than a block of a stream; the GetFirstRecord after
+        // the walk runs a stream's statement again, so no row is lost.
         count = 0;
         if (GetFirstRecord()) {
             count = 1;
@@ -225,6 +237,14 @@ int ODBCDataAccess::GetRecordCount()
     return static_cast<int>(count);
 }
 
+int ODBCDataAccess::KnownRecordCount()
+{
+    if (databaseType == kDBaseXBase || recordset == nullptr || recordset->State() != ado::adStateOpen) {
+        return -1;
+    }
+    return static_cast<int>(recordset->RecordCount());
+}
+
 bool ODBCDataAccess::GetFirstRecord()
 {
     if (databaseType == kDBaseXBase || recordset == nullptr) {
@@ -237,6 +257,9 @@ bool ODBCDataAccess::GetFirstRecord()
         recordset->MoveFirst();
         return !recordset->IsEOF();
     } catch (const ado::ComError& error) {
+        if (IsReadFailure(error)) {
+            throw MakeComException(connection.get(), error);
+        }
         Log(8, XString("GetFirstRecord Error: ") + error.Description().c_str(), XString());
     } catch (const std::exception&) {
         Log(8, "GetFirstRecord Error: Unknown", XString());
@@ -262,7 +285,10 @@ bool ODBCDataAccess::MoveCursor(void (ado::Recordset::*move)())
     try {
         (recordset.get()->*move)();
         return !recordset->IsEOF();
-    } catch (const ado::ComError&) {
+    } catch (const ado::ComError& error) {
+        if (IsReadFailure(error)) {
+            throw MakeComException(connection.get(), error);
+        }
         return false;
     }
 }

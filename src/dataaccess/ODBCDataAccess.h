@@ -4,7 +4,8 @@
 // elements), renders it to SQL, owns the one connection and the record set of
 // the last query, and reads the current row's values. Database errors are
 // XExceptions, except that an Oracle connection loss or time-out is returned
-// by RunQuery as 1629 or 12170; probes and cursor moves report by result.
+// by RunQuery as 1629 or 12170; probes and cursor moves report by result,
+// but a cursor move that fails to read the rows throws.
 
 #include <cstdint>
 #include <memory>
@@ -137,8 +138,15 @@ public:
     void LogTableColumns(ODBCTable* table);
 
     // Record sets. RunQuery returns 0, or 1629/12170 for an Oracle
-    // connection loss or time-out; any other failure is thrown.
-    int RunQuery(const XString& sql);
+    // connection loss or time-out; any other failure is thrown. Table reads
+    // stream their rows (a server-side forward-only record set holds one
+    // block; its RecordCount is -1); `wholeResult` reads every row into a
+    // client-side static record set instead, for the lookups that count
+    // their rows or move to the last one.
+    int RunQuery(const XString& sql, bool wholeResult = false);
+    // The record count when the record set knows it without reading on; -1
+    // for a stream or without an open record set.
+    int KnownRecordCount() override;
     bool GetLastRecord();
     int GetFieldCount();
     XString GetFieldName(std::int16_t position);
@@ -217,10 +225,14 @@ private:
     bool ProbeAgainAfterLoss(Probe probe);
     bool probeRetrying_ = false;
 
-    // A move of the record set; false at its end or on any ado error.
+    // A move of the record set; false at its end or without a record set.
+    // A failure to read the rows throws the XException of the driver's
+    // records: it must never pass for the end of the data.
     bool MoveCursor(void (ado::Recordset::*move)());
-    // Opens a probe query on a record set of its own.
-    std::unique_ptr<ado::Recordset> OpenProbe(const XString& sql);
+    // Opens a probe query on a record set of its own: whole when the probe
+    // counts its rows, a stream otherwise.
+    std::unique_ptr<ado::Recordset> OpenProbe(const XString& sql, bool wholeResult);
+    XString BuiltQueryText();
     // Runs fn with the probe's record set as the current one.
     template <class Fn>
     auto WithRecordset(std::unique_ptr<ado::Recordset>& probe, Fn fn);

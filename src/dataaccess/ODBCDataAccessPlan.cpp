@@ -221,12 +221,19 @@ void ODBCDataAccess::ClearQueryLists()
     attendanceFilterCount = 0;
 }
 
+XString ODBCDataAccess::BuiltQueryText()
+{
+    return useAnsiJoins ? BuildAnsiJoinQuery() : BuildQuery();
+}
+
 int ODBCDataAccess::RunBuiltQuery()
 {
-    return RunQuery(useAnsiJoins ? BuildAnsiJoinQuery() : BuildQuery());
+    return RunQuery(BuiltQueryText());
 }
 
 bool ODBCDataAccess::OpenQuery()
 {
-    return RunBuiltQuery() == 0;
+    // The engine's lookups (pick lists, school years and dates) count their
+    // rows or move to the last one.
+    return RunQuery(BuiltQueryText(), true) == 0;
 }

@@ -60,9 +60,10 @@ XString Quoted(const XString& name, bool quote)
 
 }  // namespace
 
-std::unique_ptr<ado::Recordset> ODBCDataAccess::OpenProbe(const XString& sql)
+std::unique_ptr<ado::Recordset> ODBCDataAccess::OpenProbe(const XString& sql, bool wholeResult)
 {
     auto probe = CreateRecordset();
+    probe->SetCursorLocation(wholeResult ? ado::adUseClient : ado::adUseServer);
     probe->Open(sql.CStr(), *connection, ado::adOpenForwardOnly, ado::adLockReadOnly,
                 ado::adCmdText);
     return probe;
@@ -88,7 +89,7 @@ auto ODBCDataAccess::WithRecordset(std::unique_ptr<ado::Recordset>& probe, Fn fn
 bool ODBCDataAccess::TrialQuery(const XString& sql)
 {
     try {
-        OpenProbe(sql)->Close();
+        OpenProbe(sql, false)->Close();
         return true;
     } catch (const std::exception&) {
         return false;
@@ -187,7 +188,7 @@ bool ODBCDataAccess::DoTableExists(const XString& tableName)
             }
         }
         Log(9, XString("Table Exists query:") + sql, XString());
-        auto probe = OpenProbe(sql);
+        auto probe = OpenProbe(sql, judgement == Judgement::kRows);
         bool found = true;
         if (judgement == Judgement::kRows) {
             found = WithRecordset(probe, [this] { return GetRecordCount(); }) > 0;
@@ -319,7 +320,7 @@ bool ODBCDataAccess::DoFieldExists(const XString& tableName, const XString& fiel
             }
         }
         Log(9, XString("Field Exists query:") + sql, XString());
-        auto probe = OpenProbe(sql);
+        auto probe = OpenProbe(sql, judgement == Judgement::kRows);
         Log(8, "Query Succeeded.", XString());
         if (judgement == Judgement::kRows) {
             Log(8, "Check Result Count.", XString());

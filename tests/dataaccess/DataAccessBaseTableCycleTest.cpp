@@ -55,11 +55,11 @@ TEST_P(OpenTableAttempts, ReconnectAfterEveryFailedAttempt)
 }
 
 const CycleCase kCycleCases[] = {
-    {"OpensAtFirstAttempt", 1, true, {kOpen}, true, {"Run", "GetRecordCount"}},
+    {"OpensAtFirstAttempt", 1, true, {kOpen}, true, {"Run"}},
     {"ConnectionLossSkipsTheTableAfterOneReconnect", 1, true, {kConnectionLost}, false, {"Run", "Reconnect"}},
     {"TimeOutSkipsTheTable", 1, true, {kTimedOut}, false, {"Run", "Reconnect"}},
     {"LossOnFirstTryOpensOnSecond", 2, true, {kConnectionLost, kOpen}, true,
-     {"Run", "Reconnect", "Run", "GetRecordCount"}},
+     {"Run", "Reconnect", "Run"}},
     {"EveryAttemptLostReconnectsAfterTheLastToo", 2, true, {kTimedOut, kConnectionLost}, false,
      {"Run", "Reconnect", "Run", "Reconnect"}},
     {"NotRunIsSkippedWithoutQuery", 1, false, {}, false, {}},

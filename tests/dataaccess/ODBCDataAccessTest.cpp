@@ -437,6 +437,51 @@ TEST_P(OdbcRecordSet, FieldsByNameIgnoreCase)
     EXPECT_EQ("Plain", ToStd(db.GetFieldString(&label)));
 }
 
+// Table reads stream their rows and cannot count them ahead; the engine's
+// lookups (OpenQuery) hold the whole result and know its count.
+TEST_P(OdbcRecordSet, TableReadsStreamAndLookupsCount)
+{
+    if (!connected) {
+        return;
+    }
+    ODBCDataAccess& db = *connected->db;
+    ASSERT_EQ(0, db.RunQuery("SELECT ID FROM VALUE_SAMPLES ORDER BY ID"));
+    EXPECT_EQ(-1, db.KnownRecordCount());
+    db.AddQueryField(static_cast<ODBCTable*>(db.AddTable("VALUE_SAMPLES", "VALUE_SAMPLES", "v", true)), "ID",
+                     true);
+    JobLog log(db);
+    ASSERT_TRUE(db.OpenQuery());
+    EXPECT_EQ(8, db.KnownRecordCount());
+    EXPECT_EQ(8, db.GetRecordCount());
+    EXPECT_FALSE(log.Has(8, "GetRecordCount: Lets determine record count manually."));
+    EXPECT_TRUE(db.GetLastRecord());
+}
+
+// A driver's error past the first block of a table must end the read with
+// the driver's text, never look like the end of the rows.
+TEST_P(OdbcRecordSet, FetchFailureInTheMiddleThrowsTheDriversText)
+{
+    if (!connected) {
+        return;
+    }
+    connected->database->CreateNumberedRows(3000);
+    ODBCDataAccess& db = *connected->db;
+    ASSERT_EQ(0, db.RunQuery(NumberedRowsFailingAt(GetParam(), 2500).c_str()));
+    int read = 0;
+    try {
+        for (bool more = db.GetFirstRecord(); more; more = db.GetNextRecord()) {
+            ++read;
+        }
+        FAIL() << "the rows ended after " << read;
+    } catch (const XException& e) {
+        const std::string message = e.what();
+        EXPECT_NE(std::string::npos, message.find(NumberedRowsFailure(GetParam()))) << message;
+        EXPECT_NE(std::string::npos, message.find("COM Error Code = 80040e21")) << message;
+    }
+    EXPECT_GT(read, 0);
+    EXPECT_LT(read, 2500);
+}
+
 INSTANTIATE_TEST_SUITE_P(Drivers, OdbcRecordSet, ::testing::ValuesIn(kDrivers), DriverName);
 
 }  // namespace

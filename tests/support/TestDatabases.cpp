@@ -96,14 +96,22 @@ public:
     {
         RegisterDsn(dsn, std::string("Driver=") + kPostgresDriverSection + "\nServername=" + PostgresHost() +
                              "\nPort=" + port + "\nDatabase=" + database +
-                             // Booleans as SQL_BIT rather than the text "1"/"0".
-                             "\nBoolsAsChar=0\n");
+                             // Booleans as SQL_BIT rather than the text "1"/"0";
+                             // rows fetched through a cursor as they are read,
+                             // not the whole result at once. Every row of a
+                             // cursor is read: planned as a plain query is,
+                             // not for its first rows.
+                             "\nBoolsAsChar=0\nUseDeclareFetch=1\n"
+                             "ConnSettings=SET cursor_tuple_fraction = 1.0\n");
     }
 
     void RegisterSqliteDsn(const std::string& dsn, const std::string& file)
     {
         RegisterDsn(dsn, std::string("Driver=") + kSqliteDriverSection + "\nDatabase=" + file +
-                             "\nNoCreat=1\nLoadExt=" + KORVADEL_SQLITE_EXTENSION + "\n");
+                             "\nNoCreat=1\nLoadExt=" + KORVADEL_SQLITE_EXTENSION +
+                             // Rows stepped as they are read, not the whole
+                             // result at once.
+                             "\nStepAPI=1\n");
     }
 
 private:
@@ -180,6 +188,32 @@ void SkipOrFailWithoutDatabase(TestDriver driver)
         GTEST_FAIL() << reason;
     }
     GTEST_SKIP() << reason;
+}
+
+const char* const kNumberedRows = "SELECT N, T FROM NUMBERED_ROWS ORDER BY N";
+
+std::string NumberedRowsFailingAt(TestDriver driver, int row)
+{
+    // No ORDER BY: a sort would compute every row before the first. A fresh
+    // table gives its rows in the order they went in.
+    const std::string at = std::to_string(row);
+    return "SELECT N, " +
+           (driver == TestDriver::kSqlite ? "CASE WHEN N = " + at + " THEN abs(-9223372036854775807 - 1) ELSE N END"
+                                          : "10000 / (N - " + at + ")") +
+           " AS V FROM NUMBERED_ROWS";
+}
+
+const char* NumberedRowsFailure(TestDriver driver)
+{
+    return driver == TestDriver::kSqlite ? "integer overflow" : "division by zero";
+}
+
+void TestDatabase::CreateNumberedRows(int rows) const
+{
+    RunScript("CREATE TABLE NUMBERED_ROWS (N INTEGER PRIMARY KEY, T VARCHAR(12));\n"
+              "INSERT INTO NUMBERED_ROWS WITH RECURSIVE SEQ(N) AS (SELECT 1 UNION ALL SELECT N + 1 FROM SEQ "
+              "WHERE N < " + std::to_string(rows) +
+              ") SELECT N, CASE WHEN N % 7 = 0 THEN NULL ELSE CAST(N AS VARCHAR(10)) || 'x' END FROM SEQ;\n");
 }
 
 std::string ReadFixture(const std::string& name)

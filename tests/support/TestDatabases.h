@@ -4,7 +4,9 @@
 // the throw-away PostgreSQL server that scripts/test starts. The ODBC ini
 // files are written into a temporary folder of the test process, and
 // ODBCSYSINI/ODBCINI point at it before the first ODBC call; /etc is never
-// read. Each TestDatabase owns its database and removes it when destroyed.
+// read. The data sources use the drivers' streaming settings (StepAPI=1,
+// UseDeclareFetch=1), as users are told to. Each TestDatabase owns its
+// database and removes it when destroyed.
 
 #include <ostream>
 #include <string>
@@ -57,6 +59,11 @@ public:
     // "--" comments are skipped). Throws std::runtime_error on failure.
     void RunScript(const std::string& sql) const;
 
+    // Makes table NUMBERED_ROWS of `rows` rows: N from 1 (INTEGER PRIMARY
+    // KEY) and T (VARCHAR), the text N followed by "x", NULL where N is a
+    // multiple of 7. Enough rows make a result of several fetch blocks.
+    void CreateNumberedRows(int rows) const;
+
 private:
     // Makes the (empty, or copied) database and registers its DSN.
     void Create(const TestDatabase* original);
@@ -67,6 +74,14 @@ private:
     std::string user_;
     std::string password_;
 };
+
+// Reads N and T of NUMBERED_ROWS in order.
+extern const char* const kNumberedRows;
+// Reads N of NUMBERED_ROWS (in the order they went in) with a value that
+// fails at row `row` (an integer overflow, a division by zero) only when
+// that row is reached, and the words the driver's message then holds.
+std::string NumberedRowsFailingAt(TestDriver driver, int row);
+const char* NumberedRowsFailure(TestDriver driver);
 
 // The SQLite driver's section in the tests' odbcinst.ini, for a connection
 // string without a data source name ("Driver=...").

@@ -13,14 +13,15 @@ enum ObjectState : long {
     adStateOpen = 1,
 };
 
-// Only client-side cursors exist here: every record set holds its rows in
-// memory. adUseServer is accepted and behaves as adUseClient.
+// With adOpenForwardOnly, adUseServer streams the result and adUseClient
+// holds it whole; every other cursor type holds it whole.
 enum CursorLocation : long {
     adUseServer = 2,
     adUseClient = 3,
 };
 
-// Accepted for ADO's shape; every cursor can move both ways in memory.
+// adOpenForwardOnly (with adUseServer) streams; the others hold the whole
+// result and move both ways.
 enum CursorType : long {
     adOpenUnspecified = -1,
     adOpenForwardOnly = 0,

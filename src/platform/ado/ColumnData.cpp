@@ -73,7 +73,7 @@ void ColumnData::AppendNull()
 
 void ColumnData::AppendFixed(const void* value)
 {
-    if (rows_ % kRowsPerBlock == 0) {
+    if (rows_ / kRowsPerBlock >= blocks_.size()) {
         blocks_.push_back(std::make_unique<unsigned char[]>(kRowsPerBlock * fixedSize_));
     }
     unsigned char* target = blocks_.back().get() + (rows_ % kRowsPerBlock) * fixedSize_;
@@ -133,6 +133,24 @@ void ColumnData::AppendUtf8(const char* data, std::size_t length)
     }
     std::string converted = platform::Cp1252FromUtf8(std::string_view(data, length));
     AppendBytes(converted.data(), converted.size());
+}
+
+void ColumnData::Clear()
+{
+    rows_ = 0;
+    if (blocks_.size() > 1) {
+        blocks_.resize(1);
+    }
+    // A chunk made for one large value goes; a standard one stays.
+    if (!chunks_.empty() && chunks_.front().capacity == kChunkBytes) {
+        chunks_.resize(1);
+        chunks_.front().used = 0;
+    } else {
+        chunks_.clear();
+    }
+    ends_.clear();
+    nulls_.Clear();
+    overflow_.Clear();
 }
 
 const ColumnData::Chunk& ColumnData::ChunkOf(std::size_t row) const

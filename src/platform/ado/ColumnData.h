@@ -3,7 +3,9 @@
 // kinds sit in blocks of raw values; text, decimal text and bytes sit in
 // arena chunks with one 32-bit end offset per row; NULL and overflowed cells
 // are bits. Nothing is allocated per cell. Appending happens only while a
-// record set is being read; reading never changes the column.
+// record set is being read; reading never changes the column. A streamed
+// record set clears its columns for each new block and reuses their first
+// block and chunk.
 
 #include <cstdint>
 #include <memory>
@@ -33,6 +35,7 @@ public:
         return row / 64 < words_.size() && ((words_[row / 64] >> (row % 64)) & 1u) != 0;
     }
     std::size_t MemoryBytes() const { return words_.capacity() * sizeof(std::uint64_t); }
+    void Clear() { words_.clear(); }
 
 private:
     std::vector<std::uint64_t> words_;
@@ -61,6 +64,8 @@ public:
     // Windows-1252. Throws ComError kHrFetchFailed beyond 4 GiB in one value.
     void AppendBytes(const char* data, std::size_t length);
     void AppendUtf8(const char* data, std::size_t length);
+    // Forgets every row, keeping the storage of the first rows for reuse.
+    void Clear();
 
     std::size_t Rows() const { return rows_; }
     bool IsNull(std::size_t row) const { return nulls_.Test(row); }

@@ -1,6 +1,8 @@
 #include "platform/ado/Connection.h"
 
+#include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "platform/CodePage.h"
 #include "platform/ado/ConnectionImpl.h"
@@ -118,8 +120,17 @@ void ConnectionImpl::Connect(const ConnectionSettings& utf8, long loginTimeout, 
     connected_ = true;
 }
 
+void ConnectionImpl::Unregister(OpenStatement* statement)
+{
+    openStatements_.erase(std::remove(openStatements_.begin(), openStatements_.end(), statement),
+                          openStatements_.end());
+}
+
 void ConnectionImpl::Disconnect()
 {
+    for (OpenStatement* statement : std::exchange(openStatements_, {})) {
+        statement->Abandon();
+    }
     if (connected_) {
         SQLDisconnect(dbc_.get());
         connected_ = false;

@@ -3,10 +3,23 @@
 // long as the Connection; the connection handle only while open. Member order
 // frees the connection handle before the environment.
 
+#include <vector>
+
 #include "platform/ado/Connection.h"
 #include "platform/ado/OdbcHandle.h"
 
 namespace ado {
+
+// A statement that stays open between calls (a streamed result). ODBC frees
+// a connection's statements when it disconnects, so Disconnect first tells
+// every registered one to free its handle and forget the connection.
+class OpenStatement {
+public:
+    virtual void Abandon() noexcept = 0;
+
+protected:
+    ~OpenStatement() = default;
+};
 
 class ConnectionImpl {
 public:
@@ -25,11 +38,15 @@ public:
     // SQL_GETDATA_EXTENSIONS of the driver.
     SQLUINTEGER GetDataExtensions() const { return getDataExtensions_; }
 
+    void Register(OpenStatement* statement) { openStatements_.push_back(statement); }
+    void Unregister(OpenStatement* statement);
+
 private:
     OdbcHandle env_;
     OdbcHandle dbc_;
     bool connected_ = false;
     SQLUINTEGER getDataExtensions_ = 0;
+    std::vector<OpenStatement*> openStatements_;
 };
 
 }  // namespace ado

@@ -26,10 +26,11 @@ void Recordset::Open(const std::string& source, Connection& activeConnection, Cu
     }
     ConnectionImpl& connection = activeConnection.Impl();
     cursorType_ = cursorType;
+    connection_ = &activeConnection;
     activeConnection.SetErrors(Errors());
     try {
         impl_ = ExecuteAndFetch(connection, platform::Utf8FromCp1252(source),
-                                activeConnection.CommandTimeout());
+                                activeConnection.CommandTimeout(), IsStream());
     } catch (const ComError& error) {
         activeConnection.SetErrors(error.Errors());
         throw;
@@ -62,7 +63,8 @@ const RecordsetImpl& Recordset::Impl() const
 
 long Recordset::RecordCount() const
 {
-    return static_cast<long>(Impl().rowCount);
+    const RecordsetImpl& impl = Impl();
+    return impl.IsStream() ? -1 : static_cast<long>(impl.rowCount);
 }
 
 bool Recordset::IsEOF() const
@@ -73,15 +75,28 @@ bool Recordset::IsEOF() const
 bool Recordset::IsBOF() const
 {
     // Only an empty result stands before its first row here.
-    return Impl().rowCount == 0;
+    return Impl().empty;
+}
+
+void Recordset::Move(void (RecordsetImpl::*move)())
+{
+    try {
+        (impl_.get()->*move)();
+    } catch (const ComError& error) {
+        // The connection is gone when a stream was abandoned by its close.
+        if (impl_->Attached()) {
+            connection_->SetErrors(error.Errors());
+        }
+        throw;
+    }
 }
 
 void Recordset::MoveFirst()
 {
-    if (Impl().rowCount == 0) {
+    if (Impl().empty) {
         throw ComError::Layer(kHrNoCurrentRecord, kRecordsetSource);
     }
-    impl_->position = 0;
+    Move(&RecordsetImpl::MoveFirst);
 }
 
 void Recordset::MoveNext()
@@ -89,15 +104,15 @@ void Recordset::MoveNext()
     if (Impl().AtEnd()) {
         throw ComError::Layer(kHrNoCurrentRecord, kRecordsetSource);
     }
-    ++impl_->position;
+    Move(&RecordsetImpl::MoveNext);
 }
 
 void Recordset::MoveLast()
 {
-    if (Impl().rowCount == 0) {
+    if (Impl().empty) {
         throw ComError::Layer(kHrNoCurrentRecord, kRecordsetSource);
     }
-    impl_->position = impl_->rowCount - 1;
+    Move(&RecordsetImpl::MoveLast);
 }
 
 long Fields::Count() const
@@ -185,9 +200,9 @@ Value Field::GetChunk(long length) const
         return column.GetValue(impl.position);
     }
     // Progress restarts whenever the cursor has moved to another row.
-    if (impl.chunkRow != impl.position) {
+    if (impl.chunkRow != impl.CurrentRow()) {
         impl.chunkOffsets.assign(impl.columns.size(), 0);
-        impl.chunkRow = impl.position;
+        impl.chunkRow = impl.CurrentRow();
     }
     std::size_t& offset = impl.chunkOffsets[static_cast<std::size_t>(column_)];
     const std::string_view all = column.View(impl.position);

@@ -1,11 +1,15 @@
 #pragma once
-// ado::Recordset stands in for ADO's client-side record set: Open runs the
-// statement, reads the whole result into memory and frees the ODBC statement
-// at once; counting and moving then work in memory. Fields and Field are
-// light views of the record set's columns at the current row: they borrow the
-// Recordset and must not outlive it. Failures throw ado::ComError; a failed
-// Open leaves the record set closed and the records in its connection's
-// Errors().
+// ado::Recordset stands in for ADO's record set. A client-side cursor
+// (adUseClient, or any cursor type but adOpenForwardOnly) reads the whole
+// result into memory at Open and frees the ODBC statement at once; counting
+// and moving then work in memory. A server-side forward-only cursor
+// (adUseServer with adOpenForwardOnly, ADO's defaults) streams: it holds one
+// block of rows, reads the next as MoveNext passes the end of the block and
+// keeps its statement until EOF or Close; its RecordCount is -1. Fields and
+// Field are light views of the record set's columns at the current row: they
+// borrow the Recordset and must not outlive it. Failures throw
+// ado::ComError; a failed Open leaves the record set closed and the records
+// in its connection's Errors().
 
 #include <cstdint>
 #include <memory>
@@ -72,15 +76,19 @@ public:
     Recordset(const Recordset&) = delete;
     Recordset& operator=(const Recordset&) = delete;
 
-    // Accepted for ADO's shape: rows always live in memory (adUseClient).
+    // Set before Open; together with Open's cursor type they choose between a
+    // whole read and a stream (see above).
     void SetCursorLocation(CursorLocation location) { cursorLocation_ = location; }
     CursorLocation GetCursorLocation() const { return cursorLocation_; }
     void SetCursorType(CursorType type) { cursorType_ = type; }
     CursorType GetCursorType() const { return cursorType_; }
 
     // Runs `source` (Windows-1252 SQL) on `activeConnection` and reads every
-    // row; the cursor then stands on the first row (EOF and BOF when there is
-    // none). A statement that gives no result columns (an UPDATE, also one
+    // row, or the first block of a stream; the cursor then stands on the
+    // first row (EOF and BOF when there is none). A stream's statement stays
+    // open on the connection; other statements may run beside it, and closing
+    // the connection frees it (the rows held stay readable, reading on
+    // throws kHrConnectionClosed). A statement that gives no result columns (an UPDATE, also one
     // that changes no row) succeeds and leaves the record set closed, as ADO
     // does. Throws ComError: kHrObjectOpen when open already,
     // kHrConnectionClosed when the connection is not open, kHrExecuteFailed
@@ -89,11 +97,13 @@ public:
     void Open(const std::string& source, Connection& activeConnection,
               CursorType cursorType = adOpenStatic, LockType lockType = adLockReadOnly,
               long options = adCmdText);
-    // Frees the rows. Throws ComError kHrObjectClosed when not open.
+    // Frees the rows and a stream's statement. Throws ComError
+    // kHrObjectClosed when not open.
     void Close();
     ObjectState State() const;
 
-    // The number of rows read. Throws ComError kHrObjectClosed when closed.
+    // The number of rows, -1 for a stream. Throws ComError kHrObjectClosed
+    // when closed.
     long RecordCount() const;
     // EOF and BOF (named so because EOF is a C macro). Throw ComError
     // kHrObjectClosed when closed.
@@ -101,7 +111,12 @@ public:
     bool IsBOF() const;
     // Throw ComError kHrObjectClosed when closed and kHrNoCurrentRecord when
     // the record set is empty (MoveFirst, MoveLast) or already at EOF
-    // (MoveNext).
+    // (MoveNext). On a stream MoveNext and MoveLast read on (MoveLast to the
+    // end of the result, keeping its last block) and MoveFirst runs the
+    // statement again once the first block is gone, as ADO does; they throw
+    // kHrFetchFailed (kHrExecuteFailed) with the driver's records in the
+    // connection's Errors() when reading fails, kHrConnectionClosed when the
+    // connection has been closed.
     void MoveFirst();
     void MoveNext();
     void MoveLast();
@@ -112,8 +127,11 @@ private:
     friend class Field;
     friend class Fields;
     const RecordsetImpl& Impl() const;  // throws kHrObjectClosed when closed
+    bool IsStream() const { return cursorLocation_ == adUseServer && cursorType_ == adOpenForwardOnly; }
+    void Move(void (RecordsetImpl::*move)());
 
     std::unique_ptr<RecordsetImpl> impl_;
+    Connection* connection_ = nullptr;  // of the open record set
     CursorLocation cursorLocation_ = adUseServer;
     CursorType cursorType_ = adOpenForwardOnly;
 };

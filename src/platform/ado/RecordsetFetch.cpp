@@ -1,10 +1,11 @@
-// Running a statement and reading its whole result: block fetches into bound
-// column arrays, with SQLGetData for long columns and for bound values that
-// did not fit their buffer.
+// Running a statement and reading its result, whole or a block at a time:
+// block fetches into bound column arrays, with SQLGetData for long columns
+// and for bound values that did not fit their buffer.
 #include "platform/ado/RecordsetImpl.h"
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "platform/ado/ConnectionImpl.h"
 #include "platform/ado/OdbcHandle.h"
@@ -201,25 +202,63 @@ void AppendVariable(ColumnData& column, const char* data, std::size_t length)
     }
 }
 
-class Fetcher {
+}  // namespace
+
+// One statement and its bound column arrays. A whole read fetches every
+// block at once; a stream fetches one block per call and stays registered
+// with its connection until the record set goes, so that a disconnect frees
+// the statement first.
+class ResultStream : public OpenStatement {
 public:
-    Fetcher(ConnectionImpl& connection, long commandTimeout)
-        : connection_(connection),
-          stmt_(SQL_HANDLE_STMT, connection.Dbc(), kHrExecuteFailed)
+    ResultStream(ConnectionImpl& connection, std::string sqlUtf8, long commandTimeout)
+        : connection_(&connection), sql_(std::move(sqlUtf8)), commandTimeout_(commandTimeout)
     {
-        // A hint: drivers without query time-outs still run the statement.
-        SQLSetStmtAttr(stmt_.get(), SQL_ATTR_QUERY_TIMEOUT,
-                       reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(commandTimeout < 0 ? 0 : commandTimeout)),
-                       0);
+        connection.Register(this);
+    }
+    ~ResultStream()
+    {
+        if (connection_ != nullptr) {
+            connection_->Unregister(this);
+        }
+    }
+    ResultStream(const ResultStream&) = delete;
+    ResultStream& operator=(const ResultStream&) = delete;
+
+    void Abandon() noexcept override
+    {
+        stmt_.Reset();
+        connection_ = nullptr;
+    }
+    bool Attached() const { return connection_ != nullptr; }
+    // After a failure: no more rows come from this statement.
+    void Stop()
+    {
+        finished_ = true;
+        stmt_.Reset();
     }
 
-    std::unique_ptr<RecordsetImpl> Run(const std::string& sqlUtf8)
+    // Runs the statement (again) and describes its columns into `result`;
+    // false for a statement without result columns.
+    bool Execute(RecordsetImpl& result)
     {
-        std::string text = sqlUtf8;
+        if (connection_ == nullptr) {
+            throw ComError::Layer(kHrConnectionClosed, "ADODB.Recordset");
+        }
+        stmt_.Reset();
+        plans_.clear();
+        result.columns.clear();
+        finished_ = false;
+        stmt_ = OdbcHandle(SQL_HANDLE_STMT, connection_->Dbc(), kHrExecuteFailed);
+        // A hint: drivers without query time-outs still run the statement.
+        SQLSetStmtAttr(stmt_.get(), SQL_ATTR_QUERY_TIMEOUT,
+                       reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(commandTimeout_ < 0 ? 0 : commandTimeout_)),
+                       0);
+        std::string text = sql_;
         const SQLRETURN rc = SQLExecDirect(stmt_.get(), reinterpret_cast<SQLCHAR*>(text.data()),
                                            static_cast<SQLINTEGER>(text.size()));
         if (rc == SQL_NO_DATA) {
-            return nullptr;
+            Finish();
+            return false;
         }
         if (!SQL_SUCCEEDED(rc)) {
             throw OdbcFailure(kHrExecuteFailed, SQL_HANDLE_STMT, stmt_.get());
@@ -229,21 +268,67 @@ public:
             throw OdbcFailure(kHrExecuteFailed, SQL_HANDLE_STMT, stmt_.get());
         }
         if (count <= 0) {
-            return nullptr;
+            Finish();
+            return false;
         }
-        auto result = std::make_unique<RecordsetImpl>();
-        Describe(count, *result);
+        Describe(count, result);
         Bind();
-        FetchRows(*result);
-        return result;
+        return true;
+    }
+
+    // Reads the next block of rows (every row with `whole`) into `result`;
+    // with `replace` the rows held so far are dropped once a row arrives.
+    // False, with the rows held left as they are, at the end of the result,
+    // where the statement is freed.
+    bool Fetch(RecordsetImpl& result, bool whole, bool replace)
+    {
+        bool any = false;
+        while (!finished_) {
+            if (stmt_.get() == SQL_NULL_HANDLE) {
+                throw ComError::Layer(kHrConnectionClosed, "ADODB.Recordset");
+            }
+            fetched_ = 0;
+            const SQLRETURN rc = SQLFetchScroll(stmt_.get(), SQL_FETCH_NEXT, 0);
+            if (rc == SQL_NO_DATA) {
+                Finish();
+                break;
+            }
+            if (!SQL_SUCCEEDED(rc)) {
+                FailFetch();
+            }
+            for (std::size_t row = 0; row < fetched_; ++row) {
+                if (statuses_[row] == SQL_ROW_ERROR) {
+                    FailFetch();
+                }
+                if (statuses_[row] == SQL_ROW_NOROW) {
+                    continue;
+                }
+                if (replace && !any) {
+                    result.DropRows();
+                }
+                any = true;
+                AppendRow(result, row);
+                ++result.rowCount;
+            }
+            if (any && !whole) {
+                break;
+            }
+        }
+        return any;
     }
 
 private:
+    void Finish()
+    {
+        finished_ = true;
+        stmt_.Reset();
+    }
+
     [[noreturn]] void FailFetch() { throw OdbcFailure(kHrFetchFailed, SQL_HANDLE_STMT, stmt_.get()); }
 
     void Describe(SQLSMALLINT count, RecordsetImpl& result)
     {
-        const SQLUINTEGER gd = connection_.GetDataExtensions();
+        const SQLUINTEGER gd = connection_->GetDataExtensions();
         bool laterUnbound = false;  // without SQL_GD_ANY_COLUMN, nothing after an unbound column is bound
         for (SQLSMALLINT i = 1; i <= count; ++i) {
             std::vector<SQLCHAR> name(256);
@@ -290,7 +375,7 @@ private:
         }
         // SQLGetData inside a block of rows needs SQL_GD_BLOCK; without it
         // rows come one at a time.
-        if (needsGetData && (connection_.GetDataExtensions() & SQL_GD_BLOCK) == 0) {
+        if (needsGetData && (connection_->GetDataExtensions() & SQL_GD_BLOCK) == 0) {
             rowsetSize_ = 1;
         } else {
             rowsetSize_ = rowBytes == 0 ? kMaxRowsetSize
@@ -326,30 +411,6 @@ private:
             if (!SQL_SUCCEEDED(SQLBindCol(stmt, static_cast<SQLUSMALLINT>(i + 1), plan.cType,
                                           plan.buffer.data(), plan.width, plan.indicators.data()))) {
                 FailFetch();
-            }
-        }
-    }
-
-    void FetchRows(RecordsetImpl& result)
-    {
-        for (;;) {
-            fetched_ = 0;
-            const SQLRETURN rc = SQLFetchScroll(stmt_.get(), SQL_FETCH_NEXT, 0);
-            if (rc == SQL_NO_DATA) {
-                break;
-            }
-            if (!SQL_SUCCEEDED(rc)) {
-                FailFetch();
-            }
-            for (std::size_t row = 0; row < fetched_; ++row) {
-                if (statuses_[row] == SQL_ROW_ERROR) {
-                    FailFetch();
-                }
-                if (statuses_[row] == SQL_ROW_NOROW) {
-                    continue;
-                }
-                AppendRow(result, row);
-                ++result.rowCount;
             }
         }
     }
@@ -438,7 +499,10 @@ private:
         AppendVariable(column, scratch_.data(), have);
     }
 
-    ConnectionImpl& connection_;
+    ConnectionImpl* connection_;  // null once abandoned
+    std::string sql_;
+    long commandTimeout_;
+    bool finished_ = false;
     std::vector<ColumnPlan> plans_;
     std::size_t rowsetSize_ = 1;
     SQLULEN fetched_ = 0;
@@ -448,7 +512,74 @@ private:
     OdbcHandle stmt_;
 };
 
-}  // namespace
+RecordsetImpl::RecordsetImpl() = default;
+
+RecordsetImpl::~RecordsetImpl() = default;
+
+bool RecordsetImpl::Attached() const
+{
+    return stream_ == nullptr || stream_->Attached();
+}
+
+void RecordsetImpl::DropRows()
+{
+    firstRow += rowCount;
+    rowCount = 0;
+    position = 0;
+    for (ColumnData& column : columns) {
+        column.Clear();
+    }
+}
+
+template <class Read>
+void RecordsetImpl::ReadOn(Read read)
+{
+    try {
+        read();
+    } catch (...) {
+        // A failed read leaves no half-read row behind: the record set
+        // stands at EOF and its statement is freed.
+        stream_->Stop();
+        DropRows();
+        throw;
+    }
+}
+
+void RecordsetImpl::MoveNext()
+{
+    ++position;
+    if (stream_ != nullptr && position >= rowCount) {
+        ReadOn([this] {
+            if (!stream_->Fetch(*this, false, true)) {
+                position = rowCount;
+            }
+        });
+    }
+}
+
+void RecordsetImpl::MoveFirst()
+{
+    if (firstRow == 0) {
+        position = 0;
+        return;
+    }
+    DropRows();
+    firstRow = 0;
+    ReadOn([this] { empty = !stream_->Execute(*this) || !stream_->Fetch(*this, false, false); });
+    chunkOffsets.assign(columns.size(), 0);
+    chunkRow = 0;
+}
+
+void RecordsetImpl::MoveLast()
+{
+    if (stream_ != nullptr) {
+        ReadOn([this] {
+            while (stream_->Fetch(*this, false, true)) {
+            }
+        });
+    }
+    position = rowCount - 1;
+}
 
 int RecordsetImpl::FindColumn(const std::string& name) const
 {
@@ -460,20 +591,19 @@ int RecordsetImpl::FindColumn(const std::string& name) const
     return -1;
 }
 
-std::size_t RecordsetImpl::MemoryBytes() const
-{
-    std::size_t bytes = sizeof(*this) + chunkOffsets.capacity() * sizeof(std::size_t);
-    for (const ColumnData& column : columns) {
-        bytes += sizeof(column) + column.MemoryBytes();
-    }
-    return bytes;
-}
-
 std::unique_ptr<RecordsetImpl> ExecuteAndFetch(ConnectionImpl& connection, const std::string& sqlUtf8,
-                                               long commandTimeout)
+                                               long commandTimeout, bool stream)
 {
-    Fetcher fetcher(connection, commandTimeout);
-    return fetcher.Run(sqlUtf8);
+    auto result = std::make_unique<RecordsetImpl>();
+    auto reader = std::make_unique<ResultStream>(connection, sqlUtf8, commandTimeout);
+    if (!reader->Execute(*result)) {
+        return nullptr;
+    }
+    result->empty = !reader->Fetch(*result, !stream, false);
+    if (stream) {
+        result->stream_ = std::move(reader);
+    }
+    return result;
 }
 
 }  // namespace ado

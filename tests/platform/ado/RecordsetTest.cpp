@@ -73,7 +73,9 @@ const ValueCase kValueCases[] = {
     // The SQLite extension answers ISO text, the form dates are stored in.
     {"ToDateValue", "SELECT TO_DATE( '20240131', 'YYYYMMDD' ) FROM VALUE_SAMPLES WHERE ID = 1",
      Value::Text("2024-01-31"), Value::Date(45322.0)},
-    {"CountIsIntegerOnSqliteAndBigintOnPostgres", "SELECT COUNT(*) FROM VALUE_SAMPLES", Value::Int32(8),
+    // An expression has no declared type: the SQLite driver, stepping through
+    // the result (StepAPI=1), reports it as text.
+    {"CountIsTextOnSqliteAndBigintOnPostgres", "SELECT COUNT(*) FROM VALUE_SAMPLES", Value::Text("8"),
      Value::Int64(8)},
 };
 
@@ -130,7 +132,9 @@ class AdoProbes : public DriverFixture<std::tuple<TestDriver, ProbeCase>> {};
 TEST_P(AdoProbes, CountsCatalogueRows)
 {
     const ProbeCase& c = std::get<1>(GetParam());
+    // Client-side, as the data-access layer opens the probes that count.
     ado::Recordset records;
+    records.SetCursorLocation(ado::adUseClient);
     records.Open(c.sql, *db_->connection, ado::adOpenForwardOnly);
     ASSERT_EQ(c.rows, records.RecordCount());
     if (c.rows > 0) {
@@ -305,11 +309,9 @@ TEST_P(AdoRecordset, ReadsResultsLargerThanOneFetchRowByRow)
 {
     // Text of unknown length (PostgreSQL reports text), NULLs and numbers over
     // several fetch blocks: every value must land on its own row.
+    db_->database->CreateNumberedRows(3000);
     ado::Recordset records;
-    records.Open("WITH RECURSIVE SEQ(N) AS (SELECT 1 UNION ALL SELECT N + 1 FROM SEQ WHERE N < 3000) "
-                 "SELECT N, CASE WHEN N % 7 = 0 THEN NULL ELSE CAST(N AS VARCHAR(10)) || 'x' END AS T "
-                 "FROM SEQ ORDER BY N",
-                 Connection());
+    records.Open(kNumberedRows, Connection());
     ASSERT_EQ(3000, records.RecordCount());
     const ado::Field number = records.Fields().Item(std::int16_t{0});
     const ado::Field text = records.Fields().Item(std::int16_t{1});
