@@ -12,11 +12,7 @@
 // Each case runs in a process of its own, which reports its time and its peak
 // resident memory (VmHWM), so the driver's own copies of a result count too.
 // Prints the cases and, per driver and settings, our time and peak against
-// the bare loop's. The bare loop calls ODBC itself, so this file includes the
-// ODBC headers.
-#include <sql.h>
-#include <sqlext.h>
-
+// the bare loop's. The bare loop calls ODBC itself (BareOdbc.h).
 #include <unistd.h>
 
 #include <atomic>
@@ -34,6 +30,7 @@
 #include <string>
 #include <vector>
 
+#include "BareOdbc.h"
 #include "platform/ado/Connection.h"
 #include "platform/ado/Recordset.h"
 
@@ -333,33 +330,14 @@ long PeakResidentKb()
     return -1;
 }
 
-void Check(SQLRETURN rc, SQLSMALLINT type, SQLHANDLE handle, const char* what)
-{
-    if (SQL_SUCCEEDED(rc)) {
-        return;
-    }
-    SQLCHAR state[6] = {};
-    SQLCHAR message[512] = {};
-    SQLINTEGER native = 0;
-    SQLSMALLINT length = 0;
-    SQLGetDiagRec(type, handle, 1, state, &native, message, sizeof message, &length);
-    throw std::runtime_error(std::string("bare loop: ") + what + ": " + reinterpret_cast<char*>(message));
-}
+using bench::Check;
 
 // Bound column arrays, 1024 rows a fetch: the fastest plain ODBC read.
 long BareLoop(const std::string& dsn, const std::string& user, const std::string& password)
 {
-    SQLHENV env = SQL_NULL_HENV;
-    SQLHDBC dbc = SQL_NULL_HDBC;
+    const bench::BareConnection connection(dsn, user, password);
+    const SQLHDBC dbc = connection.Handle();
     SQLHSTMT stmt = SQL_NULL_HSTMT;
-    Check(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env), SQL_HANDLE_ENV, env, "SQLAllocHandle");
-    Check(SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0),
-          SQL_HANDLE_ENV, env, "version");
-    Check(SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc), SQL_HANDLE_ENV, env, "SQLAllocHandle");
-    Check(SQLConnect(dbc, reinterpret_cast<SQLCHAR*>(const_cast<char*>(dsn.c_str())), SQL_NTS,
-                     reinterpret_cast<SQLCHAR*>(const_cast<char*>(user.c_str())), SQL_NTS,
-                     reinterpret_cast<SQLCHAR*>(const_cast<char*>(password.c_str())), SQL_NTS),
-          SQL_HANDLE_DBC, dbc, "connect");
     Check(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmt), SQL_HANDLE_DBC, dbc, "SQLAllocHandle");
 
     constexpr SQLULEN kArray = 1024;
@@ -408,9 +386,6 @@ long BareLoop(const std::string& dsn, const std::string& user, const std::string
         Check(rc, SQL_HANDLE_STMT, stmt, "fetch");
     }
     SQLFreeHandle(SQL_HANDLE_STMT, stmt);
-    SQLDisconnect(dbc);
-    SQLFreeHandle(SQL_HANDLE_DBC, dbc);
-    SQLFreeHandle(SQL_HANDLE_ENV, env);
     return rows;
 }
 

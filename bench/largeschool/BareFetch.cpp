@@ -4,9 +4,6 @@
 // 1024 rows a fetch. Prints the statements, rows and seconds, and, with
 // --each, one line per statement.
 //   bare_fetch --dsn NAME [--user U] [--password P] --sql FILE [--each]
-#include <sql.h>
-#include <sqlext.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -15,29 +12,18 @@
 #include <string>
 #include <vector>
 
+#include "BareOdbc.h"
+
 namespace {
 
 constexpr SQLULEN kRowsPerFetch = 1024;
 // Wider values are cut: the driver still reads them, which is what counts.
 constexpr SQLULEN kMaxText = 256;
 
-void Check(SQLRETURN rc, SQLSMALLINT type, SQLHANDLE handle, const std::string& what)
-{
-    if (SQL_SUCCEEDED(rc)) {
-        return;
-    }
-    SQLCHAR state[6] = {};
-    SQLCHAR message[512] = {};
-    SQLINTEGER native = 0;
-    SQLSMALLINT length = 0;
-    SQLGetDiagRec(type, handle, 1, state, &native, message, sizeof message, &length);
-    throw std::runtime_error(what + ": " + reinterpret_cast<char*>(message));
-}
+using bench::BareConnection;
+using bench::Check;
 
-SQLCHAR* Text(const std::string& text)
-{
-    return reinterpret_cast<SQLCHAR*>(const_cast<char*>(text.c_str()));
-}
+SQLCHAR* Text(const std::string& text) { return BareConnection::Text(text); }
 
 struct Column {
     std::vector<SQLCHAR> values;
@@ -140,20 +126,13 @@ int main(int argc, char** argv)
         }
     }
 
-    SQLHENV env = SQL_NULL_HENV;
-    SQLHDBC dbc = SQL_NULL_HDBC;
     try {
         const auto start = std::chrono::steady_clock::now();
-        Check(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env), SQL_HANDLE_ENV, env, "SQLAllocHandle");
-        Check(SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0),
-              SQL_HANDLE_ENV, env, "SQLSetEnvAttr");
-        Check(SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc), SQL_HANDLE_ENV, env, "SQLAllocHandle");
-        Check(SQLConnect(dbc, Text(dsn), SQL_NTS, Text(user), SQL_NTS, Text(password), SQL_NTS), SQL_HANDLE_DBC,
-              dbc, "connect to " + dsn);
+        const BareConnection connection(dsn, user, password);
         long total = 0;
         for (const std::string& sql : statements) {
             const auto begin = std::chrono::steady_clock::now();
-            const long rows = FetchAll(dbc, sql);
+            const long rows = FetchAll(connection.Handle(), sql);
             total += rows;
             if (each) {
                 std::printf("%10ld rows %9.3f s  %.100s\n", rows, Seconds(begin), sql.c_str());
@@ -164,8 +143,5 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "bare_fetch: %s\n", e.what());
         return 1;
     }
-    SQLDisconnect(dbc);
-    SQLFreeHandle(SQL_HANDLE_DBC, dbc);
-    SQLFreeHandle(SQL_HANDLE_ENV, env);
     return 0;
 }
