@@ -2,6 +2,7 @@
 // Shared by the ADO layer's database tests: a fresh test database with an
 // open connection, and readable descriptions of values.
 
+#include <cstdint>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -9,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/ado/ComError.h"
 #include "platform/ado/Connection.h"
 #include "platform/ado/Value.h"
 #include "support/TestDatabases.h"
@@ -26,6 +28,18 @@ public:
     std::unique_ptr<TestDatabase> database;
     std::unique_ptr<ado::Connection> connection;
 };
+
+// The error code a call throws as ado::ComError; 0 when it throws none.
+template <typename Call>
+std::int32_t HresultOf(Call call)
+{
+    try {
+        call();
+    } catch (const ado::ComError& error) {
+        return error.Error();
+    }
+    return 0;
+}
 
 const TestDriver kDrivers[] = {TestDriver::kSqlite, TestDriver::kPostgres};
 

@@ -20,17 +20,6 @@ std::string TextOf(int n)
     return std::to_string(n) + "x";
 }
 
-template <typename Call>
-std::int32_t HresultOf(Call call)
-{
-    try {
-        call();
-    } catch (const ado::ComError& error) {
-        return error.Error();
-    }
-    return 0;
-}
-
 class AdoStream : public DriverFixture<TestDriver> {
 protected:
     void SetUp() override
@@ -90,17 +79,6 @@ TEST_P(AdoStream, ReadsEveryRowWithoutKnowingTheCount)
     EXPECT_TRUE(records.IsEOF());
     records.Close();
     EXPECT_EQ(ado::kHrObjectClosed, HresultOf([&] { records.IsEOF(); }));
-}
-
-TEST_P(AdoStream, EmptyResultStandsAtBofAndEof)
-{
-    ado::Recordset records;
-    OpenStream(records, "SELECT ID, LABEL FROM VALUE_SAMPLES WHERE ID < 0");
-    EXPECT_TRUE(records.IsBOF());
-    EXPECT_TRUE(records.IsEOF());
-    EXPECT_EQ(2, records.Fields().Count());
-    EXPECT_EQ(ado::kHrNoCurrentRecord, HresultOf([&] { records.MoveFirst(); }));
-    EXPECT_EQ(ado::kHrNoCurrentRecord, HresultOf([&] { records.MoveLast(); }));
 }
 
 TEST_P(AdoStream, ChunksFollowTheCurrentRowAcrossBlocks)

@@ -161,17 +161,6 @@ std::int32_t CurrentId(const ado::Recordset& records)
     return records.Fields().Item("ID").GetValue().AsInt32();
 }
 
-template <typename Call>
-std::int32_t HresultOf(Call call)
-{
-    try {
-        call();
-    } catch (const ado::ComError& error) {
-        return error.Error();
-    }
-    return 0;
-}
-
 TEST_P(AdoRecordset, MovesThroughRowsInMemory)
 {
     ado::Recordset records;
@@ -197,16 +186,22 @@ TEST_P(AdoRecordset, MovesThroughRowsInMemory)
     EXPECT_EQ(ado::kHrObjectClosed, HresultOf([&] { records.RecordCount(); }));
 }
 
+// In memory (counted) and streamed (not counted) alike.
 TEST_P(AdoRecordset, EmptyResultStandsAtBofAndEof)
 {
-    ado::Recordset records;
-    records.Open("SELECT ID, LABEL FROM VALUE_SAMPLES WHERE ID < 0", Connection());
-    EXPECT_EQ(0, records.RecordCount());
-    EXPECT_TRUE(records.IsBOF());
-    EXPECT_TRUE(records.IsEOF());
-    EXPECT_EQ(2, records.Fields().Count());
-    EXPECT_EQ(ado::kHrNoCurrentRecord, HresultOf([&] { records.MoveFirst(); }));
-    EXPECT_EQ(ado::kHrNoCurrentRecord, HresultOf([&] { records.MoveLast(); }));
+    for (const bool streamed : {false, true}) {
+        SCOPED_TRACE(streamed ? "streamed" : "in memory");
+        ado::Recordset records;
+        records.SetCursorLocation(streamed ? ado::adUseServer : ado::adUseClient);
+        records.Open("SELECT ID, LABEL FROM VALUE_SAMPLES WHERE ID < 0", Connection(),
+                     streamed ? ado::adOpenForwardOnly : ado::adOpenStatic);
+        EXPECT_EQ(streamed ? -1 : 0, records.RecordCount());
+        EXPECT_TRUE(records.IsBOF());
+        EXPECT_TRUE(records.IsEOF());
+        EXPECT_EQ(2, records.Fields().Count());
+        EXPECT_EQ(ado::kHrNoCurrentRecord, HresultOf([&] { records.MoveFirst(); }));
+        EXPECT_EQ(ado::kHrNoCurrentRecord, HresultOf([&] { records.MoveLast(); }));
+    }
 }
 
 TEST_P(AdoRecordset, FindsFieldsByNameWithoutRegardToCase)
