@@ -145,7 +145,7 @@ bool CreateTable(Cache& cache, const XString& table, XString* failure)
     return true;
 }
 
-void RequireSoundTable(Cache& cache, const XString& table, const XString& path)
+void RequireSoundTable(Cache& cache, const XString& table)
 {
     const char* keyColumn = KeyColumn(table);
     if (keyColumn == nullptr) {
@@ -161,7 +161,7 @@ void RequireSoundTable(Cache& cache, const XString& table, const XString& path)
         ThrowError(0,
                    "The attendance cache %s cannot be used: %s. Move the file away or delete it, and the next "
                    "run starts the cache afresh.",
-                   path.CStr(), fault.CStr());
+                   cache.Database().Path(), fault.CStr());
     }
 }
 

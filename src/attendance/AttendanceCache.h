@@ -80,9 +80,8 @@ void Rewind(sqlite::Query& query);
 
 // Checks, reading only the schema, that the file is a whole database SQLite
 // can read and that the table, when it exists, has the cache's columns.
-// Throws XException naming the file (path) and how to start the cache
-// afresh.
-void RequireSoundTable(Cache& cache, const XString& table, const XString& path);
+// Throws XException naming the file and how to start the cache afresh.
+void RequireSoundTable(Cache& cache, const XString& table);
 // True when the statement ran or the name is neither table; false after a
 // logged failure, such as the table existing already (its rows stay), with
 // the engine's message in failure when one is given.

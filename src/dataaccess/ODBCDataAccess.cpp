@@ -151,10 +151,10 @@ int ODBCDataAccess::RunQuery(const XString& sql, bool wholeResult)
     try {
         // A table read holds one block of rows at a time; only a whole
         // result can be counted and walked back.
+        const ado::CursorType cursor =
+            !wholeResult || (flags & kForwardOnly) != 0 ? ado::adOpenForwardOnly : ado::adOpenStatic;
         recordset->SetCursorLocation(wholeResult ? ado::adUseClient : ado::adUseServer);
-        recordset->SetCursorType(wholeResult ? ado::adOpenStatic : ado::adOpenForwardOnly);
-        recordset->Open(sql.CStr(), *connection,
-                        !wholeResult || (flags & kForwardOnly) != 0 ? ado::adOpenForwardOnly : ado::adOpenStatic,
+        recordset->Open(sql.CStr(), *connection, cursor,
                         (flags & kPessimisticLocking) != 0 ? ado::adLockPessimistic
                                                            : ado::adLockReadOnly,
                         ado::adCmdText);

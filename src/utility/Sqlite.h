@@ -102,6 +102,8 @@ public:
     // live; the connection then stays open.
     void Close();
     bool IsOpen() const { return db_ != nullptr; }
+    // The file named by the last Open, Windows-1252 text.
+    const char* Path() const { return path_.Get() != nullptr ? path_.Get() : ""; }
 
     // Runs every statement of sql, discarding rows; returns the engine's
     // change count. Throws "db not open" on a closed database.

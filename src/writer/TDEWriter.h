@@ -196,8 +196,6 @@ protected:
     XVector headers_;
     SISExpHeader* currentHeader_ = nullptr;
     sqlite::Database attendanceDb_;
-    // The file attendanceDb_ was opened on, for messages.
-    XString attendancePath_;
     XFileSpec masterFile_;
     XFileSpec masterFolder_;
     XFileSpec securityFile_;

@@ -98,14 +98,14 @@ void TDEWriter::StartAttTable(const XString& tableName)
     WriterLog log(*this);
     Attendance::Cache cache(attendanceDb_, log);
     try {
-        Attendance::RequireSoundTable(cache, tableName, attendancePath_);
+        Attendance::RequireSoundTable(cache, tableName);
     } catch (const XException& e) {
         LogAndThrow(2, e.what(), "");
     }
     XString failure;
     if (!Attendance::CreateTable(cache, tableName, &failure) && !SQLiteTableExists(log, attendanceDb_, tableName)) {
         LogAndThrow(2, XString("Could not create the table ") + tableName + " in the attendance cache " +
-                           attendancePath_ + ": " + failure, "");
+                           XString(attendanceDb_.Path()) + ": " + failure, "");
     }
     attendanceFillFailed_ = failedBefore;
     const bool daily = tableName == "DAILY_ATT";
@@ -154,7 +154,7 @@ void TDEWriter::WriteAttendanceTable(XDate& schoolStartDate, XDate& schoolEndDat
         Attendance::Fill(source, target, updateDate_, schoolStartDate, schoolEndDate);
     } catch (const sqlite::SqlError& e) {
         // The engine's message ("database or disk is full") names no file.
-        LogAndThrow(2, XString(e.what()) + " in the attendance cache " + attendancePath_, "");
+        LogAndThrow(2, XString(e.what()) + " in the attendance cache " + XString(attendanceDb_.Path()), "");
     }
     attendanceFillFailed_ = failedBefore;
 }

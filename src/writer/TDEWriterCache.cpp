@@ -48,7 +48,6 @@ bool TDEWriter::SetAttendanceDatabase(const char* folder)
         sqlite::DatabaseKey key;
         key.Clear();
         attendanceDb_.Open(key, spec.path);
-        attendancePath_ = spec.path;
         return true;
     } catch (const XException& e) {
         Log(8, XString("Set Database: ") + e.what(), kSetMethod);

@@ -219,18 +219,6 @@ long ColumnData::ActualSize(std::size_t row) const
     return IsVariable() ? static_cast<long>(View(row).size()) : static_cast<long>(fixedSize_);
 }
 
-std::size_t ColumnData::MemoryBytes() const
-{
-    std::size_t bytes = name_.capacity() + nulls_.MemoryBytes() + overflow_.MemoryBytes() +
-                        ends_.capacity() * sizeof(std::uint32_t) +
-                        blocks_.capacity() * sizeof(blocks_[0]) + chunks_.capacity() * sizeof(Chunk);
-    bytes += blocks_.size() * kRowsPerBlock * fixedSize_;
-    for (const Chunk& chunk : chunks_) {
-        bytes += chunk.capacity;
-    }
-    return bytes;
-}
-
 bool SameFieldName(std::string_view a, std::string_view b)
 {
     if (a.size() != b.size()) {

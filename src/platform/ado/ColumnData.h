@@ -34,7 +34,6 @@ public:
     {
         return row / 64 < words_.size() && ((words_[row / 64] >> (row % 64)) & 1u) != 0;
     }
-    std::size_t MemoryBytes() const { return words_.capacity() * sizeof(std::uint64_t); }
     void Clear() { words_.clear(); }
 
 private:
@@ -73,7 +72,6 @@ public:
     std::string_view View(std::size_t row) const;  // variable kinds
     Value GetValue(std::size_t row) const;          // Null for NULL, Empty for overflow
     long ActualSize(std::size_t row) const;
-    std::size_t MemoryBytes() const;
 
 private:
     struct Chunk {

@@ -230,8 +230,9 @@ public:
         connection_ = nullptr;
     }
     bool Attached() const { return connection_ != nullptr; }
-    // After a failure: no more rows come from this statement.
-    void Stop()
+    // At the end of the result, or after a failure: no more rows come from
+    // this statement.
+    void Finish()
     {
         finished_ = true;
         stmt_.Reset();
@@ -318,12 +319,6 @@ public:
     }
 
 private:
-    void Finish()
-    {
-        finished_ = true;
-        stmt_.Reset();
-    }
-
     [[noreturn]] void FailFetch() { throw OdbcFailure(kHrFetchFailed, SQL_HANDLE_STMT, stmt_.get()); }
 
     void Describe(SQLSMALLINT count, RecordsetImpl& result)
@@ -539,7 +534,7 @@ void RecordsetImpl::ReadOn(Read read)
     } catch (...) {
         // A failed read leaves no half-read row behind: the record set
         // stands at EOF and its statement is freed.
-        stream_->Stop();
+        stream_->Finish();
         DropRows();
         throw;
     }
