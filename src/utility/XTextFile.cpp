@@ -62,6 +62,13 @@ XTextFile::XTextFile(const char* opening, char fieldSeparator, const char* closi
 {
 }
 
+void XTextFile::Open(const XFileSpec& fileSpec, int openMode, bool buffered)
+{
+    pendingLine.clear();
+    atLineStart = true;
+    XFile::Open(fileSpec, openMode, buffered);
+}
+
 void XTextFile::Open(const XFileSpec& fileSpec)
 {
     line = 0;
@@ -71,16 +78,23 @@ void XTextFile::Open(const XFileSpec& fileSpec)
 void XTextFile::WriteField(const XString& text)
 {
     if (!atLineStart) {
-        WriteBytes(&separator, 1);
+        pendingLine += separator;
     }
-    Write(text);
+    pendingLine.append(text.CStr(), static_cast<std::size_t>(text.Length()));
     atLineStart = false;
 }
 
 void XTextFile::EndLine()
 {
-    Write("\r\n");
+    pendingLine += "\r\n";
     atLineStart = true;
+    // Written or not, the line is done with: a failed write is not repeated
+    // by the next line.
+    struct Done {
+        std::string& line;
+        ~Done() { line.clear(); }
+    } done{pendingLine};
+    WriteBytes(pendingLine.data(), static_cast<std::uint32_t>(pendingLine.size()));
 }
 
 bool XTextFile::ReadByte(char& c)

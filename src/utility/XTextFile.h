@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "utility/XFile.h"
 #include "utility/XString.h"
@@ -19,12 +20,14 @@ public:
     XTextFile(const char* openQuotes, char separator, const char* closeQuotes,
               const char* noQuoteChars);
 
-    using XFile::Open;
+    // As XFile::Open; a line left unfinished by an earlier use is dropped.
+    void Open(const XFileSpec& fileSpec, int openMode, bool buffered);
     // Opens for reading with the read window; a missing file is created empty.
     void Open(const XFileSpec& fileSpec);
 
-    // Writes the separator unless the line is empty so far, then the text's
-    // bytes as they are.
+    // Adds the separator unless the line is empty so far, then the text's
+    // bytes as they are. The line's fields reach the file together, at
+    // EndLine: one write per line, not two per field.
     void WriteField(const XString& text);
     void EndLine();
 
@@ -54,6 +57,8 @@ private:
 
     std::int32_t line;
     char separator;
+    // The fields of the line being written.
+    std::string pendingLine;
     XString openQuotes;
     XString closeQuotes;
     XString noQuoteChars;
