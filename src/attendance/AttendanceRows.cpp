@@ -52,20 +52,25 @@ bool IsEmpty(const char* text)
     return *text == '\0';
 }
 
+// The statement reads the values in place: StepOnce rewinds it before they
+// go.
 void Bind(sqlite::Query& query, std::initializer_list<const char*> values)
 {
     int index = 1;
     for (const char* value : values) {
-        query.BindText(index++, value);
+        query.BindTextInPlace(index++, value);
     }
 }
 
+// Steps a statement bound by Bind once; it is rewound however the step ends.
 int StepOnce(sqlite::Query& query)
 {
+    struct Rewinder {
+        sqlite::Query& query;
+        ~Rewinder() { Attendance::Rewind(query); }
+    } rewinder{query};
     query.Step();
-    const int changes = query.Changes();
-    Attendance::Rewind(query);
-    return changes;
+    return query.Changes();
 }
 
 // Runs an update of one code column with the row's details, keyed by

@@ -149,6 +149,9 @@ public:
     // Binds a copy of value to the 1-based parameter index; null binds SQL
     // NULL. Only before the first step or after Reset.
     void BindText(int index, const char* value);
+    // As BindText without the copy: the statement reads value itself, which
+    // must stay unchanged until the statement is reset or rebound.
+    void BindTextInPlace(int index, const char* value);
     // Rewinds the statement so it can be stepped again and clears its
     // bindings. After a failed step the engine reports that failure again
     // here (the statement is rewound all the same).
@@ -172,6 +175,8 @@ public:
     XString ExpandedSql();
 
 private:
+    // Binds value, or NULL for null; lifetime is the engine's copy rule.
+    void Bind(int index, const char* value, void (*lifetime)(void*));
     // The index of the column with that name, or -1.
     int find_column(const char* name);
 

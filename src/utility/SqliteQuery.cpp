@@ -103,9 +103,19 @@ const char* Query::Sql() const
 
 void Query::BindText(int index, const char* value)
 {
+    Bind(index, value, SQLITE_TRANSIENT);
+}
+
+void Query::BindTextInPlace(int index, const char* value)
+{
+    Bind(index, value, SQLITE_STATIC);
+}
+
+void Query::Bind(int index, const char* value, void (*lifetime)(void*))
+{
     constexpr const char* kWhere = "sqlite::Query::BindText";
     imp_->RequireStatement(kWhere);
-    const int bound = value ? sqlite3_bind_text(imp_->stmt_, index, value, -1, SQLITE_TRANSIENT)
+    const int bound = value ? sqlite3_bind_text(imp_->stmt_, index, value, -1, lifetime)
                             : sqlite3_bind_null(imp_->stmt_, index);
     CheckResult(bound == SQLITE_OK, bound, imp_->StatementConnection(), kWhere, "failed");
 }
