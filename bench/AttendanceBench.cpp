@@ -7,7 +7,7 @@
 //   against the same number of prepared UPDATEs by key in one transaction,
 //   and, to show what the export adds to its own statements, against bare
 //   SQLite running the very statements the export runs (ChangedRowsSql,
-//   MarkSql) the same way.
+//   MarkRowsSql) the same way.
 // Each is timed over a few rounds and the best round counts: the fill over
 // the first argument's number (3 by default), the shorter export and its
 // baselines over three times as many. Prints rows per second of each and
@@ -180,37 +180,45 @@ int ColumnNamed(sqlite3_stmt* statement, const char* name)
 }
 
 // The export's own SELECT and marking UPDATE of the default header's group,
-// each changed row marked while the scan is open, in one transaction.
-// Throws unless it read and marked the rows expected.
+// in one transaction: the rows are read with their rowids and marked by them,
+// kRowsMarkedTogether rows to a statement while the scan is open, as the export
+// marks rows its own statement would find. Throws unless it read and marked
+// the rows expected.
 void RunExportStatements(sqlite3* db, int expected)
 {
     const XString header(Attendance::kDailyAttendance.defaultHeader);
     const XString selectSql = Attendance::ChangedRowsSql(Attendance::kDailyAttendance, header);
-    const XString markSql = Attendance::MarkSql(Attendance::kDailyAttendance, header);
+    const XString markSql = Attendance::MarkRowsSql(Attendance::kDailyAttendance, Attendance::kRowsMarkedTogether);
     Exec(db, "BEGIN");
     sqlite3_stmt* select = nullptr;
     sqlite3_stmt* mark = nullptr;
     Check(sqlite3_prepare_v2(db, selectSql.CStr(), -1, &select, nullptr), db, selectSql.CStr());
     Check(sqlite3_prepare_v2(db, markSql.CStr(), -1, &mark, nullptr), db, markSql.CStr());
-    // stdkey, attdate, key column and newcode into the mark's parameters.
-    const int columnOfParameter[] = {ColumnNamed(select, "stdkey"), ColumnNamed(select, "attdate"),
-                                     ColumnNamed(select, Attendance::kDailyAttendance.keyColumn),
-                                     ColumnNamed(select, "newcode")};
+    const int rowid = ColumnNamed(select, "rowid");
     int read = 0;
     int marked = 0;
-    int result = SQLITE_ROW;
-    while ((result = sqlite3_step(select)) == SQLITE_ROW) {
-        ++read;
-        for (int parameter = 1; parameter <= 4; ++parameter) {
-            const unsigned char* value = sqlite3_column_text(select, columnOfParameter[parameter - 1]);
-            sqlite3_bind_text(mark, parameter, reinterpret_cast<const char*>(value), -1, SQLITE_TRANSIENT);
+    int waiting = 0;
+    const auto markWaiting = [&] {
+        if (waiting == 0) {
+            return;
         }
-        sqlite3_bind_text(mark, 5, header.CStr(), -1, SQLITE_STATIC);
         Check(sqlite3_step(mark), db, "mark");
         marked += sqlite3_changes(db);
         sqlite3_reset(mark);
+        sqlite3_clear_bindings(mark);
+        waiting = 0;
+    };
+    int result = SQLITE_ROW;
+    while ((result = sqlite3_step(select)) == SQLITE_ROW) {
+        ++read;
+        const unsigned char* value = sqlite3_column_text(select, rowid);
+        sqlite3_bind_text(mark, ++waiting, reinterpret_cast<const char*>(value), -1, SQLITE_TRANSIENT);
+        if (waiting == Attendance::kRowsMarkedTogether) {
+            markWaiting();
+        }
     }
     Check(result, db, "select");
+    markWaiting();
     sqlite3_finalize(select);
     sqlite3_finalize(mark);
     Exec(db, "COMMIT");

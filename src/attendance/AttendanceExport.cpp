@@ -3,6 +3,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "utility/XException.h"
 
@@ -59,10 +60,11 @@ public:
         ExportStep("line");
         lines_ += "\r\n";
         atLineStart_ = true;
-        if (lines_.size() >= kBlockSize) {
-            Flush();
-        }
     }
+    std::size_t Size() const { return lines_.size(); }
+    bool Full() const { return lines_.size() >= kBlockSize; }
+    // Drops what follows the first size bytes.
+    void Truncate(std::size_t size) { lines_.resize(size); }
     void Flush()
     {
         if (lines_.empty()) {
@@ -91,6 +93,112 @@ const char* OrEmpty(const char* text)
     return text != nullptr ? text : "";
 }
 
+// The values a row's marking statement compares: student, date written
+// "YYYY-MM-DD", key and code.
+struct MarkValues {
+    std::string student;
+    std::string date;
+    std::string key;
+    std::string code;
+};
+
+// The marks of a group's rows. Each row written has its own marking
+// statement, by its values; a row that statement finds waits here, with the
+// end of its line in the buffer, and the waiting rows are marked together by
+// rowid, one statement for many rows instead of one each. Their lines stay
+// in the buffer until then, so when that statement fails, the rows' own
+// statements run one by one and the buffer keeps the lines up to the row
+// that failed, as marking row by row would have left the file.
+class GroupMarks {
+public:
+    GroupMarks(sqlite::Database& database, const CachedTable& twin, const XString& header)
+        : rows_(database), row_(database), header_(header.CStr())
+    {
+        rows_.Prepare(MarkRowsSql(twin, kRowsMarkedTogether).CStr());
+        row_.Prepare(MarkSql(twin, header).CStr());
+    }
+
+    // Values of the latest row written.
+    MarkValues& Latest() { return latest_; }
+    // The latest row waits, its own statement known to find it.
+    void Queue(const char* rowid, std::size_t lineEnd) { waiting_.push_back({rowid, lineEnd, latest_}); }
+    bool Full() const { return waiting_.size() >= static_cast<std::size_t>(kRowsMarkedTogether); }
+    // Marks the waiting rows. Throws with the lines after the failing row
+    // dropped and that row's values as the latest.
+    void Run(LineBuffer& lines);
+    // Runs the latest row's own statement; true when it changed a row.
+    bool MarkLatest() { return MarkOne(latest_); }
+    // The latest row's statement with its values.
+    XString LatestSql()
+    {
+        Bind(latest_);
+        return row_.ExpandedSql();
+    }
+
+private:
+    struct Waiting {
+        std::string rowid;
+        std::size_t lineEnd;
+        MarkValues values;
+    };
+
+    void Bind(const MarkValues& values)
+    {
+        Rewind(row_);
+        row_.BindText(1, values.student.c_str());
+        row_.BindText(2, values.date.c_str());
+        row_.BindText(3, values.key.c_str());
+        row_.BindText(4, values.code.c_str());
+        row_.BindText(5, header_.c_str());
+    }
+    bool MarkOne(const MarkValues& values)
+    {
+        Bind(values);
+        row_.Step();
+        return row_.Changes() > 0;
+    }
+    void Replay(LineBuffer& lines);
+
+    sqlite::Query rows_;
+    sqlite::Query row_;
+    std::string header_;
+    MarkValues latest_;
+    std::vector<Waiting> waiting_;
+};
+
+void GroupMarks::Run(LineBuffer& lines)
+{
+    if (waiting_.empty()) {
+        return;
+    }
+    try {
+        Rewind(rows_);
+        int index = 1;
+        for (const Waiting& row : waiting_) {
+            rows_.BindText(index++, row.rowid.c_str());
+        }
+        rows_.Step();
+    } catch (const XException&) {
+        // The statement changed nothing.
+        Replay(lines);
+    }
+    waiting_.clear();
+}
+
+void GroupMarks::Replay(LineBuffer& lines)
+{
+    for (const Waiting& row : waiting_) {
+        try {
+            MarkOne(row.values);
+        } catch (const XException&) {
+            lines.Truncate(row.lineEnd);
+            latest_ = row.values;
+            waiting_.clear();
+            throw;
+        }
+    }
+}
+
 // The working state of one header's group.
 struct Group {
     XString header;
@@ -112,7 +220,7 @@ public:
 
 private:
     void ExportGroup(Group& group, LineBuffer& lines);
-    void ReadRows(Group& group, LineBuffer& lines, sqlite::Query& select, sqlite::Query& mark);
+    void ReadRows(Group& group, LineBuffer& lines, sqlite::Query& select, GroupMarks& marks);
 
     ExportHost& host_;
     const CachedTable& twin_;
@@ -162,7 +270,7 @@ void TableExport::Run()
 void TableExport::ExportGroup(Group& group, LineBuffer& lines)
 {
     sqlite::Query select(database_);
-    sqlite::Query mark(database_);
+    std::unique_ptr<GroupMarks> marks;
     bool ownTransaction = false;
     try {
         select.Prepare(ChangedRowsSql(twin_, group.header).CStr());
@@ -173,11 +281,11 @@ void TableExport::ExportGroup(Group& group, LineBuffer& lines)
             database_.Execute("begin transaction");
             ownTransaction = true;
         }
-        mark.Prepare(MarkSql(twin_, group.header).CStr());
-        ReadRows(group, lines, select, mark);
+        marks = std::make_unique<GroupMarks>(database_, twin_, group.header);
+        ReadRows(group, lines, select, *marks);
         lines.Flush();
         if (group.markBuilt) {
-            lastUpdate_ = mark.ExpandedSql();
+            lastUpdate_ = marks->LatestSql();
         }
         if (ownTransaction) {
             ownTransaction = false;
@@ -191,7 +299,7 @@ void TableExport::ExportGroup(Group& group, LineBuffer& lines)
             database_.Execute("commit transaction");
         }
         if (group.markBuilt) {
-            lastUpdate_ = mark.ExpandedSql();
+            lastUpdate_ = marks->LatestSql();
         }
         lines.Flush();
         host_.Log(twin_.failureLevel, XString(twin_.failurePrefix) + DetailOf(e), "");
@@ -199,23 +307,28 @@ void TableExport::ExportGroup(Group& group, LineBuffer& lines)
     }
 }
 
-void TableExport::ReadRows(Group& group, LineBuffer& lines, sqlite::Query& select, sqlite::Query& mark)
+void TableExport::ReadRows(Group& group, LineBuffer& lines, sqlite::Query& select, GroupMarks& marks)
 {
     const int stdkey = select.FindColumn("stdkey");
     const int attdate = select.FindColumn("attdate");
     const int key = select.FindColumn(twin_.keyColumn);
     const int newcode = select.FindColumn("newcode");
+    const int rowid = select.FindColumn("rowid");
     const int details[] = {select.FindColumn("reason"), select.FindColumn("excused"),
                            select.FindColumn("absent"),  select.FindColumn("tardy"),
                            select.FindColumn("truant"),  select.FindColumn("discipline")};
+    MarkValues& latest = marks.Latest();
     while (select.Step()) {
         ++group.count;
-        XDate::Parse(XDateFormat("YYYY-MM-DD"), OrEmpty(select.StringColumn(attdate)), group.date);
-        const char* student = OrEmpty(select.StringColumn(stdkey));
+        const char* dateText = select.StringColumn(attdate);
+        XDate::Parse(XDateFormat("YYYY-MM-DD"), OrEmpty(dateText), group.date);
+        const char* studentValue = select.StringColumn(stdkey);
+        const char* student = OrEmpty(studentValue);
         if (target_.filterStudents && !host_.IsStudentIncluded(student)) {
             continue;
         }
-        const char* keyText = OrEmpty(select.StringColumn(key));
+        const char* keyValue = select.StringColumn(key);
+        const char* keyText = OrEmpty(keyValue);
         const char* code = OrEmpty(select.StringColumn(newcode));
         lines.Field(student);
         lines.Field(group.date.Format(target_.dateFormat).CStr());
@@ -226,22 +339,30 @@ void TableExport::ReadRows(Group& group, LineBuffer& lines, sqlite::Query& selec
         }
         lines.EndLine();
 
-        mark.Reset();
-        const XString isoDate = group.date.ToISO();
-        mark.BindText(1, student);
-        mark.BindText(2, isoDate.CStr());
-        mark.BindText(3, keyText);
-        mark.BindText(4, code);
-        mark.BindText(5, group.header.CStr());
+        latest.student = student;
+        latest.date = group.date.ToISO().CStr();
+        latest.key = keyText;
+        latest.code = code;
         group.markBuilt = true;
-        // Once a mark finds no row the group's later rows are only written:
-        // they stay changed and go again next run.
         if (group.marking) {
             ExportStep("mark");
-            mark.Step();
-            group.marking = mark.Changes() > 0;
+            // The row's own statement finds the row when the values it
+            // compares are the row's own: it waits to be marked with others.
+            // Any other row's statement runs at once, after those waiting,
+            // and decides whether the group's marking goes on.
+            if (studentValue != nullptr && keyValue != nullptr && dateText != nullptr && latest.date == dateText) {
+                marks.Queue(select.StringColumn(rowid), lines.Size());
+            } else {
+                marks.Run(lines);
+                group.marking = marks.MarkLatest();
+            }
+        }
+        if (lines.Full() || marks.Full()) {
+            marks.Run(lines);
+            lines.Flush();
         }
     }
+    marks.Run(lines);
 }
 
 }  // namespace

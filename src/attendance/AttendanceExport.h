@@ -68,9 +68,15 @@ struct ExportTarget {
 void ExportTable(ExportHost& host, const CachedTable& twin, ExportTarget& target);
 
 // The statements of the group of one header name, as the export runs them.
-// The SELECT of its changed rows holds the header name as a quoted literal.
+// The SELECT of its changed rows holds the header name as a quoted literal
+// and also reads each row's rowid.
 XString ChangedRowsSql(const CachedTable& twin, const XString& header);
-// The marking UPDATE: oldcode becomes newcode in the rows whose stdkey,
+// The marking UPDATE of many rows at once: oldcode becomes newcode in the
+// rows whose rowid is one of ?1 to ?count (a NULL matches none). The export
+// marks up to kRowsMarkedTogether rows with one.
+XString MarkRowsSql(const CachedTable& twin, int count);
+constexpr int kRowsMarkedTogether = 256;
+// The marking UPDATE of one row, by its values: oldcode becomes newcode in the rows whose stdkey,
 // attdate, key column and newcode equal ?1 to ?4 and whose header equals ?5
 // or, in the default header's group, is empty.
 XString MarkSql(const CachedTable& twin, const XString& header);

@@ -2,6 +2,8 @@
 // marking UPDATE.
 #include "attendance/AttendanceExport.h"
 
+#include <string>
+
 #include "utility/Sqlite.h"
 
 namespace Attendance {
@@ -9,12 +11,13 @@ namespace Attendance {
 namespace {
 
 // Changed rows of one header; the default header also takes the empty one.
-// The header name is passed as a quoted literal.
+// The header name is passed as a quoted literal. The rowid lets the rows be
+// marked by it.
 const char kSelect[] =
-    "SELECT %s, %s, %s, %s, %s, %s, %s, %s, %s, %s, %s FROM %s WHERE %s IS NOT NULL AND (%s <> %s OR %s IS NULL) "
+    "SELECT %s, %s, %s, %s, %s, %s, %s, %s, %s, %s, %s, rowid FROM %s WHERE %s IS NOT NULL AND (%s <> %s OR %s IS NULL) "
     "AND %s = %s";
 const char kDefaultSelect[] =
-    "SELECT %s, %s, %s, %s, %s, %s, %s, %s, %s, %s, %s FROM %s WHERE %s IS NOT NULL AND (%s <> %s OR %s IS NULL) "
+    "SELECT %s, %s, %s, %s, %s, %s, %s, %s, %s, %s, %s, rowid FROM %s WHERE %s IS NOT NULL AND (%s <> %s OR %s IS NULL) "
     "AND (%s = %s OR %s = '')";
 // The marking statement binds every value it compares.
 const char kMark[] =
@@ -44,6 +47,16 @@ XString ChangedRowsSql(const CachedTable& twin, const XString& header)
                "tardy", "truant", "discipline", twin.keyColumn, "oldcode", "newcode", twin.table, "newcode", "newcode",
                "oldcode", "oldcode", "header", header.SingleQuoted().CStr(), "header");
     return XString(sql.Get());
+}
+
+XString MarkRowsSql(const CachedTable& twin, int count)
+{
+    std::string sql = std::string("UPDATE ") + twin.table + " SET oldcode = newcode WHERE rowid IN (";
+    for (int i = 1; i <= count; ++i) {
+        sql += (i > 1 ? ", ?" : "?") + std::to_string(i);
+    }
+    sql += ")";
+    return XString(sql.c_str());
 }
 
 XString MarkSql(const CachedTable& twin, const XString& header)

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -216,6 +217,71 @@ TEST_F(AttendanceExportTest, DatabaseErrorEndsOnlyItsGroup)
                               "'2010-09-07' AND timeframe = '' AND newcode = 'A' "
                               "AND +header IN ('AttTimeFrameRef', '')"));
 }
+
+// Rows are marked many to a statement; a group longer than one statement
+// must end as marking row by row would leave it when row 400 of 600 cannot
+// be marked. Refused: the rows before it stay marked, the rows after it are
+// neither written nor marked. Not found by its own statement (its stored
+// date is not a date): marking stops there and the rest is only written.
+struct LongGroupCase {
+    const char* fault;
+    int written;
+    int marked;
+    int logLevel;
+    const char* log;
+};
+
+class LongGroupTest : public AttendanceExportTest, public ::testing::WithParamInterface<LongGroupCase> {};
+
+TEST_P(LongGroupTest, EndsAsRowByRowMarkingWould)
+{
+    const LongGroupCase& c = GetParam();
+    const std::string fault = c.fault;
+    job.attendanceDb_.Execute(
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 600) "
+        "INSERT INTO PERIOD_ATT (stdkey, attdate, perkey, header, newcode) SELECT i, CASE WHEN i = 400 AND %s "
+        "THEN 'someday' ELSE '2010-09-07' END, 'P1', 'AttPerRef', 'A' FROM n",
+        fault == "not a date" ? "1" : "0");
+    if (fault == "refused") {
+        job.attendanceDb_.Execute("CREATE TRIGGER refuse BEFORE UPDATE OF oldcode ON PERIOD_ATT WHEN NEW.stdkey = "
+                                  "'400' BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    }
+
+    const std::string sections = ExportAndFinish();
+
+    std::vector<std::string> written;
+    for (size_t start = 0, end; (end = sections.find("\tP1\tA\t", start)) != std::string::npos; start = end + 1) {
+        const size_t lineStart = sections.rfind("\r\n", end) + 2;
+        written.push_back(sections.substr(lineStart, sections.find('\t', lineStart) - lineStart));
+    }
+    ASSERT_EQ(static_cast<size_t>(c.written), written.size());
+    const std::vector<std::string> codes = Codes("PERIOD_ATT");
+    ASSERT_EQ(600u, codes.size());
+    for (int i = 0; i < 600; ++i) {
+        if (i < c.written) {
+            ASSERT_EQ(std::to_string(i + 1), written[i]) << "line " << i;
+        }
+        ASSERT_EQ(std::to_string(i + 1) + (i < c.marked ? ":A:A" : ":<null>:A"), codes[i]) << "row " << i;
+    }
+    if (c.log != nullptr) {
+        EXPECT_TRUE(job.HasLog(c.logLevel, c.log)) << c.log;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, LongGroupTest,
+    ::testing::Values(LongGroupCase{"none", 600, 600, 0, nullptr},
+                      LongGroupCase{"refused", 400, 399, 9,
+                                    "Update Query: UPDATE PERIOD_ATT SET oldcode = newcode WHERE stdkey = '400' AND "
+                                    "attdate = '2010-09-07' AND perkey = 'P1' AND newcode = 'A' AND +header IN "
+                                    "('AttPerRef', '')"},
+                      LongGroupCase{"not a date", 600, 399, 7,
+                                    "CreateStudentPeriodAttendanceFromDB At least 1 update failed."}),
+    [](const ::testing::TestParamInfo<LongGroupCase>& info) {
+        std::string name = info.param.fault;
+        std::replace(name.begin(), name.end(), ' ', '_');
+        return name;
+    });
 
 TEST_F(AttendanceExportTest, RejectedStudentsAreCountedButNeitherWrittenNorMarked)
 {
