@@ -295,6 +295,15 @@ void TableExport::ExportGroup(Group& group, LineBuffer& lines)
                          " records.", "");
         select.Finalize();
     } catch (const XException& e) {
+        // The rows written before the failure are marked, as they would have
+        // been one by one; a mark failing as well ends the lines there.
+        if (marks != nullptr) {
+            try {
+                marks->Run(lines);
+            } catch (const XException&) {
+                // Reported as the group's failure below.
+            }
+        }
         if (ownTransaction) {
             database_.Execute("commit transaction");
         }

@@ -399,4 +399,45 @@ TEST_F(AttendanceExportTest, FailedWriteKeepsEveryMarkFromBeingCommitted)
     job.updateFile_ = nullptr;
 }
 
+// A failure while the rows are read, here the student hook's: the rows
+// written before it are marked, as marking each row when written left them.
+TEST_F(AttendanceExportTest, RowsWrittenBeforeAReadFailureAreMarked)
+{
+    Seed("DAILY_ATT", "('1', '2010-09-07', '', '', NULL, 'A'), ('2', '2010-09-07', '', '', NULL, 'A'), "
+                      "('3', '2010-09-07', '', '', NULL, 'A'), ('4', '2010-09-07', '', '', NULL, 'A')");
+    struct FailingHost : Attendance::ExportHost {
+        explicit FailingHost(AttendanceJob& owner) : job(owner) {}
+        void Log(int level, const XString& message, const XString& method) override { job.Log(level, message, method); }
+        void PutJobText(const XString&) override {}
+        void StartSection(const XString&, const XString&, const std::vector<XString>&) override {}
+        bool IsStudentIncluded(const XString& studentKey) override
+        {
+            if (ToStd(studentKey) == "3") {
+                ThrowError(0, "student unreadable");
+            }
+            return true;
+        }
+        void StampUpdate() override {}
+        void EndSection() override {}
+        AttendanceJob& job;
+    } host(job);
+    Attendance::SentMarks marks;
+    marks.Begin(job.attendanceDb_);
+    Attendance::ExportTarget target{job.attendanceDb_, job.updateFile, "dd/mm/yyyy", job.attendanceHeaderNames_,
+                                    marks, true};
+
+    Attendance::ExportTable(host, Attendance::kDailyAttendance, target);
+    std::string finalName = job.updateFile.GetSpec().path;
+    finalName.resize(finalName.size() - 4);
+    marks.Publish(job.updateFile, XFileSpec(finalName.c_str()));
+
+    const std::string bytes = ReadFileBytes(finalName);
+    EXPECT_NE(std::string::npos, bytes.find("1\t07/09/2010\t\tA\tR1\t"));
+    EXPECT_NE(std::string::npos, bytes.find("2\t07/09/2010\t\tA\tR2\t"));
+    EXPECT_EQ(std::string::npos, bytes.find("3\t07/09/2010"));
+    EXPECT_EQ((std::vector<std::string>{"1:A:A", "2:A:A", "3:<null>:A", "4:<null>:A"}), Codes("DAILY_ATT"));
+    EXPECT_TRUE(job.HasLog(8, "CreateStudentDailyAttendanceFromDB Error: "));
+    job.updateFile_ = nullptr;
+}
+
 }  // namespace
