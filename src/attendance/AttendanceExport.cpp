@@ -359,7 +359,9 @@ void TableExport::ReadRows(Group& group, LineBuffer& lines, sqlite::Query& selec
             // compares are the row's own: it waits to be marked with others.
             // Any other row's statement runs at once, after those waiting,
             // and decides whether the group's marking goes on.
-            if (studentValue != nullptr && keyValue != nullptr && dateText != nullptr && latest.date == dateText) {
+            const bool findsItself =
+                studentValue != nullptr && keyValue != nullptr && dateText != nullptr && latest.date == dateText;
+            if (findsItself) {
                 marks.Queue(select.StringColumn(rowid), lines.Size());
             } else {
                 marks.Run(lines);

@@ -76,9 +76,9 @@ XString ChangedRowsSql(const CachedTable& twin, const XString& header);
 // marks up to kRowsMarkedTogether rows with one.
 XString MarkRowsSql(const CachedTable& twin, int count);
 constexpr int kRowsMarkedTogether = 256;
-// The marking UPDATE of one row, by its values: oldcode becomes newcode in the rows whose stdkey,
-// attdate, key column and newcode equal ?1 to ?4 and whose header equals ?5
-// or, in the default header's group, is empty.
+// The marking UPDATE of one row, by its values: oldcode becomes newcode in
+// the rows whose stdkey, attdate, key column and newcode equal ?1 to ?4 and
+// whose header equals ?5 or, in the default header's group, is empty.
 XString MarkSql(const CachedTable& twin, const XString& header);
 
 }  // namespace Attendance

@@ -14,11 +14,11 @@ namespace {
 // The header name is passed as a quoted literal. The rowid lets the rows be
 // marked by it.
 const char kSelect[] =
-    "SELECT %s, %s, %s, %s, %s, %s, %s, %s, %s, %s, %s, rowid FROM %s WHERE %s IS NOT NULL AND (%s <> %s OR %s IS NULL) "
-    "AND %s = %s";
+    "SELECT %s, %s, %s, %s, %s, %s, %s, %s, %s, %s, %s, rowid FROM %s "
+    "WHERE %s IS NOT NULL AND (%s <> %s OR %s IS NULL) AND %s = %s";
 const char kDefaultSelect[] =
-    "SELECT %s, %s, %s, %s, %s, %s, %s, %s, %s, %s, %s, rowid FROM %s WHERE %s IS NOT NULL AND (%s <> %s OR %s IS NULL) "
-    "AND (%s = %s OR %s = '')";
+    "SELECT %s, %s, %s, %s, %s, %s, %s, %s, %s, %s, %s, rowid FROM %s "
+    "WHERE %s IS NOT NULL AND (%s <> %s OR %s IS NULL) AND (%s = %s OR %s = '')";
 // The marking statement binds every value it compares.
 const char kMark[] =
     "UPDATE %s SET oldcode = newcode WHERE stdkey = ?1 AND attdate = ?2 AND %s = ?3 AND newcode = ?4 AND header = ?5";

@@ -5,6 +5,8 @@
 #include <initializer_list>
 #include <string>
 
+#include "utility/ScopeExit.h"
+
 namespace {
 
 const char kInsertFormat[] =
@@ -65,10 +67,8 @@ void Bind(sqlite::Query& query, std::initializer_list<const char*> values)
 // Steps a statement bound by Bind once; it is rewound however the step ends.
 int StepOnce(sqlite::Query& query)
 {
-    struct Rewinder {
-        sqlite::Query& query;
-        ~Rewinder() { Attendance::Rewind(query); }
-    } rewinder{query};
+    const auto rewind = [&query] { Attendance::Rewind(query); };
+    const ScopeExit<decltype(rewind)> rewinder(rewind);
     query.Step();
     return query.Changes();
 }

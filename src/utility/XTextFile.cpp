@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "utility/ScopeExit.h"
+
 namespace {
 
 constexpr int kTokenGrowth = 255;
@@ -90,10 +92,8 @@ void XTextFile::EndLine()
     atLineStart = true;
     // Written or not, the line is done with: a failed write is not repeated
     // by the next line.
-    struct Done {
-        std::string& line;
-        ~Done() { line.clear(); }
-    } done{pendingLine};
+    const auto clear = [this] { pendingLine.clear(); };
+    const ScopeExit<decltype(clear)> done(clear);
     WriteBytes(pendingLine.data(), static_cast<std::uint32_t>(pendingLine.size()));
 }
 

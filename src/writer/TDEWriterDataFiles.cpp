@@ -1,8 +1,7 @@
 // TDEWriter: the rows of a table, into its data file or the update file.
 #include "writer/TDEWriter.h"
 
-#include <utility>
-
+#include "utility/ScopeExit.h"
 #include "utility/XException.h"
 #include "utility/XTextFile.h"
 #include "writer/DataAccessField.h"
@@ -35,26 +34,6 @@ void RemoveUnfinishedUpdateFiles(const XFileSpec& folder)
         entry.Delete();
     }
 }
-
-// Runs its action when the scope is left, unless dismissed.
-template <class Action>
-class ScopeExit {
-public:
-    explicit ScopeExit(Action action) : action_(std::move(action)) {}
-    ~ScopeExit()
-    {
-        if (active_) {
-            action_();
-        }
-    }
-    ScopeExit(const ScopeExit&) = delete;
-    ScopeExit& operator=(const ScopeExit&) = delete;
-    void Dismiss() { active_ = false; }
-
-private:
-    Action action_;
-    bool active_ = true;
-};
 
 // A TAB, CR or LF left in a value would split the host's record.
 XString SingleLine(const XString& value)

@@ -320,22 +320,26 @@ TEST_F(AttendanceExportTest, FinalNameTakenLeavesTheRowsToBeSentAgain)
     EXPECT_EQ((std::vector<std::string>{"1:<null>:A"}), Codes("DAILY_ATT"));
 }
 
+// The job as the export's host, with no sections of its own; every student
+// is included unless a test says otherwise.
+struct JobHost : Attendance::ExportHost {
+    explicit JobHost(AttendanceJob& owner) : job(owner) {}
+    void Log(int level, const XString& message, const XString& method) override { job.Log(level, message, method); }
+    void PutJobText(const XString&) override {}
+    void StartSection(const XString&, const XString&, const std::vector<XString>&) override {}
+    bool IsStudentIncluded(const XString&) override { return true; }
+    void StampUpdate() override {}
+    void EndSection() override {}
+    AttendanceJob& job;
+};
+
 TEST_F(AttendanceExportTest, PeriodExportCommitsOnlyATransactionItBegan)
 {
     Seed("PERIOD_ATT", "('1', '2010-09-07', 'P1', 'AttPerRef', NULL, 'A')");
     NullLog log;
     Attendance::SentMarks none;
     Attendance::ExportTarget target{job.attendanceDb_, job.updateFile, "dd/mm/yyyy", job.attendanceNames_, none, false};
-    struct Host : Attendance::ExportHost {
-        explicit Host(AttendanceJob& owner) : job(owner) {}
-        void Log(int level, const XString& message, const XString& method) override { job.Log(level, message, method); }
-        void PutJobText(const XString&) override {}
-        void StartSection(const XString&, const XString&, const std::vector<XString>&) override {}
-        bool IsStudentIncluded(const XString&) override { return true; }
-        void StampUpdate() override {}
-        void EndSection() override {}
-        AttendanceJob& job;
-    } host(job);
+    JobHost host(job);
 
     Attendance::ExportTable(host, Attendance::kPeriodAttendance, target);
     EXPECT_EQ((std::vector<std::string>{"1:A:A"}), Codes("PERIOD_ATT"));
@@ -349,17 +353,15 @@ TEST_F(AttendanceExportTest, PeriodExportCommitsOnlyATransactionItBegan)
 
 // A job whose update file fails once: closed when a student is asked about,
 // opened again (appending) when the export logs the failure.
-struct FlakyFileHost : Attendance::ExportHost {
-    FlakyFileHost(AttendanceJob& owner, XTextFile& updateFile) : job(owner), file(updateFile) {}
+struct FlakyFileHost : JobHost {
+    FlakyFileHost(AttendanceJob& owner, XTextFile& updateFile) : JobHost(owner), file(updateFile) {}
     void Log(int level, const XString& message, const XString& method) override
     {
         if (ToStd(message).find(" Error: ") != std::string::npos) {
             file.Open(spec, XFile::kModeWrite | XFile::kModeAppend, false);
         }
-        job.Log(level, message, method);
+        JobHost::Log(level, message, method);
     }
-    void PutJobText(const XString&) override {}
-    void StartSection(const XString&, const XString&, const std::vector<XString>&) override {}
     bool IsStudentIncluded(const XString& studentKey) override
     {
         if (ToStd(studentKey) == "2") {
@@ -368,35 +370,39 @@ struct FlakyFileHost : Attendance::ExportHost {
         }
         return true;
     }
-    void StampUpdate() override {}
-    void EndSection() override {}
 
-    AttendanceJob& job;
     XTextFile& file;
     XFileSpec spec;
 };
+
+// Exports the daily table through host inside the export's marks, with the
+// student hook asked, then publishes the update file; its final name.
+std::string ExportDailyAndPublish(AttendanceJob& job, Attendance::ExportHost& host)
+{
+    Attendance::SentMarks marks;
+    marks.Begin(job.attendanceDb_);
+    Attendance::ExportTarget target{job.attendanceDb_, job.updateFile, "dd/mm/yyyy", job.attendanceHeaderNames_,
+                                    marks, true};
+    Attendance::ExportTable(host, Attendance::kDailyAttendance, target);
+    std::string finalName = job.updateFile.GetSpec().path;
+    finalName.resize(finalName.size() - 4);
+    marks.Publish(job.updateFile, XFileSpec(finalName.c_str()));
+    job.updateFile_ = nullptr;
+    return finalName;
+}
 
 TEST_F(AttendanceExportTest, FailedWriteKeepsEveryMarkFromBeingCommitted)
 {
     job.attendanceHeaderNames_.Add(new XString("AttTimeSlot"));
     Seed("DAILY_ATT", "('1', '2010-09-07', '', '', NULL, 'A'), ('2', '2010-09-07', '', '', NULL, 'A'), "
                       "('3', '2010-09-07', '1', 'AttTimeSlot', NULL, 'T')");
-    Attendance::SentMarks marks;
-    marks.Begin(job.attendanceDb_);
-    Attendance::ExportTarget target{job.attendanceDb_, job.updateFile, "dd/mm/yyyy", job.attendanceHeaderNames_,
-                                    marks, true};
     FlakyFileHost host(job, job.updateFile);
 
-    Attendance::ExportTable(host, Attendance::kDailyAttendance, target);
-    EXPECT_EQ((std::vector<std::string>{"1:<null>:A", "2:<null>:A", "3:<null>:T"}), Codes("DAILY_ATT"));
-    std::string finalName = job.updateFile.GetSpec().path;
-    finalName.resize(finalName.size() - 4);
-    marks.Publish(job.updateFile, XFileSpec(finalName.c_str()));
+    const std::string finalName = ExportDailyAndPublish(job, host);
 
     EXPECT_TRUE(job.HasLog(8, "CreateStudentDailyAttendanceFromDB Error: "));
     EXPECT_NE(std::string::npos, ReadFileBytes(finalName).find("3\t07/09/2010\t1\tT"));
     EXPECT_EQ((std::vector<std::string>{"1:<null>:A", "2:<null>:A", "3:<null>:T"}), Codes("DAILY_ATT"));
-    job.updateFile_ = nullptr;
 }
 
 // A failure while the rows are read, here the student hook's: the rows
@@ -405,11 +411,8 @@ TEST_F(AttendanceExportTest, RowsWrittenBeforeAReadFailureAreMarked)
 {
     Seed("DAILY_ATT", "('1', '2010-09-07', '', '', NULL, 'A'), ('2', '2010-09-07', '', '', NULL, 'A'), "
                       "('3', '2010-09-07', '', '', NULL, 'A'), ('4', '2010-09-07', '', '', NULL, 'A')");
-    struct FailingHost : Attendance::ExportHost {
-        explicit FailingHost(AttendanceJob& owner) : job(owner) {}
-        void Log(int level, const XString& message, const XString& method) override { job.Log(level, message, method); }
-        void PutJobText(const XString&) override {}
-        void StartSection(const XString&, const XString&, const std::vector<XString>&) override {}
+    struct FailingHost : JobHost {
+        using JobHost::JobHost;
         bool IsStudentIncluded(const XString& studentKey) override
         {
             if (ToStd(studentKey) == "3") {
@@ -417,19 +420,9 @@ TEST_F(AttendanceExportTest, RowsWrittenBeforeAReadFailureAreMarked)
             }
             return true;
         }
-        void StampUpdate() override {}
-        void EndSection() override {}
-        AttendanceJob& job;
     } host(job);
-    Attendance::SentMarks marks;
-    marks.Begin(job.attendanceDb_);
-    Attendance::ExportTarget target{job.attendanceDb_, job.updateFile, "dd/mm/yyyy", job.attendanceHeaderNames_,
-                                    marks, true};
 
-    Attendance::ExportTable(host, Attendance::kDailyAttendance, target);
-    std::string finalName = job.updateFile.GetSpec().path;
-    finalName.resize(finalName.size() - 4);
-    marks.Publish(job.updateFile, XFileSpec(finalName.c_str()));
+    const std::string finalName = ExportDailyAndPublish(job, host);
 
     const std::string bytes = ReadFileBytes(finalName);
     EXPECT_NE(std::string::npos, bytes.find("1\t07/09/2010\t\tA\tR1\t"));
@@ -437,7 +430,6 @@ TEST_F(AttendanceExportTest, RowsWrittenBeforeAReadFailureAreMarked)
     EXPECT_EQ(std::string::npos, bytes.find("3\t07/09/2010"));
     EXPECT_EQ((std::vector<std::string>{"1:A:A", "2:A:A", "3:<null>:A", "4:<null>:A"}), Codes("DAILY_ATT"));
     EXPECT_TRUE(job.HasLog(8, "CreateStudentDailyAttendanceFromDB Error: "));
-    job.updateFile_ = nullptr;
 }
 
 }  // namespace
