@@ -41,6 +41,12 @@ std::int64_t MonotonicMilliseconds()
     return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
+void Sleep(int milliseconds)
+{
+    const timespec wait{milliseconds / 1000, static_cast<long>(milliseconds % 1000) * 1000000};
+    nanosleep(&wait, nullptr);
+}
+
 std::string OperatingSystemName()
 {
     utsname name{};

@@ -21,6 +21,9 @@ LocalTime NowLocal();
 // Milliseconds of a clock that never goes backwards; only differences count.
 std::int64_t MonotonicMilliseconds();
 
+// Waits about that long; a signal that arrives ends the wait early.
+void Sleep(int milliseconds);
+
 // The kernel's name and release, such as "Linux 6.1.0-18-amd64"; "Unknown"
 // when the kernel does not tell.
 std::string OperatingSystemName();

@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <utility>
 
 #include <dirent.h>
 #include <fcntl.h>
 #include <fnmatch.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -99,6 +102,107 @@ bool IsDotOrDotDot(const char* name)
     return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
 }
 
+// OpenFile's refusal of what stands at path, or 0 for a regular file or
+// nothing.
+int RefusedEntry(const std::string& path)
+{
+    struct stat info {};
+    if (lstat(path.c_str(), &info) != 0) {
+        return 0;
+    }
+    if (S_ISLNK(info.st_mode)) {
+        return kErrorSymbolicLink;
+    }
+    if (S_ISDIR(info.st_mode)) {
+        return EISDIR;
+    }
+    return S_ISREG(info.st_mode) ? 0 : kErrorNotRegularFile;
+}
+
+std::string PartialPath(const std::string& path)
+{
+    return path + kPartialSuffix;
+}
+
+std::string FolderOf(const std::string& path)
+{
+    const std::string::size_type slash = path.rfind('/');
+    if (slash == std::string::npos) {
+        return ".";
+    }
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// rename(2) that never replaces: RENAME_NOREPLACE where the file system has
+// it, otherwise link(2), which fails on an existing name as well.
+int RenameNoReplace(const std::string& from, const std::string& to)
+{
+    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
+        return 0;
+    }
+    if (errno != EINVAL && errno != ENOSYS) {
+        return errno;
+    }
+    if (link(from.c_str(), to.c_str()) != 0) {
+        return errno;
+    }
+    unlink(from.c_str());
+    return 0;
+}
+
+#ifdef KORVADEL_TEST_KILL
+// Test builds only: KORVADEL_TEST_KILL_AT="<file name>:<n>" kills the
+// process (SIGKILL) just before its n-th write into the partial file of
+// that name, and "<file name>:rename" just before that file takes its name,
+// so a test can stop a whole run at an exact moment of a replacement.
+struct KillPoint {
+    int fd = -1;
+    long count = 0;  // 0: at the rename
+    long writes = 0;
+};
+KillPoint g_killPoint;
+
+void WatchPartial(int fd, const std::string& path)
+{
+    const char* at = std::getenv("KORVADEL_TEST_KILL_AT");
+    const char* colon = at != nullptr ? std::strrchr(at, ':') : nullptr;
+    if (colon == nullptr) {
+        return;
+    }
+    const std::string name = "/" + std::string(at, colon);
+    if (path.size() >= name.size() && path.compare(path.size() - name.size(), name.size(), name) == 0) {
+        g_killPoint = {fd, std::strcmp(colon + 1, "rename") == 0 ? 0 : std::strtol(colon + 1, nullptr, 10), 0};
+    }
+}
+
+void KillBeforeWrite(int fd)
+{
+    if (fd >= 0 && fd == g_killPoint.fd && g_killPoint.count > 0 && ++g_killPoint.writes == g_killPoint.count) {
+        kill(getpid(), SIGKILL);
+    }
+}
+
+void KillBeforeRename(int fd)
+{
+    if (fd >= 0 && fd == g_killPoint.fd && g_killPoint.count == 0) {
+        kill(getpid(), SIGKILL);
+    }
+}
+
+// The descriptor's number goes to the next file opened.
+void ForgetPartial(int fd)
+{
+    if (fd == g_killPoint.fd) {
+        g_killPoint.fd = -1;
+    }
+}
+#else
+void WatchPartial(int, const std::string&) {}
+void KillBeforeWrite(int) {}
+void KillBeforeRename(int) {}
+void ForgetPartial(int) {}
+#endif
+
 }  // namespace
 
 void FileDescriptor::Reset(int fd)
@@ -121,17 +225,8 @@ int OpenFile(const std::string& path, bool read, bool write, OpenCreation creati
              FileDescriptor& out)
 {
     // Refused before opening, so a device is never touched at all.
-    struct stat info {};
-    if (lstat(path.c_str(), &info) == 0) {
-        if (S_ISLNK(info.st_mode)) {
-            return kErrorSymbolicLink;
-        }
-        if (S_ISDIR(info.st_mode)) {
-            return EISDIR;
-        }
-        if (!S_ISREG(info.st_mode)) {
-            return kErrorNotRegularFile;
-        }
+    if (const int refused = RefusedEntry(path)) {
+        return refused;
     }
     // O_NOFOLLOW and O_NONBLOCK hold against an entry replaced since: a FIFO
     // neither blocks the open nor passes the check that follows.
@@ -159,6 +254,7 @@ int OpenFile(const std::string& path, bool read, bool write, OpenCreation creati
     }
     FileDescriptor opened;
     opened.Reset(fd);
+    struct stat info {};
     if (fstat(fd, &info) != 0) {
         return errno;
     }
@@ -195,6 +291,7 @@ int ReadFully(int fd, void* buffer, std::size_t count, std::size_t& done)
 
 int WriteFully(int fd, const void* bytes, std::size_t count)
 {
+    KillBeforeWrite(fd);
     const char* in = static_cast<const char*>(bytes);
     std::size_t done = 0;
     while (done < count) {
@@ -261,6 +358,84 @@ int SyncFolder(const std::string& path)
 int RenameEntry(const std::string& from, const std::string& to)
 {
     return rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+}
+
+int OpenPartial(const std::string& path, FileDescriptor& out)
+{
+    // What the file replaces must be a file: a link or a FIFO there is
+    // refused as OpenFile refuses it, not silently replaced.
+    if (const int refused = RefusedEntry(path)) {
+        return refused;
+    }
+    const int error = OpenFile(PartialPath(path), false, true, OpenCreation::kCreateAlways, out);
+    if (error == 0) {
+        WatchPartial(out.Get(), path);
+    }
+    return error;
+}
+
+int PublishPartial(FileDescriptor& file, const std::string& path, Publication how)
+{
+    const std::string partial = PartialPath(path);
+    int error = SyncFile(file.Get());
+    if (error == 0) {
+        KillBeforeRename(file.Get());
+    }
+    ForgetPartial(file.Get());
+    if (error == 0) {
+        // Some file systems (NFS) report a failed delayed write only here.
+        error = close(file.Release()) == 0 ? 0 : errno;
+    }
+    if (error == 0) {
+        error = how == Publication::kReplace ? RenameEntry(partial, path) : RenameNoReplace(partial, path);
+    }
+    if (error != 0) {
+        file.Reset();
+        unlink(partial.c_str());
+        return error;
+    }
+    // Best effort: some file systems cannot sync a folder, and the rename
+    // itself has happened.
+    SyncFolder(FolderOf(path));
+    return 0;
+}
+
+int WriteWhole(const std::string& path, const void* bytes, std::size_t count, Publication how)
+{
+    FileDescriptor file;
+    int error = OpenPartial(path, file);
+    if (error != 0) {
+        return error;
+    }
+    error = WriteFully(file.Get(), bytes, count);
+    if (error != 0) {
+        DiscardPartial(file, path);
+        return error;
+    }
+    return PublishPartial(file, path, how);
+}
+
+void DiscardPartial(FileDescriptor& file, const std::string& path)
+{
+    ForgetPartial(file.Get());
+    file.Reset();
+    unlink(PartialPath(path).c_str());
+}
+
+int RemovePartialFiles(const std::string& folder)
+{
+    std::vector<FolderEntry> entries;
+    int error = ListFolder(folder, std::string("*") + kPartialSuffix, entries);
+    for (const FolderEntry& entry : entries) {
+        // Only a file or a link: a folder of that name is no partial file.
+        if (entry.kind != EntryKind::kFolder && entry.kind != EntryKind::kOther) {
+            const int removed = RemoveFile(folder + "/" + entry.name);
+            if (error == 0) {
+                error = removed;
+            }
+        }
+    }
+    return error;
 }
 
 int RemoveFile(const std::string& path)

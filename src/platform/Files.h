@@ -68,6 +68,35 @@ int SyncFile(int fd);
 int SyncFolder(const std::string& path);
 
 int RenameEntry(const std::string& from, const std::string& to);
+
+// A file that replaces another is written whole under a partial name (its
+// own name and this suffix, in the same folder) and only then takes its
+// name, so a reader, or a process killed at any moment, finds the old file
+// whole or the new one whole.
+constexpr char kPartialSuffix[] = ".partial";
+
+// Opens the partial file of path for writing, created or truncated. The
+// refusals of OpenFile apply to both names: a link, FIFO or folder at path
+// is never replaced.
+int OpenPartial(const std::string& path, FileDescriptor& out);
+
+enum class Publication {
+    kReplace,       // whatever stands at the name is replaced
+    kKeepExisting,  // fails with EEXIST when anything stands at the name
+};
+
+// Syncs the partial file of path, closes it, gives it the name path and
+// makes the new name durable (a folder that cannot be synced is passed
+// over). On failure the partial file is removed and the descriptor closed.
+int PublishPartial(FileDescriptor& file, const std::string& path, Publication how);
+// The three steps above for bytes at hand: the file at path then holds
+// exactly them, or is as it was.
+int WriteWhole(const std::string& path, const void* bytes, std::size_t count, Publication how);
+// Closes the descriptor and removes the partial file of path.
+void DiscardPartial(FileDescriptor& file, const std::string& path);
+// Removes the partial files in folder, which only a process that ended
+// before completing them leaves; the first failure is returned.
+int RemovePartialFiles(const std::string& folder);
 // Removes a file or a symbolic link (never what the link points to).
 int RemoveFile(const std::string& path);
 // Mode 0777 less the umask.
