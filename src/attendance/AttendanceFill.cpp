@@ -1,6 +1,8 @@
 // The fill's windows and its loop over them.
 #include "attendance/AttendanceFill.h"
 
+#include "utility/StopRequest.h"
+
 namespace Attendance {
 
 namespace {
@@ -89,6 +91,7 @@ void Fill(FillSource& source, FillTarget& target, XDate updateDate, XDate school
             }
             log.Log(9, "Write Attendance Table: Table Opened", "");
             for (bool more = source.GetFirstRecord(); more; more = source.GetNextRecord()) {
+                ThrowIfStopRequested();
                 if (!source.IncludeRecord()) {
                     continue;
                 }

@@ -35,19 +35,16 @@ void SentMarks::Finish(const char* statement)
     }
 }
 
-void SentMarks::Publish(XFile& file, const XFileSpec& finalName)
+void SentMarks::Publish(XFile& file)
 {
     try {
         ExportStep("sync");
         file.Sync();
-        const XFileSpec written = file.GetSpec();
-        file.Close();
-        // Replacing a complete update file would lose the rows it carries.
-        if (finalName.Exists()) {
-            ThrowError(0, "Update file exists already: %s", finalName.path);
-        }
         ExportStep("rename");
-        written.Rename(finalName);
+        // Replacing a complete update file would lose the rows it carries.
+        if (!file.Commit(platform::Publication::kKeepExisting)) {
+            ThrowError(0, "Update file exists already: %s", file.GetSpec().path);
+        }
     } catch (const XException&) {
         file.Close();
         Abandon();

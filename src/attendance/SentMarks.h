@@ -1,7 +1,7 @@
 #pragma once
 // SentMarks holds the marks of an export (oldcode set to newcode for every
 // row written) in one transaction of the cache, open until the update file
-// that carries those rows is complete under its final name. A crash before
+// that carries those rows is complete under its name. A crash before
 // that rolls the marks back, so the rows are sent again; a marked row is
 // never missing from every complete update file. It borrows the database.
 
@@ -37,11 +37,12 @@ public:
     // committed.
     void Spoil() { spoiled_ = true; }
 
-    // Syncs and closes the file, renames it to the final name (which must
-    // not exist), then commits the marks, or rolls them back when spoiled. A
-    // failure before the rename rolls the marks back and throws XException;
-    // a failed commit throws sqlite::SqlError after the rename.
-    void Publish(XFile& file, const XFileSpec& finalName);
+    // Syncs the file (written with XFile::kModeReplace), gives it its name
+    // (which must not be taken), then commits the marks, or rolls them back
+    // when spoiled. A failure before the name is given rolls the marks back,
+    // removes the file and throws XException; a failed commit throws
+    // sqlite::SqlError after it.
+    void Publish(XFile& file);
     // Rolls open marks back; never throws.
     void Abandon();
 

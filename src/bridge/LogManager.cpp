@@ -1,5 +1,6 @@
 #include "bridge/LogManager.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <exception>
 
@@ -151,8 +152,7 @@ bool LogManager::setupLogFile()
     const QString fileName = prefix + QStringLiteral("-") +
                              QDate::currentDate().toString(LogConstant::FileDateFormat) +
                              QStringLiteral(".log");
-    // The path reaches the file object as Latin-1: other characters become '?'.
-    const QString path = QString::fromLatin1(logDir->filePath(fileName).toLatin1());
+    const QString path = logDir->filePath(fileName);
 
     logFile = std::make_unique<QFile>(path);
     logFd_.Reset();
@@ -167,6 +167,23 @@ bool LogManager::setupLogFile()
         log(3, QStringLiteral("Log file ") + path + QStringLiteral(" cannot be opened."), method);
     }
     return opened;
+}
+
+bool LogManager::copyLogFile(const QString& folder) const
+{
+    if (logFile->fileName().isEmpty()) {
+        return false;
+    }
+    const std::string copy =
+        QFile::encodeName(QDir(folder).filePath(QFileInfo(logFile->fileName()).fileName())).toStdString();
+    platform::EntryKind kind;
+    QFile source(logFile->fileName());
+    if (platform::GetEntryKind(copy, kind) == 0 || !source.open(QIODevice::ReadOnly)) {
+        return false;
+    }
+    const QByteArray bytes = source.readAll();
+    return platform::WriteWhole(copy, bytes.constData(), static_cast<std::size_t>(bytes.size()),
+                                platform::Publication::kKeepExisting) == 0;
 }
 
 // Keeps the newest kKeptLogs logs of this prefix. Only names of the form
@@ -291,9 +308,17 @@ bool LogManager::writeStatusFile(const QString& folder, const QString& name, con
     if (!ToAnsi(text + QStringLiteral("\r\n"), &bytes)) {
         return false;
     }
-    // Never through a link at the name, never blocked by a FIFO.
-    platform::FileDescriptor file;
+    // Replaced whole, so the host never reads a cut line; never through a
+    // link at the name, never blocked by a FIFO.
     const std::string path = QFile::encodeName(StatusFilePath(folder, name)).toStdString();
+    const int error = platform::WriteWhole(path, bytes.constData(), static_cast<std::size_t>(bytes.size()),
+                                           platform::Publication::kReplace);
+    if (error != ENOSPC && error != EDQUOT) {
+        return error == 0;
+    }
+    // A full disk has no room for a second copy: the line then goes into the
+    // old file's own room, so the host still learns how the run ended.
+    platform::FileDescriptor file;
     return platform::OpenFile(path, false, true, platform::OpenCreation::kCreateAlways, file) == 0 &&
            platform::WriteFully(file.Get(), bytes.constData(), static_cast<std::size_t>(bytes.size())) == 0;
 }

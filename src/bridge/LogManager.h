@@ -44,6 +44,10 @@ public:
     // Opens prefix-yyyy-MM-dd.log in the log folder (appending when it exists)
     // and prunes the older logs of the prefix; false when it is not open.
     bool setupLogFile();
+    // Copies the day's log file into folder unless an entry of any kind
+    // (the log itself, an earlier copy, a link) stands at its name there;
+    // the copy appears whole or not at all. False when nothing was copied.
+    bool copyLogFile(const QString& folder) const;
     // Writes one message to one destination, ignoring outputMask: the console
     // takes levels 0 to 7, the file 0 to 9; anything else writes nothing.
     void logTo(int logLevel, int destination, const QString& message, const QString& method);
@@ -54,8 +58,9 @@ public:
 
     // Status files of a run, in folder or, when folder is empty, in the
     // documents folder's "Brantwell Software/Logs". writeStatusFile replaces
-    // the file with text + CR LF and returns false when it cannot write it;
-    // removeStatusFile returns whether a file was removed.
+    // the file whole (platform::PublishPartial) with text + CR LF and returns
+    // false when it cannot; removeStatusFile returns whether a file was
+    // removed.
     static bool writeStatusFile(const QString& folder, const QString& name, const QString& text);
     static bool removeStatusFile(const QString& folder, const QString& name);
 

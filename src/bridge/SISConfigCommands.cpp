@@ -5,8 +5,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
 
 #include "bridge/BridgeVocabulary.h"
 #include "bridge/LogManager.h"
@@ -201,18 +199,8 @@ int SISConfig::commandRun(int extractMask)
     if (logMode_ == Key::Extract) {
         setLogMode(logManager(), Key::ConsoleOff);
     }
-    const QString logFile = logManager()->logFile->fileName();
-    const QString destination = values_.value(Key::Path) + QLatin1Char('/');
     const bool succeeded = task_->Execute(values_, extractMask);
-    if (!logFile.isEmpty()) {
-        const QString copy = destination + QFileInfo(logFile).fileName();
-        // An existing copy stays, and so does a link (even a dangling one)
-        // or anything else at its name: nothing is written through it.
-        const QFileInfo target(copy);
-        if (!target.exists() && !target.isSymLink()) {
-            QFile::copy(logFile, copy);
-        }
-    }
+    logManager()->copyLogFile(values_.value(Key::Path));
     return succeeded ? 0 : 1;
 }
 

@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "utility/StopRequest.h"
+
 namespace {
 
 struct Builder {
@@ -59,6 +61,8 @@ void ExpEngine::BuildLUTs()
     ClearLUTs();
     includedStudentsBuilt_ = false;
     for (const Builder& builder : kBuilders) {
+        // Outside the guard: a stopped run ends here, not as a lost table.
+        ThrowIfStopRequested();
         try {
             (this->*builder.build)();
             if (builder.build == &ExpEngine::BuildIncludedStudentsLUT) {

@@ -7,6 +7,7 @@
 
 #include "dataaccess/SISPickList.h"
 #include "utility/LUTEntry.h"
+#include "utility/StopRequest.h"
 #include "utility/XTextFile.h"
 #include "utility/XVector.h"
 #include "writer/QStringToXString.h"
@@ -163,6 +164,8 @@ bool ExpEngine::Run(ValuesMap values, int extractMask)
             if (step.layouts != Layouts::Both && step.layouts != layout) {
                 continue;
             }
+            // Outside the guard: a stopped run ends here, not as a skipped step.
+            ThrowIfStopRequested();
             if (!step.guarded) {
                 step.run(*this);
                 continue;

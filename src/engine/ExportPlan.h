@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "dataaccess/DataAccessBase.h"
+#include "utility/StopRequest.h"
 #include "utility/XString.h"
 #include "writer/TDEWriter.h"
 
@@ -167,6 +168,7 @@ template <class Row>
 void ExportPlan::ForEachRecord(Row row)
 {
     for (bool more = OpenAndMoveFirst(); more; more = MoveNext()) {
+        ThrowIfStopRequested();
         row();
     }
 }

@@ -1,6 +1,7 @@
 #include "utility/XFile.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <new>
 #include <string>
@@ -79,8 +80,9 @@ void XFile::Open(const XFileSpec& fileSpec, int openMode, bool buffered)
     const platform::OpenCreation creation = openMode == kModeWrite
                                                 ? platform::OpenCreation::kCreateAlways
                                                 : platform::OpenCreation::kOpenAlways;
-    const int error =
-        platform::OpenFile(platform::Utf8FromCp1252(fileSpec.path), read, write, creation, handle);
+    const std::string path = platform::Utf8FromCp1252(fileSpec.path);
+    const int error = openMode == kModeReplace ? platform::OpenPartial(path, handle)
+                                               : platform::OpenFile(path, read, write, creation, handle);
     lastError = error;
     ThrowIfRefused(error, fileSpec.path);
     if (error != 0) {
@@ -100,6 +102,9 @@ void XFile::Open(const XFileSpec& fileSpec, int openMode, bool buffered)
 
 void XFile::Close()
 {
+    if (mode == kModeReplace && handle.IsOpen()) {
+        platform::DiscardPartial(handle, platform::Utf8FromCp1252(spec.path));
+    }
     handle.Reset();
     readBuffer.reset();
     MarkWindowEmpty();
@@ -223,6 +228,30 @@ void XFile::Sync()
     if (error != 0) {
         ThrowError(error, "Error flushing file: %s (%s)", spec.path, platform::ErrorText(error).c_str());
     }
+}
+
+bool XFile::Commit(platform::Publication how)
+{
+    if (mode != kModeReplace || !handle.IsOpen()) {
+        ThrowError(0, "Can't commit a file that is not being replaced: %s", spec.path);
+    }
+    try {
+        Sync();
+    } catch (const XException&) {
+        Close();
+        throw;
+    }
+    const int error = platform::PublishPartial(handle, platform::Utf8FromCp1252(spec.path), how);
+    lastError = error;
+    Close();
+    if (error == EEXIST && how == platform::Publication::kKeepExisting) {
+        return false;
+    }
+    if (error != 0) {
+        ThrowError(error, "Could not replace file ( %d ): %s (%s)", error, spec.path,
+                   platform::ErrorText(error).c_str());
+    }
+    return true;
 }
 
 std::uint64_t XFile::Tell()

@@ -94,6 +94,9 @@ public:
     static constexpr int kModeRead = 1;
     static constexpr int kModeWrite = 2;
     static constexpr int kModeAppend = 4;
+    // Writes the file whole: under its partial name (platform::kPartialSuffix)
+    // until Commit gives it its name; closed without Commit, it is removed.
+    static constexpr int kModeReplace = 8;
     static constexpr std::uint32_t kWindowSize = 1024;
     static constexpr int kSeekBegin = 0;
     static constexpr int kSeekCurrent = 1;
@@ -105,7 +108,9 @@ public:
     XFile& operator=(const XFile&) = delete;
 
     // Mode 2 creates or truncates; every other mode creates a missing file
-    // empty (reading too); 6 appends. The file's folders are created first.
+    // empty (reading too); 6 appends; kModeReplace writes the partial file
+    // (created or truncated) and leaves the file's own name alone. The
+    // file's folders are created first.
     // Only a regular file opens, never through a symbolic link at its name,
     // and a FIFO never blocks. Throws "Can't open non-file: %s" for a folder
     // spec and "Could not open file ( %d ): %s" (errno in the text, code 0),
@@ -113,8 +118,14 @@ public:
     // those refusals and by the system's reason in parentheses for other
     // errors; the file is closed after a failure.
     void Open(const XFileSpec& fileSpec, int openMode, bool buffered);
-    // Never fails visibly.
+    // Never fails visibly. A file opened with kModeReplace and not
+    // committed is removed, so the name keeps what it had.
     void Close();
+    // For kModeReplace: syncs the file, closes it and gives it its name,
+    // durably. False, with the file removed, when how is kKeepExisting and
+    // something stands at the name; other failures throw as Sync does, or
+    // "Could not replace file ( %d ): %s (%s)", and remove the file too.
+    bool Commit(platform::Publication how = platform::Publication::kReplace);
 
     // Reads up to count bytes straight from the descriptor; count becomes
     // the number read (less only at the end of the file). Leaves position.

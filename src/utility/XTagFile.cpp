@@ -6,7 +6,7 @@ XTagFile::XTagFile() : file(std::make_unique<XTextFile>("\"", ' ', "\"", ""))
 
 void XTagFile::OpenWrite(const XFileSpec& fileSpec, const XString& root)
 {
-    file->Open(fileSpec, XFile::kModeWrite, false);
+    file->Open(fileSpec, XFile::kModeReplace, false);
     file->Write("<");
     file->Write(root);
     file->Write(">\r\n");
@@ -32,6 +32,11 @@ void XTagFile::EndElement(const XString& name)
     file->Write("</");
     file->Write(name);
     file->Write(">\r\n");
+}
+
+void XTagFile::Commit()
+{
+    file->Commit();
 }
 
 bool XTagFile::OpenRead(const XFileSpec& fileSpec, const XString& wanted)

@@ -70,12 +70,15 @@ class XTagFile {
 public:
     XTagFile();
 
-    // Creates or truncates the file and writes the root start tag line.
+    // Starts the file's replacement (XFile::kModeReplace) and writes the
+    // root start tag line; until Commit the file under the name is the old one.
     void OpenWrite(const XFileSpec& fileSpec, const XString& root);
     void BeginElement(const XString& name);
     void WriteAttribute(const XString& name, const XString& value);
     // Writes the end tag line of the element (the root, in practice).
     void EndElement(const XString& name);
+    // Gives the written file its name (XFile::Commit).
+    void Commit();
 
     // True when the first tag is wanted (byte for byte), or at once when
     // wanted is empty; the rest of the root's line is passed over. A missing

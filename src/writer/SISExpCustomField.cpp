@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "platform/CodePage.h"
 #include "utility/LUTEntry.h"
 #include "utility/XException.h"
 
@@ -75,29 +74,6 @@ void WriteTdeBlock(XFile& file, const SISExpCustomField& example)
     file.Write("//             import correctly.\r\n");
     file.Write("//\r\n\r\n");
 }
-
-// A file made by this call: created with O_CREAT|O_EXCL|O_NOFOLLOW, so it
-// never writes through a link nor replaces what appeared since anyone looked.
-class NewFile : public XFile {
-public:
-    // False when an entry of any kind stands at the name; other failures
-    // throw as XFile::Open does.
-    bool Create(const XFileSpec& fileSpec)
-    {
-        const int error = platform::OpenFile(platform::Utf8FromCp1252(fileSpec.path), false, true,
-                                             platform::OpenCreation::kCreateNew, handle);
-        lastError = error;
-        if (error != 0) {
-            if (fileSpec.Exists()) {
-                return false;
-            }
-            ThrowError(0, "Could not open file ( %d ): %s", error, fileSpec.path);
-        }
-        spec = fileSpec;
-        mode = kModeWrite;
-        return true;
-    }
-};
 
 }  // namespace
 
@@ -180,10 +156,11 @@ bool SISExpCustomFieldList::WriteConfigFile(const XFileSpec& fileSpec) const
         return true;
     }
 
-    NewFile file;
-    if (!file.Create(fileSpec)) {
+    if (fileSpec.Exists()) {
         return false;
     }
+    XFile file;
+    file.Open(fileSpec, XFile::kModeReplace, false);
     file.Write(kHead);
     file.Write("// ");
     file.Write(header.title);
@@ -213,8 +190,7 @@ bool SISExpCustomFieldList::WriteConfigFile(const XFileSpec& fileSpec) const
         header.WriteInclude(file);
         file.Write("*\r\n\r\n");
     }
-    file.Close();
-    return true;
+    return file.Commit(platform::Publication::kKeepExisting);
 }
 
 void SISExpCustomFieldList::WriteInclude(XFile& file) const

@@ -1,6 +1,7 @@
 #include "writer/TDEWriter.h"
 
 #include "utility/LUTEntry.h"
+#include "utility/StopRequest.h"
 #include "utility/XException.h"
 #include "writer/DataAccessField.h"
 #include "writer/QStringToXString.h"
@@ -88,12 +89,14 @@ void TDEWriter::StartImport()
 void TDEWriter::FinishImport()
 {
     Log(8, "Begin Finish Import", "TDEWriter::FinishImport");
+    ThrowIfStopRequested();
     WriteMainFile();
     WriteCustomFieldFiles();
 }
 
 void TDEWriter::FinishExport()
 {
+    ThrowIfStopRequested();
     SaveSchoolConfig();
     DeleteOwnedObjects<SISExpHeader>(&headers_);
     currentHeader_ = nullptr;

@@ -1,7 +1,10 @@
 // TDEWriter: the rows of a table, into its data file or the update file.
 #include "writer/TDEWriter.h"
 
+#include <string>
+
 #include "utility/ScopeExit.h"
+#include "utility/StopRequest.h"
 #include "utility/XException.h"
 #include "utility/XTextFile.h"
 #include "writer/DataAccessField.h"
@@ -10,29 +13,54 @@
 namespace {
 
 const char kNoQuotes[] = "";
-// An update file is written under its final name and this suffix; the host
-// never reads a file that is not complete.
-const char kUnfinishedSuffix[] = ".tmp";
-const char kUnfinishedPattern[] = "Update *.TDU.tmp";
+const char kUpdatePattern[] = "Update *.TDU";
+const char kStampFormat[] = "YYYYMMDDHHNNSS";
+constexpr int kStampLength = 14;
 
-// The final name of an update file written under the unfinished one.
-XFileSpec FinishedName(const XFileSpec& unfinished)
+// The stamp of an update file's name ("Update " + stamp + ".TDU"), or the
+// empty text for another name or digits that are no date and time.
+std::string StampOf(const std::string& name, XDateTime& when)
 {
-    XString name(unfinished.name);
-    name.SetLength(name.Length() - static_cast<int>(sizeof kUnfinishedSuffix - 1));
-    XFileSpec spec(unfinished);
-    spec.SetName(name.CStr());
-    return spec;
+    const std::size_t prefix = sizeof "Update " - 1;
+    if (name.size() != prefix + kStampLength + 4) {
+        return std::string();
+    }
+    const std::string stamp = name.substr(prefix, kStampLength);
+    if (!IsAllDigits(stamp.c_str())) {
+        return std::string();
+    }
+    const auto number = [&stamp](std::size_t at, std::size_t length) { return std::stoi(stamp.substr(at, length)); };
+    when = XDateTime(XDate::FromYMD(number(0, 4), number(4, 2), number(6, 2)),
+                     XTime((number(8, 2) * 3600 + number(10, 2) * 60 + number(12, 2)) * 1000));
+    return stamp == when.Format(kStampFormat).CStr() ? stamp : std::string();
 }
 
-// Removes what an update run that never finished left in the folder.
-void RemoveUnfinishedUpdateFiles(const XFileSpec& folder)
+// The stamp of a new update file: now, or when the folder holds an update
+// file of this second or a later one (runs within one second, a clock put
+// back), the second after the latest. Names then never collide and sort in
+// the order the files were written.
+std::string NewUpdateStamp(const XFileSpec& folder)
 {
-    XFolderIterator files(kUnfinishedPattern, folder, XFolderIterator::kFiles);
+    const std::string now = XDateTime::Now().Format(kStampFormat).CStr();
+    std::string latest;
+    XDateTime latestWhen;
+    XFolderIterator files(kUpdatePattern, folder, XFolderIterator::kFiles);
     XFileSpec entry;
     for (bool more = files.First(entry); more; more = files.Next(entry)) {
-        entry.Delete();
+        XDateTime when;
+        const std::string stamp = StampOf(entry.name, when);
+        if (stamp > latest) {
+            latest = stamp;
+            latestWhen = when;
+        }
     }
+    if (latest < now) {
+        return now;
+    }
+    int carry = 0;
+    latestWhen.time.Add(XTime(1000), &carry);
+    latestWhen.date = XDate(latestWhen.date.DayNumber() + carry);
+    return latestWhen.Format(kStampFormat).CStr();
 }
 
 // A TAB, CR or LF left in a value would split the host's record.
@@ -94,7 +122,7 @@ int TDEWriter::WriteTable(const XString& prefix, RowFilter filter)
             Log(8, "Wrote Current Header", "");
         } else {
             Log(8, "Writing TDE File", "");
-            target->Open(GetTableFilePath(dataFile), XFile::kModeWrite, false);
+            target->Open(GetTableFilePath(dataFile), XFile::kModeReplace, false);
             Log(8, "Opened TDE FIle", "");
         }
         if (prefix.Length() > 0) {
@@ -103,6 +131,7 @@ int TDEWriter::WriteTable(const XString& prefix, RowFilter filter)
         }
         Log(8, "Generating TDE Entries", "");
         for (bool more = GetFirstRecord(); more; more = GetNextRecord()) {
+            ThrowIfStopRequested();
             if (filter != nullptr && !(this->*filter)()) {
                 continue;
             }
@@ -126,7 +155,7 @@ int TDEWriter::WriteTable(const XString& prefix, RowFilter filter)
             Log(8, XString("Finished TDU File. Lines= ") + Decimal(count), "");
         } else {
             Log(8, "Closing Table file", "");
-            target->Close();
+            target->Commit();
             Log(8, XString("Closed Table File. Lines= ") + Decimal(count), "");
         }
     } catch (const XException& e) {
@@ -220,14 +249,12 @@ void TDEWriter::StartUpdate(XTextFile* file)
 void TDEWriter::OpenUpdateFile(XTextFile* file)
 {
     updateFile_ = file;
-    RemoveUnfinishedUpdateFiles(tdeFolder_);
     XString name("Update ");
-    name += XDateTime::Now().Format("YYYYMMDDHHNNSS");
+    name += NewUpdateStamp(tdeFolder_).c_str();
     name += ".TDU";
-    name += kUnfinishedSuffix;
     XFileSpec spec(tdeFolder_);
     spec.SetName(name.CStr());
-    file->Open(spec, XFile::kModeWrite, false);
+    file->Open(spec, XFile::kModeReplace, false);
     WriteFileHeader(*file);
     WriteUpdatePragma(*file);
     file->Write(kBanner);
@@ -250,11 +277,13 @@ void TDEWriter::FinishUpdate()
     XTextFile* file = updateFile_;
     updateFile_ = nullptr;
     try {
+        // A stopped run publishes nothing more.
+        ThrowIfStopRequested();
         WriteTiming(*file);
     } catch (const XException&) {
         file->Close();
         attendanceMarks_.Abandon();
         throw;
     }
-    attendanceMarks_.Publish(*file, FinishedName(file->GetSpec()));
+    attendanceMarks_.Publish(*file);
 }

@@ -37,7 +37,7 @@ void TDEWriter::WriteMainFile()
     XFileSpec spec(tdeFolder_);
     spec.SetName((Setting("bridgeShortName_") + ".TDE").CStr());
     XFile file;
-    file.Open(spec, XFile::kModeWrite, false);
+    file.Open(spec, XFile::kModeReplace, false);
     WriteFileHeader(file);
     WritePragmas(file);
     file.Write(kBanner);
@@ -63,7 +63,7 @@ void TDEWriter::WriteMainFile()
         customFieldLists_.Get<SISExpCustomFieldList>(i)->WriteInclude(file);
     }
     WriteTiming(file);
-    file.Close();
+    file.Commit();
 }
 
 void TDEWriter::WriteFileHeader(XFile& file)

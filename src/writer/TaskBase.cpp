@@ -2,6 +2,9 @@
 
 #include <QDir>
 
+#include "platform/CodePage.h"
+#include "platform/Files.h"
+#include "utility/StopRequest.h"
 #include "utility/XException.h"
 #include "writer/QStringToXString.h"
 #include "writer/SchoolConfig.h"
@@ -36,7 +39,8 @@ bool TaskBase::Execute(ValuesMap values, int extractMask)
         settings_ = nullptr;
         return false;
     }
-    emit writeLog(7, QStringLiteral("TDE Folder is: ") + QString::fromLatin1(tdeFolder_.path), QString());
+    const QString folder = QString::fromStdString(platform::Utf8FromCp1252(tdeFolder_.path));
+    emit writeLog(7, QStringLiteral("TDE Folder is: ") + folder, QString());
     updateDate_ = GetSchoolConfigUpdateDate(tdeFolder_);
     updateDateTime_ = GetSchoolConfigUpdateDateTime(tdeFolder_);
     emit writeLog(7, QStringLiteral("Update Date is: ") + ToQ(updateDate_.Format("MMM DD YYYY")), QString());
@@ -55,6 +59,12 @@ bool TaskBase::Execute(ValuesMap values, int extractMask)
         emit writeLog(3, failureReason_, QString());
     } catch (...) {
         failureReason_ = QStringLiteral("Execute failed for an unkown reason, please consult Brantwell support.");
+        emit writeLog(3, failureReason_, QString());
+    }
+    // A stopped run failed, whatever the step it was in made of the stop.
+    if (StopRequested()) {
+        result = false;
+        failureReason_ = ToQ(StopReason());
         emit writeLog(3, failureReason_, QString());
     }
     // A reason is one line of the status file.
@@ -139,19 +149,37 @@ int TaskBase::CalculateProgressSize(int extractMask, int setup, int lut, int imp
 
 bool TaskBase::SetTDEFolder(const QString& path)
 {
+    const QString method = QStringLiteral("TaskBase::SetTDEFolder");
     QDir folder(path);
     const QString absolute = folder.absolutePath();
-    if (!QDir().mkpath(absolute)) {
-        const QString text = QStringLiteral("Could not create tde folder: ") + absolute;
-        emit writeLog(3, text, QStringLiteral("TaskBase::SetTDEFolder"));
+    XString folderPath;
+    // A name the code page cannot hold would reach the system as another
+    // folder.
+    if (!QStringToCp1252(absolute, folderPath)) {
+        const QString text = QStringLiteral("The tde folder's name cannot be used: ") + absolute;
+        emit writeLog(3, text, method);
         emit writeError(QStringLiteral("file"), text);
         return false;
     }
-    XString folderPath = QStringToXString(absolute);
+    if (!QDir().mkpath(absolute)) {
+        const QString text = QStringLiteral("Could not create tde folder: ") + absolute;
+        emit writeLog(3, text, method);
+        emit writeError(QStringLiteral("file"), text);
+        return false;
+    }
     if (folderPath.Length() == 0 || folderPath.CStr()[folderPath.Length() - 1] != '/') {
         folderPath += "/";
     }
     tdeFolder_.SetPath(folderPath.CStr());
+    // Files a run ended before completing them; only one run at a time
+    // works in the folder, so none of them is still being written. One left
+    // in place does no harm: its file's next replacement starts it afresh.
+    const int error = platform::RemovePartialFiles(platform::Utf8FromCp1252(tdeFolder_.path));
+    if (error != 0) {
+        emit writeLog(4, QStringLiteral("Partial files left in ") + absolute + QStringLiteral(": ") +
+                             QString::fromStdString(platform::ErrorText(error)),
+                      method);
+    }
     return true;
 }
 

@@ -43,6 +43,9 @@ public:
     int CalculateProgressSize(int extractMask, int setup, int lut, int import, int daily, int period,
                               XFileSpec folder);
     bool NotSetUp(const char* method);
+    // Makes the output folder and removes the partial files a run ended
+    // before completing them left there. False, reported, when the folder
+    // cannot be made or its name cannot be held in Windows-1252.
     bool SetTDEFolder(const QString& path);
 
     // Level 5 also advances the host's progress bar; level 6 also shows a

@@ -3,7 +3,9 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "AttendanceJob.h"
 #include "attendance/AttendanceExport.h"
@@ -105,14 +107,14 @@ TEST_F(AttendanceExportTest, WritesChangedRowsAndMarksThemOnceTheFileIsFinal)
     job.ExportCachedAttendance(false);
 
     EXPECT_EQ((std::vector<std::string>{"1:<null>:A", "2:A:A", "3:A:<null>", "4:A:"}), Codes("DAILY_ATT"));
-    EXPECT_EQ(1u, Files(dir.Path(), ".TDU.tmp").size());
+    EXPECT_EQ(1u, Files(dir.Path(), ".TDU.partial").size());
     EXPECT_TRUE(Files(dir.Path(), ".TDU").empty());
     EXPECT_EQ(XDateTime::Now().date, job.updateDate_);
 
     job.FinishUpdate();
 
     EXPECT_EQ((std::vector<std::string>{"1:A:A", "2:A:A", "3:A:<null>", "4::"}), Codes("DAILY_ATT"));
-    EXPECT_TRUE(Files(dir.Path(), ".TDU.tmp").empty());
+    EXPECT_TRUE(Files(dir.Path(), ".TDU.partial").empty());
     const std::vector<std::string> finals = Files(dir.Path(), ".TDU");
     ASSERT_EQ(1u, finals.size());
     EXPECT_EQ(std::string(kDailyHeader) + "1\t07/09/2010\t\tA\tR1\tY\t1\t0\tN\t\r\n" +
@@ -298,19 +300,35 @@ TEST_F(AttendanceExportTest, RejectedStudentsAreCountedButNeitherWrittenNorMarke
 TEST_F(AttendanceExportTest, UnfinishedFileOfAnEarlierRunIsRemoved)
 {
     job.updateFile.Close();
-    WriteFileBytes(dir / "Update 20100101000000.TDU.tmp", "partial");
+    EXPECT_TRUE(Files(dir.Path(), ".partial").empty());
+    WriteFileBytes(dir / "Update 20100101000000.TDU.partial", "partial");
+
+    AttendanceJob next(dir.Path());
+    next.StartUpdateFile();
+
+    EXPECT_FALSE(std::filesystem::exists(dir / "Update 20100101000000.TDU.partial"));
+    EXPECT_EQ(1u, Files(dir.Path(), ".TDU.partial").size());
+}
+
+// A clock put back (or runs within one second): a new update file takes the
+// second after the latest one in the folder, so none is ever replaced and
+// their names sort in the order they were written.
+TEST_F(AttendanceExportTest, NewUpdateFileIsNamedAfterTheLatestOne)
+{
+    job.updateFile.Close();
+    WriteFileBytes(dir / "Update 20100101000000.TDU", "sent long ago");
+    WriteFileBytes(dir / "Update 29991231235959.TDU", "sent under a clock far ahead");
+    WriteFileBytes(dir / "Update 20261399000000.TDU", "no date");
 
     job.StartUpdateFile();
 
-    EXPECT_FALSE(std::filesystem::exists(dir / "Update 20100101000000.TDU.tmp"));
-    EXPECT_EQ(1u, Files(dir.Path(), ".TDU.tmp").size());
+    EXPECT_EQ(dir / "Update 30000101000000.TDU", job.updateFile.GetSpec().path);
 }
 
 TEST_F(AttendanceExportTest, FinalNameTakenLeavesTheRowsToBeSentAgain)
 {
     Seed("DAILY_ATT", "('1', '2010-09-07', '', '', NULL, 'A')");
-    std::string finalName = job.updateFile.GetSpec().path;
-    finalName.resize(finalName.size() - 4);
+    const std::string finalName = job.updateFile.GetSpec().path;
     WriteFileBytes(finalName, "sent before");
 
     job.ExportCachedAttendance(false);
@@ -351,28 +369,53 @@ TEST_F(AttendanceExportTest, PeriodExportCommitsOnlyATransactionItBegan)
     job.FinishUpdate();
 }
 
-// A job whose update file fails once: closed when a student is asked about,
-// opened again (appending) when the export logs the failure.
+// A job whose update file fails for a while, as a full disk does: its
+// descriptor writes to /dev/full from when a student is asked about until
+// the export logs the failure.
 struct FlakyFileHost : JobHost {
-    FlakyFileHost(AttendanceJob& owner, XTextFile& updateFile) : JobHost(owner), file(updateFile) {}
+    FlakyFileHost(AttendanceJob& owner, const std::string& updateFile) : JobHost(owner), fd(DescriptorOf(updateFile))
+    {
+    }
+    ~FlakyFileHost() override { Restore(); }
     void Log(int level, const XString& message, const XString& method) override
     {
         if (ToStd(message).find(" Error: ") != std::string::npos) {
-            file.Open(spec, XFile::kModeWrite | XFile::kModeAppend, false);
+            Restore();
         }
         JobHost::Log(level, message, method);
     }
     bool IsStudentIncluded(const XString& studentKey) override
     {
-        if (ToStd(studentKey) == "2") {
-            spec = file.GetSpec();
-            file.Close();
+        if (ToStd(studentKey) == "2" && saved < 0) {
+            saved = dup(fd);
+            const int full = open("/dev/full", O_WRONLY | O_CLOEXEC);
+            dup2(full, fd);
+            close(full);
         }
         return true;
     }
+    void Restore()
+    {
+        if (saved >= 0) {
+            dup2(saved, fd);
+            close(saved);
+            saved = -1;
+        }
+    }
+    // The descriptor this process holds open on path.
+    static int DescriptorOf(const std::string& path)
+    {
+        for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+            std::error_code error;
+            if (std::filesystem::read_symlink(entry.path(), error) == path) {
+                return std::stoi(entry.path().filename().string());
+            }
+        }
+        return -1;
+    }
 
-    XTextFile& file;
-    XFileSpec spec;
+    int fd;
+    int saved = -1;
 };
 
 // Exports the daily table through host inside the export's marks, with the
@@ -384,9 +427,8 @@ std::string ExportDailyAndPublish(AttendanceJob& job, Attendance::ExportHost& ho
     Attendance::ExportTarget target{job.attendanceDb_, job.updateFile, "dd/mm/yyyy", job.attendanceHeaderNames_,
                                     marks, true};
     Attendance::ExportTable(host, Attendance::kDailyAttendance, target);
-    std::string finalName = job.updateFile.GetSpec().path;
-    finalName.resize(finalName.size() - 4);
-    marks.Publish(job.updateFile, XFileSpec(finalName.c_str()));
+    const std::string finalName = job.updateFile.GetSpec().path;
+    marks.Publish(job.updateFile);
     job.updateFile_ = nullptr;
     return finalName;
 }
@@ -396,7 +438,8 @@ TEST_F(AttendanceExportTest, FailedWriteKeepsEveryMarkFromBeingCommitted)
     job.attendanceHeaderNames_.Add(new XString("AttTimeSlot"));
     Seed("DAILY_ATT", "('1', '2010-09-07', '', '', NULL, 'A'), ('2', '2010-09-07', '', '', NULL, 'A'), "
                       "('3', '2010-09-07', '1', 'AttTimeSlot', NULL, 'T')");
-    FlakyFileHost host(job, job.updateFile);
+    FlakyFileHost host(job, std::string(job.updateFile.GetSpec().path) + ".partial");
+    ASSERT_LE(0, host.fd);
 
     const std::string finalName = ExportDailyAndPublish(job, host);
 

@@ -236,7 +236,7 @@ TEST(AttendanceKill, NoStepOfTheExportLosesAChangedRow)
             EXPECT_FALSE(row.pending) << row.sent << " still pending " << rerun;
         }
         for (const auto& entry : fs::directory_iterator(run.folder)) {
-            EXPECT_NE(".tmp", entry.path().extension().string()) << entry.path() << " left " << rerun;
+            EXPECT_NE(".partial", entry.path().extension().string()) << entry.path() << " left " << rerun;
         }
         fs::remove_all(run.folder);
     }

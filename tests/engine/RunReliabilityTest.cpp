@@ -1,65 +1,21 @@
-// A run is a unit for the host: killed at any point, or cut off from its
-// data source in the middle, the next run in the same folder succeeds and
-// the update files together carry every attendance change.
+// A run is a unit for the host: killed at any point, stopped by a signal,
+// or cut off from its data source in the middle, it leaves every file whole
+// (the old one or the new one), the next run in the same folder succeeds
+// without starting over, and the update files together carry every
+// attendance change.
 #include <filesystem>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "engine/support/RunFolder.h"
 #include "engine/support/SampleRun.h"
 #include "support/TestSupport.h"
-#include "utility/Sqlite.h"
-#include "utility/XException.h"
 
 namespace {
-
-// The data lines of every update file in the folder, section by section.
-std::set<std::string> UpdateLines(const std::string& folder)
-{
-    namespace fs = std::filesystem;
-    std::set<std::string> lines;
-    for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
-        const std::string name = entry.path().filename().string();
-        if (name.rfind("Update ", 0) != 0 || entry.path().extension() != ".TDU") {
-            continue;
-        }
-        std::string section;
-        for (std::string line : Lines(ReadFileBytes(entry.path().string()))) {
-            if (!line.empty() && line.back() == '\r') {
-                line.pop_back();
-            }
-            if (line.rfind("// Cached ", 0) == 0) {
-                section = line;
-            } else if (!section.empty() && line == "*") {
-                section.clear();
-            } else if (!section.empty() && line.rfind("AttStdRef", 0) != 0) {
-                lines.insert(section + " | " + line);
-            }
-        }
-    }
-    return lines;
-}
-
-// What a finished run leaves: no unfinished update file, a sound cache.
-void ExpectCleanFolder(const std::string& folder)
-{
-    namespace fs = std::filesystem;
-    for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
-        EXPECT_NE(".tmp", entry.path().extension() == ".tmp" && entry.path().filename() != "BridgeStatus.tmp" &&
-                                  entry.path().filename() != "finished.tmp"
-                              ? std::string(".tmp")
-                              : std::string())
-            << entry.path();
-    }
-    sqlite::Database cache;
-    cache.Open(sqlite::DatabaseKey(), (folder + "/Attendance/Attendance.db").c_str());
-    sqlite::Query check(cache);
-    check.Prepare("PRAGMA integrity_check");
-    ASSERT_TRUE(check.Step());
-    EXPECT_EQ("ok", std::string(check.StringColumn(0)));
-}
 
 TEST(RunKilled, IsCompletedByTheNextRunAtEveryPoint)
 {
@@ -101,6 +57,101 @@ TEST(RunKilled, IsCompletedByTheNextRunAtEveryPoint)
         for (const std::string& line : expected) {
             EXPECT_EQ(1u, sent.count(line)) << "never sent: " << line;
         }
+        ExpectCleanFolder(run.Folder());
+    }
+}
+
+// The import files of the folder, masked as the expected files are, but for
+// the update files and what only a killed run leaves (partial files, the
+// lock file).
+std::map<std::string, std::string> ImportFiles(const SampleRun& run)
+{
+    std::map<std::string, std::string> files = run.Files();
+    for (auto it = files.begin(); it != files.end();) {
+        const std::string& name = it->first;
+        const bool left = name.rfind("Update-", 0) == 0 || std::filesystem::path(name).extension() == ".partial" ||
+                          std::filesystem::path(name).extension() == ".lock";
+        it = left ? files.erase(it) : std::next(it);
+    }
+    return files;
+}
+
+// The second day of a folder: a student renamed, an attendance code changed.
+const char kSecondDay[] = "2026-03-17";
+
+void ChangeForTheSecondDay(EngineOnSample& sample)
+{
+    sample.db.Run("UPDATE STU_BASE SET LAST_NAME = 'Ashford-Lee' WHERE PK_ID = 1001;"
+                  "UPDATE STU_ATTENDANCE SET FK_ATTENDANCE_CODE = 18003, LAST_UPDATE_DATE = '2026-03-17' "
+                  "WHERE PK_ID = 9103");
+}
+
+struct FileKillCase {
+    const char* name;
+    const char* at;  // KORVADEL_TEST_KILL_AT: the file, then a write's number or "rename"
+    bool firstRun;   // killed in the folder's first run rather than its second
+};
+
+const FileKillCase kFileKillCases[] = {
+    {"InsideADataFile", "Students.tef:3", false},
+    {"BeforeADataFileTakesItsName", "Courses.tef:rename", false},
+    {"InsideTheMainFile", "Korvadel.TDE:40", false},
+    {"BeforeTheMainFileTakesItsName", "Korvadel.TDE:rename", false},
+    {"InsideTheSettings", "SchoolConfig.xml:40", false},
+    {"BeforeTheSettingsTakeTheirName", "SchoolConfig.xml:rename", false},
+    {"InsideTheRunningStatus", "BridgeStatus.tmp:1", false},
+    // Written once, then the user's: a cut copy would stay for good.
+    {"InsideTheCustomFieldFile", "StudentCustomConfig.txt:5", true},
+};
+
+// Killed inside the replacement of a file, the run leaves each file whole,
+// old or new; the next run neither takes the settings as changed (which
+// would delete the update files and start over) nor leaves a partial file.
+TEST(RunKilledInsideAFile, LeavesEveryFileWholeAndTheNextRunGoesOn)
+{
+    auto sample = MakeEngine({TestDriver::kSqlite, SampleLayout::kNew});
+    if (!sample) {
+        return;
+    }
+    // A folder after its first run, kept aside, and what a clean second run
+    // the next day makes of it (a first run that day writes the same).
+    SampleRun clean(*sample);
+    ASSERT_EQ(0, clean.Run().exitCode);
+    const std::map<std::string, std::string> first = ImportFiles(clean);
+    const std::vector<std::string> firstUpdates = UpdateFileNames(clean.Folder());
+    ScopedTempDir kept;
+    std::filesystem::copy(clean.Folder(), kept / "out", std::filesystem::copy_options::recursive);
+    ChangeForTheSecondDay(*sample);
+    ASSERT_EQ(0, clean.Run(kSecondDay).exitCode);
+    const std::map<std::string, std::string> second = ImportFiles(clean);
+    const std::string running = "<stamp>\tExtract Running\r\n";
+
+    for (const FileKillCase& c : kFileKillCases) {
+        SCOPED_TRACE(c.name);
+        SampleRun run(*sample);
+        if (!c.firstRun) {
+            std::filesystem::copy(kept / "out", run.Folder(), std::filesystem::copy_options::recursive);
+        }
+        {
+            const ScopedEnv kill("KORVADEL_TEST_KILL_AT", c.at);
+            EXPECT_EQ(-1, run.Run(kSecondDay).exitCode) << "not killed at " << c.at;
+        }
+        for (const auto& [name, content] : ImportFiles(run)) {
+            const bool old = !c.firstRun && first.count(name) != 0 && first.at(name) == content;
+            const bool fresh = second.count(name) != 0 && second.at(name) == content;
+            EXPECT_TRUE(old || fresh || (name == "BridgeStatus.tmp" && content == running))
+                << name << " is neither the old file nor the new one:\n" << content;
+        }
+
+        const ProgramResult again = run.Run(kSecondDay);
+        EXPECT_EQ(0, again.exitCode) << again.out;
+        if (!c.firstRun) {
+            EXPECT_EQ(std::string::npos, again.out.find("Bridge Configuration Changed.")) << "the folder was reset";
+            for (const std::string& name : firstUpdates) {
+                EXPECT_TRUE(std::filesystem::exists(run.Folder() + "/" + name)) << name << " was deleted";
+            }
+        }
+        EXPECT_EQ(second, ImportFiles(run));
         ExpectCleanFolder(run.Folder());
     }
 }

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/support/RunFolder.h"
 #include "engine/support/SampleRun.h"
 #include "faults/FaultRun.h"
 #include "support/TestSupport.h"
@@ -65,7 +66,7 @@ TEST_P(CorruptCache, FailsNamingTheFileAndLeavesItAsItWas)
     const std::string cache = run.Folder() + "/Attendance/Attendance.db";
     c.damage(cache);
     const std::string damaged = ReadFileBytes(cache);
-    const auto updates = FinishedUpdateFiles(run.Folder());
+    const auto updates = UpdateFileNames(run.Folder());
 
     const ProgramResult failed = run.Run("2026-03-17", kAttendance);
     ExpectCleanExit(failed, 1);
@@ -77,7 +78,7 @@ TEST_P(CorruptCache, FailsNamingTheFileAndLeavesItAsItWas)
         << status;
     EXPECT_TRUE(damaged == ReadFileBytes(cache)) << "the cache changed";
     EXPECT_FALSE(fs::exists(cache + "-journal"));
-    EXPECT_EQ(updates, FinishedUpdateFiles(run.Folder()));
+    EXPECT_EQ(updates, UpdateFileNames(run.Folder()));
 
     fs::rename(cache, cache + ".damaged");
     ExpectCleanExit(run.Run("2026-03-17", kAttendance), 0);

@@ -16,18 +16,6 @@ std::string StatusOf(const std::string& folder)
     return fs::exists(path) ? ReadFileBytes(path) : std::string();
 }
 
-std::vector<std::string> FinishedUpdateFiles(const std::string& folder)
-{
-    std::vector<std::string> names;
-    for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
-        const std::string name = entry.path().filename().string();
-        if (name.rfind("Update ", 0) == 0 && entry.path().extension() == ".TDU") {
-            names.push_back(name);
-        }
-    }
-    return names;
-}
-
 int SentMarks(const std::string& folder)
 {
     const std::string path = folder + "/Attendance/Attendance.db";

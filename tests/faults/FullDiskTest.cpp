@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/support/RunFolder.h"
 #include "engine/support/SampleRun.h"
 #include "faults/FaultRun.h"
 #include "faults/ScopedMount.h"
@@ -54,14 +55,20 @@ TEST_P(FullDisk, FailsNamingTheFileAndTheNextRunOnARoomyDiskSendsEverything)
     EXPECT_NE(std::string::npos, status.find(tiny.Folder() + "/")) << "names no file: " << status;
 
     // What stands under a data file's name is whole, as the roomy run writes
-    // it, and there is no update file at all. (The main file may stay as far
-    // as it was written; the status says the run failed.)
-    EXPECT_EQ(std::vector<std::string>(), FinishedUpdateFiles(tiny.Folder()));
+    // it, the main file (when the run got that far) ends with its timing
+    // block, and there is no update file and no partial file at all.
+    EXPECT_EQ(std::vector<std::string>(), UpdateFileNames(tiny.Folder()));
     for (const fs::directory_entry& entry : fs::directory_iterator(tiny.Folder())) {
         const std::string name = entry.path().filename().string();
+        EXPECT_NE(".partial", entry.path().extension().string()) << name;
         if (entry.path().extension() == ".tef") {
             ASSERT_EQ(1u, expected.count(name)) << name;
             EXPECT_EQ(expected.at(name), MaskStamps(ReadFileBytes(entry.path().string()))) << name << " is not whole";
+        }
+        if (name == "Korvadel.TDE") {
+            EXPECT_TRUE(std::regex_search(ReadFileBytes(entry.path().string()),
+                                          std::regex("//  Difference: [0-9:]+\r\n\r\n$")))
+                << "the main file is cut";
         }
     }
 

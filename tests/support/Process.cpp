@@ -79,7 +79,7 @@ ProgramResult RunProgram(const std::vector<std::string>& argv, const std::string
 }
 
 ProgramResult RunProgramWatched(const std::vector<std::string>& argv, const std::string& workingDir,
-                                const std::function<bool(const std::string& line)>& watch)
+                                const std::function<bool(const std::string& line)>& watch, int signal)
 {
     int pipeFds[2];
     if (pipe(pipeFds) != 0) {
@@ -105,12 +105,12 @@ ProgramResult RunProgramWatched(const std::vector<std::string>& argv, const std:
         }
         pending.append(buffer, static_cast<std::size_t>(n));
         std::string::size_type end;
-        while (!killed && (end = pending.find('\n')) != std::string::npos) {
+        while ((end = pending.find('\n')) != std::string::npos) {
             const std::string line = pending.substr(0, end);
             pending.erase(0, end + 1);
             result.out += line + "\n";
-            if (watch(line)) {
-                kill(child, SIGKILL);
+            if (!killed && watch(line)) {
+                kill(child, signal);
                 killed = true;
             }
         }
@@ -118,6 +118,42 @@ ProgramResult RunProgramWatched(const std::vector<std::string>& argv, const std:
     close(pipeFds[0]);
     const int status = WaitFor(child);
     result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+}
+
+StartedProgram::StartedProgram(const std::vector<std::string>& argv, const std::string& workingDir)
+{
+    char pattern[] = "/tmp/korvadel-program.XXXXXX";
+    if (mkdtemp(pattern) == nullptr) {
+        throw std::runtime_error("cannot create a folder for the streams");
+    }
+    streams_ = pattern;
+    const std::string outFile = streams_ + "/out";
+    const std::string errFile = streams_ + "/err";
+    pid_ = ForkWithDeadline(600);
+    if (pid_ == 0) {
+        ExecProgram(argv, workingDir, open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600),
+                    open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600));
+    }
+}
+
+StartedProgram::~StartedProgram()
+{
+    Wait();
+    unlink((streams_ + "/out").c_str());
+    unlink((streams_ + "/err").c_str());
+    rmdir(streams_.c_str());
+}
+
+ProgramResult StartedProgram::Wait()
+{
+    ProgramResult result{-1, ReadFileBytes(streams_ + "/out"), ReadFileBytes(streams_ + "/err"), false};
+    if (pid_ > 0) {
+        const int status = WaitFor(pid_);
+        pid_ = -1;
+        result = ProgramResult{WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFileBytes(streams_ + "/out"),
+                               ReadFileBytes(streams_ + "/err"), WIFSIGNALED(status) && WTERMSIG(status) == SIGALRM};
+    }
     return result;
 }
 

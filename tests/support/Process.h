@@ -5,6 +5,7 @@
 // framework, its leak check) runs twice. A deadline ends a child that hangs
 // by SIGALRM, so a hang fails the test instead of stopping the run.
 
+#include <csignal>
 #include <functional>
 #include <string>
 #include <vector>
@@ -23,10 +24,27 @@ ProgramResult RunProgram(const std::vector<std::string>& argv, const std::string
                          unsigned deadlineSeconds = 0);
 
 // Runs as RunProgram does, both streams on one pipe: every line goes to
-// watch as it comes, and where watch answers true the program is killed
-// (SIGKILL; the exit code is then -1). out holds the lines read.
+// watch as it comes, and where watch answers true the program gets the
+// signal once (SIGKILL: the exit code is then -1). out holds every line
+// read, also those after the signal, which watch no longer sees.
 ProgramResult RunProgramWatched(const std::vector<std::string>& argv, const std::string& workingDir,
-                                const std::function<bool(const std::string& line)>& watch);
+                                const std::function<bool(const std::string& line)>& watch, int signal = SIGKILL);
+
+// A program started as RunProgram starts it, left to run beside others
+// until Wait. The destructor waits too.
+class StartedProgram {
+public:
+    StartedProgram(const std::vector<std::string>& argv, const std::string& workingDir);
+    ~StartedProgram();
+    StartedProgram(const StartedProgram&) = delete;
+    StartedProgram& operator=(const StartedProgram&) = delete;
+
+    ProgramResult Wait();
+
+private:
+    std::string streams_;  // a temporary folder holding out and err
+    int pid_;
+};
 
 struct ChildResult {
     bool killed;     // ended by SIGKILL

@@ -189,6 +189,39 @@ TEST_F(XFileTest, WriteModeTruncatesAndTracksPosition)
     EXPECT_EQ("abcde", ReadFileBytes(dir / "out.txt"));
 }
 
+// Replace mode: the name keeps the old file while the new one is written,
+// takes the new one whole at Commit, and keeps the old one when the writer
+// gives up (a throw closes the file) or the name must not be replaced.
+TEST_F(XFileTest, ReplaceModeGivesTheNameOnlyACompleteFile)
+{
+    WriteFileBytes(dir / "Students.tef", "old");
+    {
+        XFile file;
+        file.Open(Spec("Students.tef"), XFile::kModeReplace, false);
+        file.Write("cut off");
+        EXPECT_EQ("old", ReadFileBytes(dir / "Students.tef"));
+    }
+    EXPECT_EQ("old", ReadFileBytes(dir / "Students.tef"));
+    EXPECT_FALSE(fs::exists(dir / "Students.tef.partial"));
+
+    XFile file;
+    file.Open(Spec("Students.tef"), XFile::kModeReplace, false);
+    file.Write("new");
+    EXPECT_TRUE(file.Commit());
+    EXPECT_EQ(0, file.GetMode());
+    EXPECT_EQ("new", ReadFileBytes(dir / "Students.tef"));
+    EXPECT_FALSE(fs::exists(dir / "Students.tef.partial"));
+
+    file.Open(Spec("Students.tef"), XFile::kModeReplace, false);
+    file.Write("newer");
+    EXPECT_FALSE(file.Commit(platform::Publication::kKeepExisting));
+    EXPECT_EQ("new", ReadFileBytes(dir / "Students.tef"));
+    EXPECT_FALSE(fs::exists(dir / "Students.tef.partial"));
+
+    file.Open(Spec("Students.tef"), XFile::kModeWrite, false);
+    EXPECT_THROW(file.Commit(), XException);
+}
+
 TEST_F(XFileTest, AppendModeWritesAtTheEnd)
 {
     WriteFileBytes(dir / "log.txt", "line 1\r\n");

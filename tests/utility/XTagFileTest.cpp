@@ -43,6 +43,7 @@ TEST_F(XTagFileTest, WritesRootElementAndEndTag)
         tags.WriteAttribute("b", "x y");
         tags.GetFile().Write("/>\r\n");
         tags.EndElement("SchoolConfig");
+        tags.Commit();
     }
     EXPECT_EQ(kSchoolConfig, ReadFileBytes(dir / "SchoolConfig.xml"));
 }

@@ -23,7 +23,7 @@ std::string ExpectedFolder(const SampleCase& c, const std::string& set)
 
 }  // namespace
 
-SampleRun::SampleRun(EngineOnSample& sample) : sample_(sample), folder_(dir_ / "out") {}
+SampleRun::SampleRun(EngineOnSample& sample) : sample_(sample), folder_(dir_ / "out"), pathValue_(folder_) {}
 
 std::vector<std::string> SampleRun::Arguments() const
 {
@@ -32,7 +32,7 @@ std::vector<std::string> SampleRun::Arguments() const
     const std::string password = sample_.db.Password().empty() ? "unused" : sample_.db.Password();
     return {KORVADEL_EXECUTABLE,
             "run",
-            "--path=" + folder_,
+            "--path=" + pathValue_,
             "--dsn=" + sample_.db.Dsn(),
             "--user=" + user,
             "--pwdencode=" + EncodePassword(password),
@@ -45,18 +45,20 @@ ProgramResult SampleRun::Run(const std::string& today, const std::vector<std::st
 {
     std::vector<std::string> argv = Arguments();
     argv.insert(argv.end(), extra.begin(), extra.end());
-    setenv("KORVADEL_TEST_TODAY", today.c_str(), 1);
-    ProgramResult result = RunProgram(argv, dir_.Path(), 600);
-    setenv("KORVADEL_TEST_TODAY", kSampleToday, 1);
-    return result;
+    const ScopedEnv day("KORVADEL_TEST_TODAY", today);
+    return RunProgram(argv, dir_.Path(), 600);
 }
 
-ProgramResult SampleRun::RunWatched(const Watch& watch, const std::string& today)
+ProgramResult SampleRun::RunWatched(const Watch& watch, const std::string& today, int signal)
 {
-    setenv("KORVADEL_TEST_TODAY", today.c_str(), 1);
-    ProgramResult result = RunProgramWatched(Arguments(), dir_.Path(), watch);
-    setenv("KORVADEL_TEST_TODAY", kSampleToday, 1);
-    return result;
+    const ScopedEnv day("KORVADEL_TEST_TODAY", today);
+    return RunProgramWatched(Arguments(), dir_.Path(), watch, signal);
+}
+
+std::unique_ptr<StartedProgram> SampleRun::Start(const std::string& today)
+{
+    const ScopedEnv day("KORVADEL_TEST_TODAY", today);
+    return std::make_unique<StartedProgram>(Arguments(), dir_.Path());
 }
 
 std::map<std::string, std::string> SampleRun::Files() const

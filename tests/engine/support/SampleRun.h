@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -23,12 +24,21 @@ public:
     ProgramResult Run(const std::string& today = kSampleToday, const std::vector<std::string>& extra = {});
 
     // Runs as Run does, handing each line of standard output to watch as it
-    // comes; when watch answers true the program is killed (SIGKILL) there.
-    // The result's exit code is -1 for a killed program.
+    // comes; when watch answers true the program gets the signal there. The
+    // result's exit code is -1 for a killed program.
     using Watch = std::function<bool(const std::string& line)>;
-    ProgramResult RunWatched(const Watch& watch, const std::string& today = kSampleToday);
+    ProgramResult RunWatched(const Watch& watch, const std::string& today = kSampleToday, int signal = SIGKILL);
 
+    // Starts a run as Run does and leaves it running.
+    std::unique_ptr<StartedProgram> Start(const std::string& today = kSampleToday);
+
+    // The output folder; with SetPathValue, where the value should lead.
     const std::string& Folder() const { return folder_; }
+    // The folder the program runs in (relative values are taken from it).
+    const std::string& WorkingFolder() const { return dir_.Path(); }
+    // The --path value as given from now on (Folder() is the run's own
+    // absolute folder until then).
+    void SetPathValue(const std::string& value) { pathValue_ = value; }
 
     // File name -> masked content of every file in the output folder (the
     // log copy and the attendance cache left out), update files named
@@ -41,6 +51,7 @@ private:
     EngineOnSample& sample_;
     ScopedTempDir dir_;
     std::string folder_;
+    std::string pathValue_;
 };
 
 // The run's clock stamps (times, build and run dates, update stamps) in a

@@ -1,0 +1,131 @@
+#include "engine/support/RunFolder.h"
+
+#include <algorithm>
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "support/Process.h"
+#include "support/TestSupport.h"
+#include "utility/Sqlite.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<std::string> LinesOf(const std::string& path)
+{
+    std::vector<std::string> lines = Lines(ReadFileBytes(path));
+    for (std::string& line : lines) {
+        if (!line.empty() && line.back() == '\r') {
+            line.pop_back();
+        }
+    }
+    return lines;
+}
+
+}  // namespace
+
+std::vector<std::string> UpdateFileNames(const std::string& folder)
+{
+    std::vector<std::string> names;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("Update ", 0) == 0 && entry.path().extension() == ".TDU") {
+            names.push_back(name);
+        }
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+bool IsCompleteUpdateFile(const std::string& bytes)
+{
+    const std::string::size_type timing = bytes.find("//  Timing \r\n");
+    return timing != std::string::npos && bytes.find("//  Difference: ", timing) != std::string::npos &&
+           bytes.size() >= 4 && bytes.compare(bytes.size() - 4, 4, "\r\n\r\n") == 0;
+}
+
+std::set<std::string> UpdateLines(const std::string& folder)
+{
+    std::set<std::string> lines;
+    for (const std::string& name : UpdateFileNames(folder)) {
+        std::string section;
+        for (const std::string& line : LinesOf(folder + "/" + name)) {
+            if (line.rfind("// Cached ", 0) == 0) {
+                section = line;
+            } else if (!section.empty() && line == "*") {
+                section.clear();
+            } else if (!section.empty() && line.rfind("AttStdRef", 0) != 0) {
+                lines.insert(section + " | " + line);
+            }
+        }
+    }
+    return lines;
+}
+
+std::map<std::string, std::string> LatestCodes(const std::string& folder, const std::string& section)
+{
+    std::map<std::string, std::string> codes;
+    for (const std::string& name : UpdateFileNames(folder)) {
+        bool inSection = false;
+        for (const std::string& line : LinesOf(folder + "/" + name)) {
+            if (line.rfind("// ", 0) == 0) {
+                inSection = line == "// " + section;
+            } else if (line == "*") {
+                inSection = false;
+            } else if (inSection && line.rfind("AttStdRef", 0) != 0) {
+                std::vector<std::string> fields;
+                for (std::string::size_type start = 0;;) {
+                    const std::string::size_type tab = line.find('\t', start);
+                    fields.push_back(line.substr(start, tab - start));
+                    if (tab == std::string::npos) {
+                        break;
+                    }
+                    start = tab + 1;
+                }
+                if (fields.size() > 3) {
+                    codes[fields[0] + "\t" + fields[1] + "\t" + fields[2]] = fields[3];
+                }
+            }
+        }
+    }
+    return codes;
+}
+
+std::map<std::string, std::string> MarkedCodes(const std::string& folder, const std::string& table)
+{
+    sqlite::Database cache;
+    cache.Open(sqlite::DatabaseKey(), (folder + "/Attendance/Attendance.db").c_str());
+    sqlite::Query query(cache);
+    const char* key = table == "DAILY_ATT" ? "timeframe" : "perkey";
+    // Dates as the update files write them (dd/mm/yyyy; a day the calendar
+    // lacks as nothing).
+    query.Prepare("SELECT stdkey || char(9) || CASE attdate WHEN '' THEN '' ELSE substr(attdate, 9, 2) || '/' || "
+                  "substr(attdate, 6, 2) || '/' || substr(attdate, 1, 4) END || char(9) || %s, oldcode FROM %s "
+                  "WHERE oldcode IS NOT NULL AND oldcode = newcode",
+                  key, table.c_str());
+    std::map<std::string, std::string> marked;
+    while (query.Step()) {
+        marked[query.StringColumn(0)] = query.StringColumn(1);
+    }
+    return marked;
+}
+
+void ExpectCleanFolder(const std::string& folder)
+{
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+        EXPECT_NE(".partial", entry.path().extension().string()) << entry.path();
+        EXPECT_NE(".lock", entry.path().extension().string()) << entry.path();
+    }
+    const std::string path = folder + "/Attendance/Attendance.db";
+    if (!fs::exists(path)) {
+        return;
+    }
+    sqlite::Database cache;
+    cache.Open(sqlite::DatabaseKey(), path.c_str());
+    sqlite::Query check(cache);
+    check.Prepare("PRAGMA integrity_check");
+    ASSERT_TRUE(check.Step());
+    EXPECT_EQ("ok", std::string(check.StringColumn(0)));
+}

@@ -1,0 +1,32 @@
+#pragma once
+// What whole-run tests read back from an output folder: the attendance the
+// update files carry, whether each is complete, the marks of the cache, and
+// what a finished run must have left (no partial file, no lock, a sound
+// cache).
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+// The names of the update files ("Update *.TDU"), in name order.
+std::vector<std::string> UpdateFileNames(const std::string& folder);
+
+// True when an update file's bytes end with its timing block.
+bool IsCompleteUpdateFile(const std::string& bytes);
+
+// The attendance lines of every update file in the folder, each as
+// "<section title> | <line>", the column line left out.
+std::set<std::string> UpdateLines(const std::string& folder);
+
+// Student, date and key of a line ("1003\t13/03/2026\t") -> its code, read
+// from the update files in name order: the code the host ends up with.
+std::map<std::string, std::string> LatestCodes(const std::string& folder, const std::string& section);
+
+// The rows of a cached table marked as sent, in the form LatestCodes uses
+// (key fields joined by TABs) -> the code marked.
+std::map<std::string, std::string> MarkedCodes(const std::string& folder, const std::string& table);
+
+// What every run that ended by itself leaves: no partial file, no lock
+// file, and a cache, if there is one, that passes its integrity check.
+void ExpectCleanFolder(const std::string& folder);
