@@ -13,6 +13,8 @@
 #include "bridge/LogManager.h"
 #include "bridge/PasswordDecoder.h"
 #include "bridge/SISMessageWriter.h"
+#include "platform/FolderLock.h"
+#include "platform/StopSignals.h"
 #include "utility/XException.h"
 #include "writer/TaskBase.h"
 
@@ -38,7 +40,8 @@ QString StatusTime()
 
 }  // namespace
 
-SISConfig::SISConfig(TaskBase* job) : QObject(nullptr), task_(nullptr)
+SISConfig::SISConfig(TaskBase* job)
+    : QObject(nullptr), task_(nullptr), folderLock_(std::make_unique<platform::FolderLock>())
 {
     bridgeFrameworkVersion_ = QStringLiteral("1.0.0.2");
     bridgeType_ = QStringLiteral("Data Extractor");
@@ -142,6 +145,10 @@ int SISConfig::processCommandLine(int argc, char** argv)
     }
 
     applyFixUps();
+    if (!foldersUsable()) {
+        emitStartEnd();
+        return 1;
+    }
     bool validateMode = false;
     const int variant = values_.value(Key::Validate).toInt(&validateMode, 10);
 
@@ -154,6 +161,16 @@ int SISConfig::processCommandLine(int argc, char** argv)
     const QString path = values_.value(Key::Path);
     setLogMode(Logs(), values_.value(Key::Log));
     const int extractMask = computeExtractMask();
+    // SIGTERM and SIGINT end a run as a failure, also while it waits for its
+    // folder. A run that cannot have the folder to itself writes nothing
+    // there: the files, status files and cache are the other run's.
+    if (command == Key::Run) {
+        platform::CatchStopSignals();
+        if (!takeFolder(path)) {
+            emitStartEnd();
+            return 1;
+        }
+    }
 
     // A command that throws is reported like one that failed, so "run" never
     // leaves "Extract Running" behind.
@@ -279,7 +296,7 @@ QString SISConfig::usageText(const QString& appName) const
 }
 
 // Folder values may arrive with a stray '"' where the host quoted a trailing
-// separator; relative folders are taken against the current folder.
+// separator, and with '\' separators (normalFolder).
 void SISConfig::applyFixUps()
 {
     for (const QString& key : paramKeys_) {
@@ -289,10 +306,7 @@ void SISConfig::applyFixUps()
         }
         QString& value = values_[key];
         if (param->type == ParamType::Folder || param->type == ParamType::File) {
-            value.replace(QLatin1Char('"'), QLatin1Char('/'));
-            if (!value.isEmpty() && QDir::isRelativePath(value)) {
-                value = QDir::currentPath() + QLatin1Char('/') + value;
-            }
+            value = normalFolder(value);
         } else if (param->type == ParamType::Password && !value.isEmpty()) {
             const QString valueKey = QString(key).remove(QStringLiteral("encode"));
             if (valueKey != key) {
@@ -356,7 +370,7 @@ bool SISConfig::prepareRun()
 
 int SISConfig::writeStatus(int result, const QString& folder, const QString& message)
 {
-    if (folder.isEmpty()) {
+    if (folder.isEmpty() || !statusFilesFree(folder)) {
         return result;
     }
     const QString word = result == 0 ? QStringLiteral("Succeeded") : QStringLiteral("Failed");

@@ -24,6 +24,10 @@ class LogManager;
 class QDomElement;
 class TaskBase;
 
+namespace platform {
+class FolderLock;
+}
+
 class SISConfig : public QObject {
     Q_OBJECT
 
@@ -139,6 +143,9 @@ protected:
     QMap<QString, BridgeParam*> params_;
     QMap<QString, QList<QStringList>> requirements_;
     QMap<QString, QStringList> groupRequirements_;
+    // Held from a run's start to the process end; for other commands only
+    // while they write the status files.
+    std::unique_ptr<platform::FolderLock> folderLock_;
 
 private:
     void connectSignals(QObject* source);
@@ -146,6 +153,17 @@ private:
     QStringList passwordKeys() const;
     QString usageText(const QString& appName) const;
     void applyFixUps();
+    static QString normalFolder(const QString& value);
+    // False, with an error line, when a folder value names what the program
+    // cannot reach as given.
+    bool foldersUsable();
+    // Takes the output folder's lock for a run, waiting (bounded) while
+    // another run holds it; false, with an error line, when it gives up or
+    // is stopped first.
+    bool takeFolder(const QString& folder);
+    // True when no run holds the folder, or this one does: the status files
+    // are then this command's to write.
+    bool statusFilesFree(const QString& folder);
     int computeExtractMask() const;
     int dispatch(const QString& command, bool validateMode, int variant, int extractMask,
                  QString& message);

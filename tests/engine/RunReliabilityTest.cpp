@@ -3,8 +3,10 @@
 // (the old one or the new one), the next run in the same folder succeeds
 // without starting over, and the update files together carry every
 // attendance change.
+#include <csignal>
 #include <filesystem>
 #include <map>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -155,6 +157,70 @@ TEST(RunKilledInsideAFile, LeavesEveryFileWholeAndTheNextRunGoesOn)
         ExpectCleanFolder(run.Folder());
     }
 }
+
+struct StopCase {
+    const char* name;
+    TestDriver driver;
+    int signal;
+    const char* line;  // the signal follows the first line holding this
+};
+
+void PrintTo(const StopCase& c, std::ostream* os) { *os << c.name; }
+
+class RunStopped : public ::testing::TestWithParam<StopCase> {};
+
+// SIGTERM or SIGINT in the middle of a run: it fails with a short reason,
+// writes finished.tmp, leaves no partial file and publishes nothing it had
+// not finished; every file it left is whole, and the next run sends every
+// change.
+TEST_P(RunStopped, FailsSayingSoAndTheNextRunSendsEverything)
+{
+    const StopCase& c = GetParam();
+    auto sample = MakeEngine({c.driver, SampleLayout::kNew});
+    if (!sample) {
+        return;
+    }
+    SampleRun reference(*sample);
+    ASSERT_EQ(0, reference.Run().exitCode);
+    const std::map<std::string, std::string> whole = ImportFiles(reference);
+    const std::set<std::string> expected = UpdateLines(reference.Folder());
+
+    SampleRun run(*sample);
+    const ProgramResult stopped = run.RunWatched(
+        [&](const std::string& line) { return line.find(c.line) != std::string::npos; }, kSampleToday, c.signal);
+    EXPECT_EQ(1, stopped.exitCode) << stopped.out;
+    const std::string reason = c.signal == SIGTERM ? "Stopped by SIGTERM." : "Stopped by SIGINT.";
+    const std::string status = ReadFileBytes(run.Folder() + "/BridgeStatus.tmp");
+    EXPECT_NE(std::string::npos, status.find("\tFailed\tFailed on extraction. " + reason + "\r\n")) << status;
+    EXPECT_EQ("finished\r\n", ReadFileBytes(run.Folder() + "/finished.tmp"));
+    EXPECT_TRUE(UpdateFileNames(run.Folder()).empty());
+    for (const auto& [name, content] : ImportFiles(run)) {
+        if (name != "BridgeStatus.tmp") {
+            EXPECT_EQ(whole.count(name) != 0 ? whole.at(name) : "<not written by a whole run>", content) << name;
+        }
+    }
+    ExpectCleanFolder(run.Folder());
+
+    const ProgramResult again = run.Run();
+    EXPECT_EQ(0, again.exitCode) << again.out;
+    const std::set<std::string> sent = UpdateLines(run.Folder());
+    for (const std::string& line : expected) {
+        EXPECT_EQ(1u, sent.count(line)) << "never sent: " << line;
+    }
+}
+
+const StopCase kStopCases[] = {
+    {"TermDuringTheImportOnSqlite", TestDriver::kSqlite, SIGTERM, "Reading Student Demographics..."},
+    {"TermDuringTheAttendanceOnSqlite", TestDriver::kSqlite, SIGTERM,
+     "Reading Student Daily Attendance (02/11/2025 to 08/11/2025)..."},
+    {"IntDuringTheImportOnSqlite", TestDriver::kSqlite, SIGINT, "Reading Staff..."},
+    {"TermDuringTheImportOnPostgres", TestDriver::kPostgres, SIGTERM, "Reading Student Demographics..."},
+    {"TermDuringTheAttendanceOnPostgres", TestDriver::kPostgres, SIGTERM,
+     "Reading Student Daily Attendance (02/11/2025 to 08/11/2025)..."},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, RunStopped, ::testing::ValuesIn(kStopCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // The data source goes away while the run reads attendance: the run fails
 // naming the lost connection, and once it is back the next run sends what

@@ -1,0 +1,128 @@
+// SISConfig: the folder values of a command line and the lock that lets one
+// run at a time work in an output folder.
+#include "bridge/SISConfig.h"
+
+#include <cstdlib>
+
+#include <QDir>
+#include <QFile>
+
+#include "bridge/BridgeVocabulary.h"
+#include "platform/Clock.h"
+#include "platform/FolderLock.h"
+#include "platform/StopSignals.h"
+#include "writer/QStringToXString.h"
+
+namespace {
+
+const QString kLockFile = QStringLiteral("BridgeRun.lock");
+const QString kMethod = QStringLiteral("SISConfig::takeFolder");
+// A first run of a large school takes minutes; a run that waits longer than
+// this one leaves the folder to the next task the host starts.
+constexpr int kRunWaitSeconds = 600;
+constexpr int kRetryMilliseconds = 100;
+
+int RunWaitSeconds()
+{
+#ifdef KORVADEL_TEST_RUN_WAIT
+    // Test builds only: KORVADEL_TEST_RUN_WAIT=<seconds> shortens the wait.
+    if (const char* seconds = std::getenv("KORVADEL_TEST_RUN_WAIT")) {
+        return std::atoi(seconds);
+    }
+#endif
+    return kRunWaitSeconds;
+}
+
+std::string LockPath(const QString& folder)
+{
+    return QFile::encodeName(QDir(folder).filePath(kLockFile)).toStdString();
+}
+
+}  // namespace
+
+// One form for every writer: '"' and '\' are separators, a relative folder
+// is taken from the current one and "." and ".." are resolved in the text,
+// as Windows resolves them.
+QString SISConfig::normalFolder(const QString& value)
+{
+    if (value.isEmpty()) {
+        return value;
+    }
+    QString folder = value;
+    folder.replace(QLatin1Char('"'), QLatin1Char('/')).replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (QDir::isRelativePath(folder)) {
+        folder = QDir::currentPath() + QLatin1Char('/') + folder;
+    }
+    return QDir::cleanPath(folder);
+}
+
+// Paths are Windows-1252 inside the program: a name that cannot be held
+// there (most scripts, bytes that are not UTF-8) would reach the system as
+// another folder, so it is refused before anything is written.
+bool SISConfig::foldersUsable()
+{
+    for (const QString& key : paramKeys_) {
+        const BridgeParam* param = findParam(key);
+        const QString value = values_.value(key);
+        XString held;
+        if (param != nullptr && (param->type == ParamType::Folder || param->type == ParamType::File) &&
+            !QStringToCp1252(value, held)) {
+            emit writeError(QStringLiteral("Folder Error"),
+                            QStringLiteral("The folder ") + value +
+                                QStringLiteral(" cannot be used: its name must be UTF-8 text of characters that "
+                                               "Windows-1252 has."));
+            return false;
+        }
+    }
+    return true;
+}
+
+bool SISConfig::takeFolder(const QString& folder)
+{
+    // A folder that cannot be made shows as the status file that cannot be
+    // written.
+    QDir().mkpath(folder);
+    const std::string lock = LockPath(folder);
+    const std::int64_t deadline = platform::MonotonicMilliseconds() + std::int64_t{RunWaitSeconds()} * 1000;
+    bool waiting = false;
+    for (;;) {
+        // A lock file that cannot be made means a folder that takes no files
+        // at all: the status file reports it.
+        if (folderLock_->TryLock(lock) != platform::kErrorLockHeld) {
+            return true;
+        }
+        if (!waiting) {
+            emit writeLog(7, QStringLiteral("Another run is writing to ") + folder +
+                                 QStringLiteral(", waiting for it to end."), kMethod);
+            waiting = true;
+        }
+        if (const int signal = platform::StopSignal()) {
+            emit writeError(QStringLiteral("Folder Busy"),
+                            QStringLiteral("Stopped by ") + QLatin1String(platform::StopSignalName(signal)) +
+                                QStringLiteral(" while another run was writing to ") + folder +
+                                QStringLiteral("; this run did not start."));
+            return false;
+        }
+        if (platform::MonotonicMilliseconds() >= deadline) {
+            emit writeError(QStringLiteral("Folder Busy"), QStringLiteral("Another run is still writing to ") +
+                                                                folder + QStringLiteral("; this run did not start."));
+            return false;
+        }
+        platform::Sleep(kRetryMilliseconds);
+    }
+}
+
+bool SISConfig::statusFilesFree(const QString& folder)
+{
+    if (folderLock_->IsHeld()) {
+        return true;
+    }
+    if (folderLock_->TryLock(LockPath(folder)) != platform::kErrorLockHeld) {
+        return true;
+    }
+    emit writeLog(7,
+                  QStringLiteral("A run is writing to ") + folder +
+                      QStringLiteral(", its status files are left to it."),
+                  QStringLiteral("SISConfig::writeStatus"));
+    return false;
+}

@@ -1,0 +1,223 @@
+// One run at a time per output folder. A run started while another works in
+// the same folder waits for it to end, then does its own work; it never
+// writes into the other's files, status files or cache. Every attendance
+// change reaches a complete update file, the update files' names sort in
+// the order they were written, and the cache never marks as sent what no
+// update file carries.
+#include <csignal>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/support/RunFolder.h"
+#include "engine/support/SampleRun.h"
+#include "platform/FolderLock.h"
+#include "support/TestSupport.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Rows of STU_ATTENDANCE the pairs change, as the update files name them
+// (student, date, time frame).
+struct ChangedRow {
+    int key;
+    const char* sent;
+};
+
+const ChangedRow kChangedRows[] = {
+    {9101, "1001\t04/09/2025\t"},
+    {9103, "1003\t13/03/2026\t"},
+    {9107, "1008\t16/03/2026\t"},
+};
+
+// The codes a row takes in turn: key and text.
+const std::pair<int, const char*> kCodes[] = {{18002, "AE"}, {18003, "AU"}, {18004, "TE"}, {18001, "P"}};
+
+// Where the second run of a pair starts: before the first one, or when the
+// first one's output shows the line.
+const char* const kSecondStartsAt[] = {
+    "",
+    "Starting Execution...",
+    "Reading Student Demographics...",
+    "Reading Student Daily Attendance (",
+    "Reading Cached Daily Attendance...",
+};
+
+class RunPairs : public ::testing::TestWithParam<TestDriver> {};
+
+TEST_P(RunPairs, PublishEveryChangeAndMarkOnlyWhatTheyPublished)
+{
+    auto sample = MakeEngine({GetParam(), SampleLayout::kNew});
+    if (!sample) {
+        return;
+    }
+    SampleRun run(*sample);
+    ASSERT_EQ(0, run.Run().exitCode);
+    std::map<std::string, std::string> current;  // row as sent -> its code text in the database
+    const std::map<std::string, std::string> sent = LatestCodes(run.Folder(), "Cached Daily Attendance");
+    for (const ChangedRow& row : kChangedRows) {
+        if (sent.count(row.sent) != 0) {
+            current[row.sent] = sent.at(row.sent);
+        }
+    }
+    ASSERT_EQ(3u, current.size());
+
+    constexpr int kPairs = 6;
+    int made = 0;
+    int published = 0;
+    for (int pair = 0; pair < kPairs; ++pair) {
+        SCOPED_TRACE("pair " + std::to_string(pair + 1));
+        // Two rows change before each pair, each to the next code in turn.
+        for (int k = 0; k < 2; ++k) {
+            const ChangedRow& row = kChangedRows[(pair + k) % 3];
+            std::size_t code = 0;
+            while (code < 4 && current[row.sent] != kCodes[code].second) {
+                ++code;
+            }
+            ASSERT_LT(code, 4u) << row.sent << " has code " << current[row.sent];
+            const auto& next = kCodes[(code + 1) % 4];
+            sample->db.Run("UPDATE STU_ATTENDANCE SET FK_ATTENDANCE_CODE = " + std::to_string(next.first) +
+                           ", LAST_UPDATE_DATE = '2026-03-16' WHERE PK_ID = " + std::to_string(row.key));
+            current[row.sent] = next.second;
+            ++made;
+        }
+        const std::string startAt = kSecondStartsAt[pair % 5];
+        std::unique_ptr<StartedProgram> second;
+        if (startAt.empty()) {
+            second = run.Start();
+        }
+        const ProgramResult first = run.RunWatched([&](const std::string& line) {
+            if (!second && line.find(startAt) != std::string::npos) {
+                second = run.Start();
+            }
+            return false;
+        });
+        ASSERT_TRUE(second) << "the second run never started";
+        const ProgramResult other = second->Wait();
+        EXPECT_EQ(0, first.exitCode) << first.out;
+        EXPECT_EQ(0, other.exitCode) << other.out << other.err;
+
+        for (const std::string& name : UpdateFileNames(run.Folder())) {
+            EXPECT_TRUE(IsCompleteUpdateFile(ReadFileBytes(run.Folder() + "/" + name))) << name;
+        }
+        const std::map<std::string, std::string> latest = LatestCodes(run.Folder(), "Cached Daily Attendance");
+        for (const auto& [sent, code] : current) {
+            const auto found = latest.find(sent);
+            ASSERT_NE(latest.end(), found) << sent << " was never sent";
+            EXPECT_EQ(code, found->second) << "the host ends up with another code for " << sent;
+        }
+        for (int k = 0; k < 2; ++k) {
+            const std::string sent = kChangedRows[(pair + k) % 3].sent;
+            published += latest.count(sent) != 0 && latest.at(sent) == current[sent] ? 1 : 0;
+        }
+        for (const auto& [sent, code] : MarkedCodes(run.Folder(), "DAILY_ATT")) {
+            const auto found = latest.find(sent);
+            EXPECT_TRUE(found != latest.end() && found->second == code) << sent << code << " is marked, never sent";
+        }
+    }
+    ExpectCleanFolder(run.Folder());
+    ::testing::Test::RecordProperty("Pairs", kPairs);
+    ::testing::Test::RecordProperty("ChangesMade", made);
+    ::testing::Test::RecordProperty("ChangesPublished", published);
+    EXPECT_EQ(made, published);
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, RunPairs, ::testing::Values(TestDriver::kSqlite, TestDriver::kPostgres),
+                         [](const auto& info) {
+                             return std::string(info.param == TestDriver::kSqlite ? "Sqlite" : "Postgres");
+                         });
+
+// A folder a test holds as a run holds it, with status files that are not
+// the waiting run's to touch.
+class HeldFolder : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        sample = MakeEngine({TestDriver::kSqlite, SampleLayout::kNew});
+        if (!sample) {
+            GTEST_SKIP();
+        }
+        run = std::make_unique<SampleRun>(*sample);
+        fs::create_directories(run->Folder());
+        WriteFileBytes(run->Folder() + "/BridgeStatus.tmp", "2026/03/16 08:00:00\tExtract Running\r\n");
+        ASSERT_EQ(0, lock.TryLock(run->Folder() + "/BridgeRun.lock"));
+        before = Listing();
+    }
+
+    // Every entry under the working folder with its bytes.
+    std::map<std::string, std::string> Listing() const
+    {
+        std::map<std::string, std::string> entries;
+        for (const fs::directory_entry& entry : fs::recursive_directory_iterator(run->WorkingFolder())) {
+            entries[entry.path().string()] = entry.is_regular_file() ? ReadFileBytes(entry.path().string()) : "";
+        }
+        return entries;
+    }
+
+    std::unique_ptr<EngineOnSample> sample;
+    std::unique_ptr<SampleRun> run;
+    platform::FolderLock lock;
+    std::map<std::string, std::string> before;
+};
+
+TEST_F(HeldFolder, WaitingRunGivesUpAtItsBoundAndTouchesNothing)
+{
+    const ScopedEnv noWait("KORVADEL_TEST_RUN_WAIT", "0");
+    const ProgramResult result = run->Run();
+    EXPECT_EQ(1, result.exitCode);
+    EXPECT_NE(std::string::npos, result.err.find("error\tFolder Busy\tAnother run is still writing to " +
+                                                 run->Folder() + "; this run did not start.\n"))
+        << result.err;
+    EXPECT_EQ(before, Listing());
+}
+
+TEST_F(HeldFolder, RunStoppedWhileWaitingTouchesNothing)
+{
+    const ProgramResult result = run->RunWatched(
+        [](const std::string& line) { return line.find("waiting for it to end.") != std::string::npos; },
+        kSampleToday, SIGTERM);
+    EXPECT_EQ(1, result.exitCode);
+    EXPECT_NE(std::string::npos, result.out.find("error\tFolder Busy\tStopped by SIGTERM while another run was "
+                                                 "writing to " + run->Folder() + "; this run did not start.\n"))
+        << result.out;
+    EXPECT_EQ(before, Listing());
+}
+
+TEST_F(HeldFolder, OtherCommandsLeaveTheRunsStatusFilesAlone)
+{
+    const ProgramResult result = RunProgram({KORVADEL_EXECUTABLE, "defaults", "--path=" + run->Folder()},
+                                            run->WorkingFolder(), 60);
+    EXPECT_EQ(0, result.exitCode) << result.err;
+    EXPECT_EQ(before, Listing());
+}
+
+// An update file of a later second is in the folder already (a run a
+// moment ago, a clock put back): the new one takes the next second and
+// leaves it alone.
+TEST(RunAfterALaterUpdateFile, NamesItsOwnAfterIt)
+{
+    auto sample = MakeEngine({TestDriver::kSqlite, SampleLayout::kNew});
+    if (!sample) {
+        return;
+    }
+    SampleRun run(*sample);
+    ASSERT_EQ(0, run.Run().exitCode);
+    std::vector<std::string> names = UpdateFileNames(run.Folder());
+    ASSERT_EQ(1u, names.size());
+    WriteFileBytes(run.Folder() + "/Update 20260316235959.TDU", "published by an earlier run");
+
+    const ProgramResult result = run.Run();
+    EXPECT_EQ(0, result.exitCode) << result.out;
+    names.push_back("Update 20260316235959.TDU");
+    names.push_back("Update 20260317000000.TDU");
+    EXPECT_EQ(names, UpdateFileNames(run.Folder()));
+    EXPECT_EQ("published by an earlier run", ReadFileBytes(run.Folder() + "/Update 20260316235959.TDU"));
+}
+
+}  // namespace
