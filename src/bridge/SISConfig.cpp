@@ -14,6 +14,7 @@
 #include "bridge/PasswordDecoder.h"
 #include "bridge/SISMessageWriter.h"
 #include "utility/XException.h"
+#include "utility/XString.h"
 #include "writer/TaskBase.h"
 
 namespace {
@@ -231,7 +232,7 @@ QStringList SISConfig::passwordKeys() const
 }
 
 // Passwords never reach the log: the value of a password option, whether
-// given after "=" or as the next argument, is written as asterisks.
+// given after "=" or as the next argument, is written as the mask.
 void SISConfig::logArguments(int argc, char** argv)
 {
     const QStringList secretKeys = passwordKeys();
@@ -240,7 +241,7 @@ void SISConfig::logArguments(int argc, char** argv)
     for (int i = 0; i < argc; ++i) {
         QString argument = QString::fromUtf8(argv[i]);
         if (maskNext) {
-            argument.fill(QLatin1Char('*'));
+            argument = QString::fromLatin1(kPasswordMask);
             maskNext = false;
         } else if (argument.startsWith(QLatin1String("--"))) {
             const int equals = argument.indexOf(QLatin1Char('='));
@@ -249,8 +250,7 @@ void SISConfig::logArguments(int argc, char** argv)
                 if (equals < 0) {
                     maskNext = true;
                 } else {
-                    argument = argument.left(equals + 1)
-                               + QString(argument.size() - equals - 1, QLatin1Char('*'));
+                    argument = argument.left(equals + 1) + QString::fromLatin1(kPasswordMask);
                 }
             }
         }

@@ -245,8 +245,8 @@ private:
 };
 
 // Masks the value of every pair that begins with key (case-sensitive, '='
-// included), at the top of the connection string or inside a quoted value;
-// false when no pair has the key. The text keeps its length.
+// included), at the top of the connection string or inside a quoted value,
+// with kPasswordMask; false when no pair has the key.
 bool MaskPassword(const char* key, XString& text);
 // Masks the value of every "Password" and "Pwd" pair, keys read as ADO reads
 // them (any letter case, blanks ignored), quoted values searched too: a

@@ -233,11 +233,34 @@ TEST(Protocol, RunWritesItsLogWithTheHeaderAndNeverThePassword)
     EXPECT_NE(std::string::npos, logText.find("Brantwell Data Extractor for Korvadel File\r\n"));
     EXPECT_NE(std::string::npos, logText.find("SISConfig::LogHeader: Command: run\r\n"));
     EXPECT_NE(std::string::npos, logText.find("SISConfig::LogHeader: Switches: att\r\n"));
-    EXPECT_NE(std::string::npos, logText.find("SISConfig::LogHeader: pwdencode=************\r\n"));
+    EXPECT_NE(std::string::npos, logText.find("SISConfig::LogHeader: pwdencode=********\r\n"));
     EXPECT_NE(std::string::npos, logText.find("SISConfig::LogHeader: pwd is internal only.\r\n"));
     EXPECT_EQ(std::string::npos, logText.find("secret"));
     EXPECT_EQ(std::string::npos, logText.find(EncodePassword("secret")));
 }
+
+// One mask for every password: the log tells nothing of its length.
+class PasswordMask : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(PasswordMask, IsTheSameWhateverTheLength)
+{
+    ScopedTempDir dir;
+    const std::string encoded = EncodePassword(GetParam());
+    const ProgramResult result = RunProgram({kExecutable, "run", "--path=" + dir / "out", "--dsn=d", "--user=u",
+                                             "--pwdencode=" + encoded, "--school=1", "--validate=0"});
+    EXPECT_EQ(0, result.exitCode);
+    std::string logText;
+    for (const auto& entry : std::filesystem::directory_iterator(dir / "out")) {
+        if (entry.path().extension() == ".log") {
+            logText += ReadFileBytes(entry.path().string());
+        }
+    }
+    EXPECT_NE(std::string::npos, logText.find("SISConfig::LogHeader: pwdencode=********\r\n")) << logText;
+    EXPECT_EQ(std::string::npos, (logText + result.out + result.err).find(encoded));
+}
+
+INSTANTIATE_TEST_SUITE_P(Lengths, PasswordMask, ::testing::Values("a", "secret", "a-password-of-thirty-characters"),
+                         [](const auto& info) { return "Length" + std::to_string(std::string(info.param).size()); });
 
 // Whatever the parser makes of a password option's value, no part of it
 // reaches a stream or a file: a value that reads as an option fails the
@@ -276,11 +299,11 @@ TEST_P(PasswordOption, IsNeverShown)
 
 const SecretCase kSecretCases[] = {
     {"DoubleDashAfterEquals", {"--pwd=--S3cret"}, "Unknown option ********"},
-    {"DashAfterEquals", {"--pwd=-S3cret"}, "Unknown option *******"},
+    {"DashAfterEquals", {"--pwd=-S3cret"}, "Unknown option ********"},
     {"EncodedDoubleDashAfterEquals", {"--pwdencode=--S3cret"}, "Unknown option ********"},
-    {"EncodedDashAfterEquals", {"--pwdencode=-S3cret"}, "Unknown option *******"},
-    {"DashAsNextArgument", {"--pwd", "-S3cret"}, "Unknown option *******"},
-    {"DeclaredOptionAfterEquals", {"--pwd=--dsn=x"}, "Unknown option *******"},
+    {"EncodedDashAfterEquals", {"--pwdencode=-S3cret"}, "Unknown option ********"},
+    {"DashAsNextArgument", {"--pwd", "-S3cret"}, "Unknown option ********"},
+    {"DeclaredOptionAfterEquals", {"--pwd=--dsn=x"}, "Unknown option ********"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, PasswordOption, ::testing::ValuesIn(kSecretCases),
