@@ -17,6 +17,7 @@
 
 #include "bridge/BridgeVocabulary.h"
 #include "bridge/BuildSettings.h"
+#include "bridge/SISMessageWriter.h"
 #include "platform/Files.h"
 #include "utility/XString.h"
 
@@ -205,10 +206,11 @@ void LogManager::logTo(int logLevel, int destination, const QString& message, co
 {
     // Compared unsigned, so -1 reaches neither destination.
     const unsigned level = static_cast<unsigned>(logLevel);
+    // One message, one line, on either destination, whatever it quotes.
     if (destination == kConsole && level <= kLastConsoleLevel) {
-        writeConsoleLine(logLevel, message, method);
+        writeConsoleLine(logLevel, OneLine(message), OneLine(method));
     } else if (destination == kFile && level <= kLastFileLevel) {
-        writeFileLine(logLevel, message, method);
+        writeFileLine(logLevel, OneLine(message), OneLine(method));
     }
 }
 

@@ -360,7 +360,7 @@ int SISConfig::writeStatus(int result, const QString& folder, const QString& mes
         return result;
     }
     const QString word = result == 0 ? QStringLiteral("Succeeded") : QStringLiteral("Failed");
-    const QString detail = result == 0 ? QStringLiteral("Succeeded") : message;
+    const QString detail = result == 0 ? QStringLiteral("Succeeded") : OneLine(message);
     const QString& tab = LogConstant::Separator;
     const bool statusWritten = writeStatusFile(folder, kStatusFile, StatusTime() + tab + word + tab + detail);
     const bool finishedWritten = writeStatusFile(folder, kFinishedFile, QStringLiteral("finished"));

@@ -57,8 +57,6 @@ bool TaskBase::Execute(ValuesMap values, int extractMask)
         failureReason_ = QStringLiteral("Execute failed for an unkown reason, please consult Brantwell support.");
         emit writeLog(3, failureReason_, QString());
     }
-    // A reason is one line of the status file.
-    failureReason_.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
     if (result) {
         failureReason_.clear();
     }

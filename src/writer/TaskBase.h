@@ -36,8 +36,8 @@ public:
     virtual bool LoadList();
     virtual TaskBase* Create();
 
-    // Why the last Execute failed, in a line for the host; empty after a
-    // success.
+    // Why the last Execute failed, for the host's status file (which makes
+    // it one line); empty after a success.
     const QString& FailureReason() const { return failureReason_; }
 
     int CalculateProgressSize(int extractMask, int setup, int lut, int import, int daily, int period,
