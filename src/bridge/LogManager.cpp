@@ -145,6 +145,7 @@ void LogManager::setLogFolder(const QString& folder)
 bool LogManager::setupLogFile()
 {
     const QString method = QStringLiteral("LogManager::setupLogFile");
+    openError_ = 0;
     if (!logDir || prefix.isEmpty()) {
         log(8, QStringLiteral("Filename or path not set, cannot setup log file."), method);
         return false;
@@ -158,8 +159,9 @@ bool LogManager::setupLogFile()
     logFile = std::make_unique<QFile>(path);
     logFd_.Reset();
     // Never through a link at the name, never blocked by a FIFO.
-    const bool opened = platform::OpenFile(QFile::encodeName(path).toStdString(), false, true,
-                                           platform::OpenCreation::kAppendAlways, logFd_) == 0;
+    openError_ = platform::OpenFile(QFile::encodeName(path).toStdString(), false, true,
+                                    platform::OpenCreation::kAppendAlways, logFd_);
+    const bool opened = openError_ == 0;
     pruneLogs();
 
     if (opened) {
@@ -168,6 +170,11 @@ bool LogManager::setupLogFile()
         log(3, QStringLiteral("Log file ") + path + QStringLiteral(" cannot be opened."), method);
     }
     return opened;
+}
+
+QString LogManager::openFailure() const
+{
+    return openError_ == 0 ? QString() : QString::fromStdString(platform::ErrorText(openError_));
 }
 
 // Keeps the newest kKeptLogs logs of this prefix. Only names of the form

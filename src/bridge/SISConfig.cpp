@@ -137,12 +137,18 @@ int SISConfig::processCommandLine(int argc, char** argv)
     const QString command = values_.value(Key::Command);
     if (!parsed || command == Key::Help || switches_.value(Key::Help)) {
         QTextStream err(stderr);
-        err << "Usage: " << usageText(parser.appName()) << '\n';
+        err << "Usage: " << OneLine(usageText(parser.appName())) << '\n';
         err.flush();
         return commandHelp();
     }
 
     applyFixUps();
+    QString refusal;
+    if (!encodedPasswordsValid(refusal)) {
+        emit writeError(Key::PwdEncode, refusal);
+        emitStartEnd();
+        return writeStatus(1, values_.value(Key::Path), refusal);
+    }
     bool validateMode = false;
     const int variant = values_.value(Key::Validate).toInt(&validateMode, 10);
 
@@ -302,6 +308,25 @@ void SISConfig::applyFixUps()
     }
 }
 
+// An encoded password the host's encoder cannot have made would decode into
+// another password: it is refused, and its value is never shown.
+bool SISConfig::encodedPasswordsValid(QString& refusal) const
+{
+    for (const BridgeParam* param : params_) {
+        const QString valueKey = QString(param->key).remove(QStringLiteral("encode"));
+        if (param->type != ParamType::Password || valueKey == param->key) {
+            continue;
+        }
+        const QString value = values_.value(param->key);
+        if (!value.isEmpty() && !IsLetterPairEncoded(value)) {
+            refusal = QStringLiteral("The encoded password (") + param->key
+                      + QStringLiteral(") was refused: it must be pairs of letters of the host's alphabet.");
+            return false;
+        }
+    }
+    return true;
+}
+
 int SISConfig::computeExtractMask() const
 {
     int mask = -1;
@@ -337,9 +362,16 @@ bool SISConfig::prepareRun()
         if (documents.isEmpty()) {
             documents = QDir::homePath();
         }
+        // The folder and the name joined as the file's path, and the
+        // system's reason after them.
+        QString failed = QDir(logFolder).filePath(logName);
+        const QString reason = manager->openFailure();
+        if (!reason.isEmpty()) {
+            failed += QStringLiteral(" (") + reason + QLatin1Char(')');
+        }
         emit writeError(QStringLiteral("Log File Error"),
-                        QStringLiteral("Could not write to: ") + logFolder + logName
-                            + QStringLiteral(". Will now write to: ") + documents + QLatin1Char('/') + logName);
+                        QStringLiteral("Could not write to: ") + failed + QStringLiteral(". Will now write to: ")
+                            + documents + QLatin1Char('/') + logName);
         manager->setLogFolder(documents);
         manager->prefix = logName;
         manager->setupLogFile();

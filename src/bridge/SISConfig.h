@@ -146,6 +146,8 @@ private:
     QStringList passwordKeys() const;
     QString usageText(const QString& appName) const;
     void applyFixUps();
+    // False, with the message, when an encoded password is malformed.
+    bool encodedPasswordsValid(QString& refusal) const;
     int computeExtractMask() const;
     int dispatch(const QString& command, bool validateMode, int variant, int extractMask,
                  QString& message);

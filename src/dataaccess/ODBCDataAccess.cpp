@@ -349,6 +349,24 @@ XString ODBCDataAccess::FormatComError(const ado::Connection* errorConnection,
     return text;
 }
 
+XString ODBCDataAccess::DriverReason(const ado::ComError& error)
+{
+    XString reason;
+    for (const ado::Error& record : error.Errors()) {
+        // Drivers end their texts with a line break.
+        XString description(record.Description.c_str());
+        if (reason.Length() != 0) {
+            reason += " ";
+        }
+        reason += description.Trim();
+    }
+    if (reason.Length() == 0) {
+        reason = error.Description().c_str();
+    }
+    MaskPasswords(reason);
+    return reason;
+}
+
 XException ODBCDataAccess::MakeComException(const ado::Connection* errorConnection,
                                             const ado::ComError& error)
 {

@@ -123,7 +123,8 @@ public:
     XString TodayAsSQLDate();
 
     // Connecting. Connect throws "Failed to connect to data source with
-    // connection string: ..." (password masked) when the driver refuses.
+    // connection string: ..." (password masked) followed by the driver's
+    // reason, which is also the exception's detail, when the driver refuses.
     const char* DatabaseTypeName() const;
     void Connect(const XString& text);
     bool IsConnected();
@@ -158,6 +159,10 @@ public:
     // COM-style error texts: the driver's records, then the error's own
     // part; the text is logged at level 8.
     XString FormatComError(const ado::Connection* errorConnection, const ado::ComError& error);
+    // Why the driver refused, for the user: each diagnostic record's
+    // "[SQLSTATE] message" (or, without records, the error's description),
+    // passwords masked. Not logged.
+    static XString DriverReason(const ado::ComError& error);
     XException MakeComException(const ado::Connection* errorConnection,
                                 const ado::ComError& error);
     XException MakeFieldStatusException(const ado::Connection* errorConnection,

@@ -119,7 +119,7 @@ bool ExpEngine::Run(ValuesMap values, int extractMask)
 
     SchoolListScope schools;
     if (!LoadSchoolList(&schools.list, dsn, user, password, schoolNumber_, prefix)) {
-        LogFailure(5, "Failed to validate the School Number.", kExecute);
+        LogFailure(5, "Failed to validate the School Number.", kExecute, ValidationFailure());
         return false;
     }
     const XString year = GetSchoolYearForToday();

@@ -67,6 +67,7 @@ bool ExpEngine::LoadSchoolList(XVector* list, const XString& dsn, const XString&
         }
         OpenQuery();
         if (GetRecordCount() == 0) {
+            KeepValidationFailure("School List Returned 0 Schools.");
             Log(7, "School List Returned 0 Schools.", kSchoolList);
             CloseQuery();
             Disconnect();
@@ -91,7 +92,8 @@ bool ExpEngine::LoadSchoolList(XVector* list, const XString& dsn, const XString&
         }
         CloseQuery();
         return true;
-    } catch (const XException&) {
+    } catch (const XException& e) {
+        KeepValidationFailure(e);
         Log(3, "School List Failed.", kSchoolList);
         return false;
     }

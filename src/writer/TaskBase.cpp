@@ -170,10 +170,13 @@ void TaskBase::LogAndThrow(int level, const XString& message, const XString& met
     throw XException(message.CStr(), 0);
 }
 
-void TaskBase::LogFailure(int level, const XString& message, const XString& method)
+void TaskBase::LogFailure(int level, const XString& message, const XString& method, const XString& reason)
 {
     Log(level, message, method);
     failureReason_ = ToQ(message);
+    if (reason.Length() != 0) {
+        failureReason_ += QLatin1Char(' ') + ToQ(reason);
+    }
 }
 
 void TaskBase::PutJobText(const XString& text)

@@ -50,9 +50,10 @@ public:
     void Log(int level, const XString& message, const XString& method);
     [[noreturn]] void LogAndThrow(int level, const XString& message, const XString& method);
     void PutJobText(const XString& text);
-    // Logs the message at the level and keeps it as the run's failure
-    // reason; for a Run that is about to answer false.
-    void LogFailure(int level, const XString& message, const XString& method);
+    // Logs the message at the level and keeps it, followed by the reason
+    // when one is given, as the run's failure reason; for a Run that is about
+    // to answer false.
+    void LogFailure(int level, const XString& message, const XString& method, const XString& reason = XString());
     XString StampNow();
 
 signals:

@@ -299,6 +299,7 @@ TEST(LogManagerTest, SetupAnnouncesTheDatedFileOfThePrefix)
               MaskTimes(folder.LastConsole()));
     EXPECT_EQ("Kv:hh:mm:ss: Informational LogManager::setupLogFile: Log file " + path + " setup.\r\n",
               MaskTimes(ReadFileBytes(path)));
+    EXPECT_EQ("", manager->openFailure().toStdString());
 }
 
 TEST(LogManagerTest, FolderThatCannotBeMadeReportsAnErrorAndDropsFileLines)
@@ -311,6 +312,8 @@ TEST(LogManagerTest, FolderThatCannotBeMadeReportsAnErrorAndDropsFileLines)
     EXPECT_EQ("log\tError        \thh:mm:ss\tLogManager::setupLogFile\tLog file " + path +
                   " cannot be opened.\n",
               MaskTimes(folder.LastConsole()));
+    // The system's reason, for the message that sends the log elsewhere.
+    EXPECT_EQ("Not a directory", manager->openFailure().toStdString());
     folder.Console([&] { manager->log(3, QStringLiteral("dropped"), QString()); });
     EXPECT_FALSE(Exists(path));
 }

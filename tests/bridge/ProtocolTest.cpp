@@ -389,7 +389,7 @@ const PlantedFileCase kPlantedFileCases[] = {
     // The log moves to the documents folder, as for any log that cannot be opened.
     {"DaysLog", "Korvadel-1-<today>.log",
      {"run", "--path=<out>", "--dsn=d", "--user=u", kPwd, "--school=1", "--validate=0"}, 0,
-     "error\tLog File Error\tCould not write to: <out>Korvadel-1. Will now write to: "},
+     "error\tLog File Error\tCould not write to: <out>/Korvadel-1 ("},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, PlantedFile,

@@ -140,13 +140,6 @@ void PrintTo(const InjectionCase& c, std::ostream* os) { *os << c.name; }
 
 class ConnectionStringValues : public ::testing::TestWithParam<InjectionCase> {};
 
-void ReplaceAll(std::string& text, const std::string& from, const std::string& to)
-{
-    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
-        text.replace(at, from.size(), to);
-    }
-}
-
 // "DSN[..] UID[..] PWD[..] Key[..]", absent ones left out.
 std::string Settings(const XString& text)
 {
