@@ -98,7 +98,6 @@ bool ODBCDataAccess::TrialQuery(const XString& sql)
 
 bool ODBCDataAccess::DoTableExists(const XString& tableName)
 {
-    Log(9, XString("Table Exists query:") + tableName, XString());
     if (databaseType == kDBaseXBase) {
         Log(8, "Need to define USE_XBASE!!", XString());
         return false;

@@ -144,7 +144,10 @@ bool ExpEngine::LoadSchoolYearList(XVector* list, const XString& schoolNumber, c
             // marker goes to the year a run takes as current.
             XString display = key;
             if (current != nullptr) {
-                const char* marker = GetFieldRaw(current) == "Y" ? "* " : "  ";
+                // A CHAR column comes padded with blanks, which the run's
+                // CURRENT_YEAR = 'Y' ignores; so does the marker.
+                XString flag = GetFieldRaw(current);
+                const char* marker = flag.Trim() == "Y" ? "* " : "  ";
                 display = XString(marker) + GetFieldString(year) + "(" + GetFieldString(description) + ")";
             }
             auto entry = std::make_unique<SISSchoolYear>(key, display);

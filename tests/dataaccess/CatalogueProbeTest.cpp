@@ -3,6 +3,7 @@
 #include <ostream>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -118,6 +119,27 @@ TEST_P(CatalogueProbeOnPlan, ApostropheStaysInsideTheLiteral)
     EXPECT_FALSE(db.DoFieldExists("VALUE_SAMPLES", "X' OR 'A'='A"));
     EXPECT_FALSE(log.Mentions("COM Error Code"));
     EXPECT_TRUE(log.Has(8, "Query RecordCount = 0"));
+}
+
+// One log line per table probe, carrying the statement that asks.
+TEST_P(CatalogueProbeOnPlan, TableProbeLogsItsStatementOnce)
+{
+    if (!connected) {
+        return;
+    }
+    ODBCDataAccess& db = *connected->db;
+    JobLog log(db);
+    EXPECT_TRUE(db.DoTableExists("VALUE_SAMPLES"));
+    std::vector<std::string> probes;
+    for (const JobLog::Line& line : log.lines) {
+        if (line.message.rfind("Table Exists query:", 0) == 0) {
+            EXPECT_EQ(9, line.level);
+            probes.push_back(line.message);
+        }
+    }
+    EXPECT_EQ(std::vector<std::string>{"Table Exists query:SELECT DISTINCT table_name FROM all_tab_columns WHERE "
+                                       "UPPER(table_name) = UPPER('VALUE_SAMPLES')"},
+              probes);
 }
 
 TEST_P(CatalogueProbeOnPlan, MissingTableIsRefusedOrLeftOut)
