@@ -194,7 +194,8 @@ TEST(OneLine, BlanksEveryControlCharacterAndNothingElse)
 {
     for (char16_t c = 0; c < 0x180; ++c) {
         const bool control = c < 0x20 || c == 0x7F;
-        EXPECT_EQ(QString(QChar(control ? u' ' : c)) + QStringLiteral("x"), OneLine(QString(QChar(c)) + QStringLiteral("x")))
+        EXPECT_EQ(QString(QChar(control ? u' ' : c)) + QStringLiteral("x"),
+                  OneLine(QString(QChar(c)) + QStringLiteral("x")))
             << "U+" << std::hex << static_cast<int>(c);
     }
 }

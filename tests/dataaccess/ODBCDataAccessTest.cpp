@@ -202,10 +202,11 @@ TEST_P(OdbcConnect, ServerThatIsDownFails)
     EXPECT_NE(std::string::npos, message.find("Password=********;")) << message;
     EXPECT_NE(std::string::npos, message.find("Persist Security Info=True; " + reason)) << message;
     // The driver's own words, without the line break that ends them.
-    EXPECT_EQ(GetParam() == TestDriver::kSqlite ? "[HY000] [unixODBC][SQLite]connect failed"
-                                                : "[08001] [unixODBC]connection to server at \"127.0.0.1\", port 1 failed: "
-                                                  "Connection refused\n\tIs the server running on that host and "
-                                                  "accepting TCP/IP connections?",
+    EXPECT_EQ(GetParam() == TestDriver::kSqlite
+                  ? "[HY000] [unixODBC][SQLite]connect failed"
+                  : "[08001] [unixODBC]connection to server at \"" + TestPostgresHost() +
+                        "\", port 1 failed: Connection refused\n\tIs the server running on that host and accepting "
+                        "TCP/IP connections?",
               reason);
     EXPECT_FALSE(other.IsConnected());
 }

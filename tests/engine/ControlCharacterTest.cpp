@@ -211,6 +211,8 @@ TEST_P(ControlCharacters, BecomeBlanksOnEveryLineTheHostReads)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ControlCharacters, ::testing::ValuesIn(kControlCases),
-                         [](const ::testing::TestParamInfo<ControlCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<ControlCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 }  // namespace

@@ -99,29 +99,33 @@ const std::string kRefusedPrefix = "The database prefix \"KV; DROP\" was refused
 const std::string kRefusedPassword =
     "The encoded password (pwdencode) was refused: it must be pairs of letters of the host's alphabet.";
 
+// Never shown, neither as it is nor encoded.
+const char kSecret[] = "S3cret-pw";
+
 const FailureCase kFailureCases[] = {
     {"WrongPasswordTest", TestDriver::kPostgres, Source::kSample, "wrong-password", {"test", "--group=connection"}, 1,
      {kTestFailed + kWrongPassword, kFailedConnect + kWrongPassword}, ""},
     {"WrongPasswordRun", TestDriver::kPostgres, Source::kSample, "wrong-password",
      {"run", "--path=<folder>", "--school=042"}, 1, {kFailedConnect + kWrongPassword}, kRunFailed + kWrongPassword},
-    {"UnknownDataSourceNameTest", TestDriver::kSqlite, Source::kNoSuchName, "S3cret-pw", {"test", "--group=connection"}, 1,
+    {"UnknownDataSourceNameTest", TestDriver::kSqlite, Source::kNoSuchName, kSecret, {"test", "--group=connection"}, 1,
      {kTestFailed + kNoSuchName, kFailedConnect + kNoSuchName}, ""},
-    {"UnknownDataSourceNameRun", TestDriver::kSqlite, Source::kNoSuchName, "S3cret-pw",
+    {"UnknownDataSourceNameRun", TestDriver::kSqlite, Source::kNoSuchName, kSecret,
      {"run", "--path=<folder>", "--school=042"}, 1, {kFailedConnect + kNoSuchName}, kRunFailed + kNoSuchName},
-    {"UnreachableServerTest", TestDriver::kPostgres, Source::kUnreachable, "S3cret-pw", {"test", "--group=connection"}, 1,
+    {"UnreachableServerTest", TestDriver::kPostgres, Source::kUnreachable, kSecret, {"test", "--group=connection"}, 1,
      {kTestFailed + kUnreachable, kFailedConnect + kUnreachable}, ""},
-    {"UnreachableServerRun", TestDriver::kPostgres, Source::kUnreachable, "S3cret-pw",
+    {"UnreachableServerRun", TestDriver::kPostgres, Source::kUnreachable, kSecret,
      {"run", "--path=<folder>", "--school=042"}, 1, {kFailedConnect + kUnreachable}, kRunFailed + kUnreachable},
-    {"MissingDatabaseFileTest", TestDriver::kSqlite, Source::kUnreachable, "S3cret-pw", {"test", "--group=connection"}, 1,
+    {"MissingDatabaseFileTest", TestDriver::kSqlite, Source::kUnreachable, kSecret, {"test", "--group=connection"}, 1,
      {kTestFailed + kUnreachable, kFailedConnect + kUnreachable}, ""},
-    {"RefusedPrefixTest", TestDriver::kSqlite, Source::kSample, "S3cret-pw", {"test", "--group=connection", "--prefix=KV; DROP"},
-     1, {kTestFailed + kRefusedPrefix, "log\tError        \thh:mm:ss\tExpEngine::ValidateConnection\t" + kRefusedPrefix},
+    {"RefusedPrefixTest", TestDriver::kSqlite, Source::kSample, kSecret,
+     {"test", "--group=connection", "--prefix=KV; DROP"}, 1,
+     {kTestFailed + kRefusedPrefix, "log\tError        \thh:mm:ss\tExpEngine::ValidateConnection\t" + kRefusedPrefix},
      ""},
-    {"RefusedPrefixRun", TestDriver::kSqlite, Source::kSample, "S3cret-pw",
+    {"RefusedPrefixRun", TestDriver::kSqlite, Source::kSample, kSecret,
      {"run", "--path=<folder>", "--school=042", "--prefix=KV; DROP"}, 1,
      {"log\tError        \thh:mm:ss\tExpEngine::ValidateConnection\t" + kRefusedPrefix}, kRunFailed + kRefusedPrefix},
     // The folder and the name are joined as a path, and the system says why.
-    {"LogFolderThatIsAFile", TestDriver::kSqlite, Source::kSample, "S3cret-pw",
+    {"LogFolderThatIsAFile", TestDriver::kSqlite, Source::kSample, kSecret,
      {"run", "--path=<folder>", "--logpath=<work>plain-file", "--school=042", "--validate=0"}, 0,
      {"error\tLog File Error\tCould not write to: <work>plain-file/Korvadel-042 (Not a directory). Will now write to: "
       "<home>/Documents/Korvadel-042"},
@@ -216,6 +220,8 @@ TEST_P(FailureMessage, SaysWhyInTheSystemsWords)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FailureMessage, ::testing::ValuesIn(kFailureCases),
-                         [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<FailureCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 }  // namespace

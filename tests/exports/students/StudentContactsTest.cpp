@@ -249,8 +249,8 @@ TEST_P(OldContactSchoolLink, ReadsTheSchoolRecordAsTheContactsDo)
     EXPECT_NE(std::string::npos,
               statement.find("stuSchool.START_YY, stuSchool.SCHOOL, stuSchool.ACTIVE, stuSchool.STUDENT_ID FROM"))
         << statement;
-    EXPECT_NE(std::string::npos,
-              statement.find("WHERE stuSchool.START_YY = '2025' AND stuSchool.SCHOOL = '042' AND stuSchool.ACTIVE = 'A'"))
+    EXPECT_NE(std::string::npos, statement.find("WHERE stuSchool.START_YY = '2025' AND stuSchool.SCHOOL = '042' AND "
+                                                "stuSchool.ACTIVE = 'A'"))
         << statement;
 }
 
