@@ -142,9 +142,10 @@ public:
     // Hands the buffered bytes to the system; throws "Error writing to file:
     // %s" with errno as the code. Failed or not, the buffer is emptied.
     void Flush();
-    // Flushes, then forces what was written onto the disk; throws "Error
-    // flushing file: %s" with errno as the code. Write and flush failures add
-    // the system's reason in parentheses ("No space left on device").
+    // Flushes (failing as Flush does), then forces what was written onto the
+    // disk; throws "Error flushing file: %s" with errno as the code. Write
+    // and flush failures add the system's reason in parentheses ("No space
+    // left on device").
     void Sync();
 
     // The descriptor's offset; throws "Error getting file position: %s".
