@@ -13,11 +13,11 @@
 #include <QStandardPaths>
 #include <QStringList>
 #include <QSysInfo>
-#include <QTime>
 
 #include "bridge/BridgeVocabulary.h"
 #include "bridge/BuildSettings.h"
 #include "bridge/SISMessageWriter.h"
+#include "platform/Clock.h"
 #include "platform/Files.h"
 #include "utility/XString.h"
 
@@ -28,9 +28,15 @@ constexpr int kLastConsoleLevel = 7;
 constexpr int kLastFileLevel = 9;
 constexpr int kProprietaryLevel = 9;
 
+// Qt's clock reads the time zone's file anew for every line.
 QString Now()
 {
-    return QTime::currentTime().toString(QStringLiteral("hh:mm:ss"));
+    const platform::LocalTime now = platform::NowLocal();
+    const QLatin1Char zero('0');
+    return QStringLiteral("%1:%2:%3")
+        .arg(now.hour, 2, 10, zero)
+        .arg(now.minute, 2, 10, zero)
+        .arg(now.second, 2, 10, zero);
 }
 
 // The text as Windows-1252 bytes ('?' for what the code page lacks); false
@@ -254,10 +260,11 @@ void LogManager::writeFileText(const QString& text)
 }
 
 // The log file exists on disk and is open for writing. A file that could not
-// be opened takes no lines, even when it exists.
+// be opened takes no lines, even when it exists. The open itself shows that
+// the file exists: it is not looked up again for every line.
 bool LogManager::fileReady() const
 {
-    return logFd_.IsOpen() && logFile->exists();
+    return logFd_.IsOpen();
 }
 
 void LogManager::writeHeader(const QString& title, const QString& version, const QString& builtOn)

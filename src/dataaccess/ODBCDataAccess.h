@@ -8,8 +8,11 @@
 // but a cursor move that fails to read the rows throws.
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "dataaccess/DataAccessBase.h"
 #include "dataaccess/ODBCQueryModel.h"
@@ -132,7 +135,10 @@ public:
 
     // Catalogue probes: a failure answers false with a log line, except a
     // lost connection: the probe is asked again on a new one, and an
-    // XException says the connection was lost when that fails too.
+    // XException says the connection was lost when that fails too. The
+    // Oracle types read a table's column list once per connection and answer
+    // every probe of that table from it; a list that could not be read is
+    // not kept.
     bool DoTableExists(const XString& tableName);
     bool DoFieldExists(const XString& tableName, const XString& fieldName);
     bool TrialQuery(const XString& sql);
@@ -229,6 +235,13 @@ private:
     template <class Probe>
     bool ProbeAgainAfterLoss(Probe probe);
     bool probeRetrying_ = false;
+    // True when the probes of the current type are answered from column lists.
+    bool ProbesByColumnList() const;
+    // The table's column names, read once per connection; throws
+    // ado::ComError when they cannot be read. A missing table has none.
+    const std::vector<std::string>& TableColumns(const XString& tableName);
+    // Column lists read on the open connection, by the table name asked for.
+    std::map<std::string, std::vector<std::string>> tableColumns_;
 
     // A move of the record set; false at its end or without a record set.
     // A failure to read the rows throws the XException of the driver's

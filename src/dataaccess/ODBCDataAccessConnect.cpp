@@ -233,6 +233,8 @@ void ODBCDataAccess::Connect(const XString& text)
         return;
     }
     connectionString = text;
+    // What the catalogue answered belongs to the connection it was read on.
+    tableColumns_.clear();
     if ((flags & 0x20) != 0) {
         connection->SetMode(ado::adModeShareExclusive);
         Log(8, "Open in Exclusive Access Mode.", XString());

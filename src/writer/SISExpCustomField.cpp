@@ -213,6 +213,7 @@ bool SISExpCustomFieldList::WriteConfigFile(const XFileSpec& fileSpec) const
         header.WriteInclude(file);
         file.Write("*\r\n\r\n");
     }
+    file.Flush();
     file.Close();
     return true;
 }

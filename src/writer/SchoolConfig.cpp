@@ -247,6 +247,7 @@ void WriteSchoolConfig(XFileSpec folder, XVector* list)
         tags.GetFile().Write("/>\r\n");
     }
     tags.EndElement(kRoot);
+    tags.GetFile().Flush();
 }
 
 void ReadSchoolConfig(XFileSpec folder, XVector* list)

@@ -126,6 +126,7 @@ int TDEWriter::WriteTable(const XString& prefix, RowFilter filter)
             Log(8, XString("Finished TDU File. Lines= ") + Decimal(count), "");
         } else {
             Log(8, "Closing Table file", "");
+            target->Flush();
             target->Close();
             Log(8, XString("Closed Table File. Lines= ") + Decimal(count), "");
         }

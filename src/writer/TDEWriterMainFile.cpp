@@ -63,6 +63,7 @@ void TDEWriter::WriteMainFile()
         customFieldLists_.Get<SISExpCustomFieldList>(i)->WriteInclude(file);
     }
     WriteTiming(file);
+    file.Flush();
     file.Close();
 }
 

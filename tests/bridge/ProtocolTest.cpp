@@ -262,6 +262,33 @@ TEST_P(PasswordMask, IsTheSameWhateverTheLength)
 INSTANTIATE_TEST_SUITE_P(Lengths, PasswordMask, ::testing::Values("a", "secret", "a-password-of-thirty-characters"),
                          [](const auto& info) { return "Length" + std::to_string(std::string(info.param).size()); });
 
+// The hour of the console's first copy of a log line ("log", level, time,
+// method, message) from a run in the time zone given; -1 without one.
+int HourOfFirstLogLine(const std::string& zone)
+{
+    ScopedTempDir dir;
+    const ProgramResult result =
+        RunProgram({"/usr/bin/env", "TZ=" + zone, kExecutable, "run", "--path=" + dir / "out", "--validate=0"});
+    for (const std::string& line : Lines(result.out)) {
+        const std::string::size_type time = line.find('\t', line.find('\t') + 1) + 1;
+        if (line.rfind("log\t", 0) == 0 && time > 0 && line.size() >= time + 8) {
+            return std::stoi(line.substr(time, 2));
+        }
+    }
+    return -1;
+}
+
+TEST(Protocol, LogLinesCarryTheTimeOfTheLocalZone)
+{
+    const int utc = HourOfFirstLogLine("UTC0");
+    const int ahead = HourOfFirstLogLine("<+14>-14");
+    ASSERT_GE(utc, 0);
+    ASSERT_GE(ahead, 0);
+    // Fourteen hours ahead; fifteen when an hour ended between the runs.
+    const int difference = (ahead - utc + 24) % 24;
+    EXPECT_TRUE(difference == 14 || difference == 15) << utc << " and " << ahead;
+}
+
 // Whatever the parser makes of a password option's value, no part of it
 // reaches a stream or a file: a value that reads as an option fails the
 // parse with its text shown as asterisks.
