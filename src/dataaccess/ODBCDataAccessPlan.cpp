@@ -238,5 +238,8 @@ bool ODBCDataAccess::OpenQuery()
 {
     // The engine's lookups (pick lists, school years and dates) count their
     // rows or move to the last one.
-    return RunQuery(BuiltQueryText(), true) == 0;
+    if (RunAttempts([this] { return RunQuery(BuiltQueryText(), true); }) != 0) {
+        ThrowConnectionLost(XString(": ") + lostConnectionReason_);
+    }
+    return true;
 }

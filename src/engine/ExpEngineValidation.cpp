@@ -109,13 +109,17 @@ bool ExpEngine::ValidateDBConnection(const XString& dsn, const XString& user, co
             sql += XString(" WHERE SCHOOL = ") + schoolNumber.SingleQuoted();
         }
         sql += " ;";
-        if (RunQuery(sql) != 0) {
+        if (RunAttempts([this, &sql] { return RunQuery(sql); }) != 0) {
+            // A connection that stays lost says nothing about this type of
+            // database: another type tried now would read with other SQL.
             Log(7, "Validate Connection Failed: Unable to access the SCH_BASE table.", kValidateDB);
-            return false;
+            ThrowConnectionLost(XString(": ") + lostConnectionReason_);
         }
         Log(5, XString("Validate Connection Successful, using ") + DatabaseTypeName() + PrefixSuffix(withPrefix),
             kValidateDB);
         return true;
+    } catch (const XConnectionLost&) {
+        throw;
     } catch (const XException& e) {
         Log(3, XString("Validate Connection Failed: ") + e.what(), kValidateDB);
         return false;
