@@ -66,12 +66,20 @@ bool ExpEngine::ValidateConnection(const XString& dsn, const XString& user, cons
             method);
         return false;
     }
-    Log(7, "Validating Connection with db prefix...", method);
-    if (TryConnect(prefix, true, dsn, user, password, schoolNumber)) {
-        return true;
+    try {
+        Log(7, "Validating Connection with db prefix...", method);
+        if (TryConnect(prefix, true, dsn, user, password, schoolNumber)) {
+            return true;
+        }
+        Log(7, "Validating Connection without db prefix...", method);
+        return TryConnect(XString(), false, dsn, user, password, schoolNumber);
+    } catch (const XConnectionLost& e) {
+        // A connection that went away says nothing about the type of
+        // database or the prefix: another one tried now would read with
+        // other SQL or other tables. The connection failed.
+        Log(3, XString("Validate Connection Failed: ") + e.what(), method);
+        return false;
     }
-    Log(7, "Validating Connection without db prefix...", method);
-    return TryConnect(XString(), false, dsn, user, password, schoolNumber);
 }
 
 bool ExpEngine::TryConnect(const XString& prefix, bool withPrefix, const XString& dsn, const XString& user,
@@ -110,8 +118,6 @@ bool ExpEngine::ValidateDBConnection(const XString& dsn, const XString& user, co
         }
         sql += " ;";
         if (RunAttempts([this, &sql] { return RunQuery(sql); }) != 0) {
-            // A connection that stays lost says nothing about this type of
-            // database: another type tried now would read with other SQL.
             Log(7, "Validate Connection Failed: Unable to access the SCH_BASE table.", kValidateDB);
             ThrowConnectionLost(XString(": ") + lostConnectionReason_);
         }

@@ -138,18 +138,29 @@ bool HasPublishedUpdateFile(const std::string& folder)
 struct EndedSession {
     const char* name;
     const char* table;
-    const char* title;     // the table as the run names it
+    const char* title;     // the table as the run names it; null: not a table of the run
     const char* dataFile;  // its data file, "" for a lookup or the cache
 };
 
 void PrintTo(const EndedSession& c, std::ostream* os) { *os << c.name; }
 
 const EndedSession kEndedSessions[] = {
+    // Read first by the school's validation, which fails when it stays lost.
+    {"SchoolValidation", "SCH_BASE", nullptr, ""},
     {"StudentInclusion", "STU_BASE", "Student Inclusion", ""},
     {"LookupTheExportsFormatWith", "ETHNIC", "Ethnic LUT", ""},
     {"GuardedExport", "COURSE", "Course", "Courses.tef"},
     {"AttendanceWindow", "STU_CLASS_ATTENDANCE", "Student Period Attendance", ""},
 };
+
+// The run's failure when every read of the table ends its session.
+std::string FailureReason(const EndedSession& c)
+{
+    if (c.title == nullptr) {
+        return "Failed to validate the School Number.";
+    }
+    return std::string("The connection to the data source was lost while reading ") + c.title + ": " + kSessionEnded;
+}
 
 class SessionEndedOnce : public OnSample<EndedSession> {};
 
@@ -185,10 +196,8 @@ TEST_P(SessionEndedOnEveryRead, FailsTheRunAndTheNextRunSendsEverything)
     const ProgramResult failed = run.Run();
     EXPECT_EQ(1, failed.exitCode) << failed.out;
     const std::string status = ReadFileBytes(run.Folder() + "/BridgeStatus.tmp");
-    const std::string reason = std::string("\tFailed\tFailed on extraction. The connection to the data source was "
-                                           "lost while reading ") + c.title + ": ";
-    EXPECT_NE(std::string::npos, status.find(reason)) << status;
-    EXPECT_NE(std::string::npos, status.find(kSessionEnded)) << status;
+    EXPECT_NE(std::string::npos, status.find("\tFailed\tFailed on extraction. " + FailureReason(c))) << status;
+    EXPECT_NE(std::string::npos, RunLog(run.Folder()).find(kSessionEnded)) << "no session ended";
     // Nothing of the table, and nothing that depends on it, was written.
     EXPECT_FALSE(HasPublishedUpdateFile(run.Folder()));
     const std::map<std::string, std::string> left = ImportFiles(run.Files());
