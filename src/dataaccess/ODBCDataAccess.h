@@ -5,7 +5,8 @@
 // the last query, and reads the current row's values. Database errors are
 // XExceptions, except that an Oracle connection loss or time-out is returned
 // by RunQuery as 1629 or 12170; probes and cursor moves report by result,
-// but a cursor move that fails to read the rows throws.
+// but a cursor move that fails to read the rows throws (XConnectionLost when
+// the connection went away).
 
 #include <cstdint>
 #include <map>
@@ -53,6 +54,8 @@ public:
     void FinishExport() override;
 
     // DataAccessBase's pure operations.
+    // Runs the plan into a whole result, once more after a lost connection;
+    // throws XConnectionLost when it stays lost.
     bool OpenQuery() override;
     int RunBuiltQuery() override;
     void Reconnect() override;
@@ -247,6 +250,9 @@ private:
     // A failure to read the rows throws the XException of the driver's
     // records: it must never pass for the end of the data.
     bool MoveCursor(void (ado::Recordset::*move)());
+    // Throws what a failed read of the rows means: XConnectionLost for a
+    // lost connection, else the XException of the driver's records.
+    [[noreturn]] void ThrowReadFailure(const ado::ComError& error);
     // Opens a probe query on a record set of its own: whole when the probe
     // counts its rows, a stream otherwise.
     std::unique_ptr<ado::Recordset> OpenProbe(const XString& sql, bool wholeResult);

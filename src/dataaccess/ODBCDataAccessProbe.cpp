@@ -284,7 +284,7 @@ bool ODBCDataAccess::ProbeAgainAfterLoss(Probe probe)
     // A probe cut off from the database cannot say a table or field is
     // missing: it is asked once more on a new connection.
     if (probeRetrying_) {
-        ThrowError(0, "The connection to the data source was lost while its catalogue was read.");
+        throw XConnectionLost("The connection to the data source was lost while its catalogue was read.");
     }
     struct Retrying {
         bool& flag;

@@ -69,16 +69,26 @@ bool ExpEngine::ValidateConnection(const XString& dsn, const XString& user, cons
         Log(3, validationFailure_, method);
         return false;
     }
-    Log(7, "Validating Connection with db prefix...", method);
-    bool valid = TryConnect(prefix, true, dsn, user, password, schoolNumber);
-    if (!valid) {
-        Log(7, "Validating Connection without db prefix...", method);
-        valid = TryConnect(XString(), false, dsn, user, password, schoolNumber);
+    try {
+        Log(7, "Validating Connection with db prefix...", method);
+        bool valid = TryConnect(prefix, true, dsn, user, password, schoolNumber);
+        if (!valid) {
+            Log(7, "Validating Connection without db prefix...", method);
+            valid = TryConnect(XString(), false, dsn, user, password, schoolNumber);
+        }
+        if (valid) {
+            validationFailure_ = XString();
+        }
+        return valid;
+    } catch (const XConnectionLost& e) {
+        // A connection that went away says nothing about the type of
+        // database or the prefix: another one tried now would read with
+        // other SQL or other tables. The connection failed, and the loss
+        // is why, whatever an earlier attempt said.
+        validationFailure_ = XString(e.what());
+        Log(3, XString("Validate Connection Failed: ") + e.what(), method);
+        return false;
     }
-    if (valid) {
-        validationFailure_ = XString();
-    }
-    return valid;
 }
 
 bool ExpEngine::TryConnect(const XString& prefix, bool withPrefix, const XString& dsn, const XString& user,
@@ -118,15 +128,15 @@ bool ExpEngine::ValidateDBConnection(const XString& dsn, const XString& user, co
             sql += XString(" WHERE SCHOOL = ") + schoolNumber.SingleQuoted();
         }
         sql += " ;";
-        if (RunQuery(sql) != 0) {
-            const char* text = "Validate Connection Failed: Unable to access the SCH_BASE table.";
-            KeepValidationFailure(text);
-            Log(7, text, kValidateDB);
-            return false;
+        if (RunAttempts([this, &sql] { return RunQuery(sql); }) != 0) {
+            Log(7, "Validate Connection Failed: Unable to access the SCH_BASE table.", kValidateDB);
+            ThrowConnectionLost(XString(": ") + lostConnectionReason_);
         }
         Log(5, XString("Validate Connection Successful, using ") + DatabaseTypeName() + PrefixSuffix(withPrefix),
             kValidateDB);
         return true;
+    } catch (const XConnectionLost&) {
+        throw;
     } catch (const XException& e) {
         KeepValidationFailure(e);
         Log(3, XString("Validate Connection Failed: ") + e.what(), kValidateDB);

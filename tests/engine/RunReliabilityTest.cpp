@@ -15,33 +15,6 @@
 
 namespace {
 
-// The data lines of every update file in the folder, section by section.
-std::set<std::string> UpdateLines(const std::string& folder)
-{
-    namespace fs = std::filesystem;
-    std::set<std::string> lines;
-    for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
-        const std::string name = entry.path().filename().string();
-        if (name.rfind("Update ", 0) != 0 || entry.path().extension() != ".TDU") {
-            continue;
-        }
-        std::string section;
-        for (std::string line : Lines(ReadFileBytes(entry.path().string()))) {
-            if (!line.empty() && line.back() == '\r') {
-                line.pop_back();
-            }
-            if (line.rfind("// Cached ", 0) == 0) {
-                section = line;
-            } else if (!section.empty() && line == "*") {
-                section.clear();
-            } else if (!section.empty() && line.rfind("AttStdRef", 0) != 0) {
-                lines.insert(section + " | " + line);
-            }
-        }
-    }
-    return lines;
-}
-
 // What a finished run leaves: no unfinished update file, a sound cache.
 void ExpectCleanFolder(const std::string& folder)
 {
