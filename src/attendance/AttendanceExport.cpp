@@ -73,6 +73,9 @@ public:
         ExportStep("flush");
         try {
             file_.Write(lines_.c_str());
+            // The rows reach the system here, not later from the file's own
+            // buffer: a failure to write them must spoil the marks.
+            file_.Flush();
         } catch (const XException&) {
             marks_.Spoil();
             lines_.clear();

@@ -21,8 +21,9 @@ class FillSource {
 public:
     virtual ~FillSource() = default;
     virtual void PutJobText(const XString& text) = 0;
-    // Restricts the plan to the window, both ends included; a bound that is
-    // none or day 0 leaves its side open.
+    // Restricts the plan to the window, both ends included (the whole last
+    // day, whatever its time of day); a bound that is none or day 0 leaves
+    // its side open.
     virtual void FilterAttendance(XDate& first, XDate& last) = 0;
     // Runs the plan; false when the query did not open.
     virtual bool OpenTable() = 0;

@@ -14,6 +14,19 @@ TaskBase* SISConfig::createTask()
     return task_;
 }
 
+namespace {
+
+// The system's answer followed by why, when the engine knows.
+QString WithReason(const QString& answer, const XString& reason)
+{
+    if (reason.Length() == 0) {
+        return answer;
+    }
+    return answer + QLatin1Char(' ') + QString::fromLatin1(reason.CStr(), reason.Length());
+}
+
+}  // namespace
+
 BridgeBase::BridgeBase(ExpEngine* job) : SISConfig(job)
 {
     bridgeTitle_ = QStringLiteral("Brantwell Data Extractor for Korvadel");
@@ -88,7 +101,7 @@ int BridgeBase::testGroup(QString group, QString& message)
             emit writeTest(MessageTag::Success, group, message);
             return 0;
         }
-        message = QStringLiteral("Connection Failed.");
+        message = WithReason(QStringLiteral("Connection Failed."), engine()->ValidationFailure());
         emit writeTest(MessageTag::Fail, group, message);
         return 1;
     }
@@ -99,7 +112,7 @@ int BridgeBase::testGroup(QString group, QString& message)
             emit writeTest(MessageTag::Success, group, message);
             return 0;
         }
-        message = QStringLiteral("School Not Valid.");
+        message = WithReason(QStringLiteral("School Not Valid."), engine()->ValidationFailure());
         emit writeTest(MessageTag::Fail, group, message);
         return 1;
     }

@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QtGlobal>
 
+#include "utility/XString.h"
+
 namespace {
 
 struct Token {
@@ -151,7 +153,7 @@ bool CommandLineParser::parse()
     bool valueGiven = false;                      // waiting's value came after "="
     for (;;) {
         if (waiting != nullptr && waiting->secret && !stack.isEmpty() && SecretValueRefused(stack.last(), valueGiven)) {
-            qWarning("Unknown option %s", qUtf8Printable(QString(stack.last().size(), QLatin1Char('*'))));
+            qWarning("Unknown option %s", kPasswordMask);
             return false;
         }
         const Token token = NextToken(stack);

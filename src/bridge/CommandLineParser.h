@@ -35,7 +35,7 @@ public:
     // A secret option's value never appears in a warning: when what follows
     // it (after "=", or as the next argument unless that names a declared
     // option) does not read as a word, parse fails with the warning
-    // "Unknown option " and one '*' per character.
+    // "Unknown option " and the password mask, whatever the value's length.
     void addOption(const QString& name, QString& target, const QString& defaultText, bool secret = false);
     void addArgument(const QString& name, QString& target);
 

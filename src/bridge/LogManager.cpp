@@ -14,10 +14,11 @@
 #include <QStandardPaths>
 #include <QStringList>
 #include <QSysInfo>
-#include <QTime>
 
 #include "bridge/BridgeVocabulary.h"
 #include "bridge/BuildSettings.h"
+#include "bridge/SISMessageWriter.h"
+#include "platform/Clock.h"
 #include "platform/Files.h"
 #include "utility/XString.h"
 
@@ -28,9 +29,15 @@ constexpr int kLastConsoleLevel = 7;
 constexpr int kLastFileLevel = 9;
 constexpr int kProprietaryLevel = 9;
 
+// Qt's clock reads the time zone's file anew for every line.
 QString Now()
 {
-    return QTime::currentTime().toString(QStringLiteral("hh:mm:ss"));
+    const platform::LocalTime now = platform::NowLocal();
+    const QLatin1Char zero('0');
+    return QStringLiteral("%1:%2:%3")
+        .arg(now.hour, 2, 10, zero)
+        .arg(now.minute, 2, 10, zero)
+        .arg(now.second, 2, 10, zero);
 }
 
 // The text as Windows-1252 bytes ('?' for what the code page lacks); false
@@ -145,6 +152,7 @@ void LogManager::setLogFolder(const QString& folder)
 bool LogManager::setupLogFile()
 {
     const QString method = QStringLiteral("LogManager::setupLogFile");
+    openError_ = 0;
     if (!logDir || prefix.isEmpty()) {
         log(8, QStringLiteral("Filename or path not set, cannot setup log file."), method);
         return false;
@@ -157,8 +165,9 @@ bool LogManager::setupLogFile()
     logFile = std::make_unique<QFile>(path);
     logFd_.Reset();
     // Never through a link at the name, never blocked by a FIFO.
-    const bool opened = platform::OpenFile(QFile::encodeName(path).toStdString(), false, true,
-                                           platform::OpenCreation::kAppendAlways, logFd_) == 0;
+    openError_ = platform::OpenFile(QFile::encodeName(path).toStdString(), false, true,
+                                    platform::OpenCreation::kAppendAlways, logFd_);
+    const bool opened = openError_ == 0;
     pruneLogs();
 
     if (opened) {
@@ -184,6 +193,11 @@ bool LogManager::copyLogFile(const QString& folder) const
     const QByteArray bytes = source.readAll();
     return platform::WriteWhole(copy, bytes.constData(), static_cast<std::size_t>(bytes.size()),
                                 platform::Publication::kKeepExisting) == 0;
+}
+
+QString LogManager::openFailure() const
+{
+    return openError_ == 0 ? QString() : QString::fromStdString(platform::ErrorText(openError_));
 }
 
 // Keeps the newest kKeptLogs logs of this prefix. Only names of the form
@@ -222,10 +236,11 @@ void LogManager::logTo(int logLevel, int destination, const QString& message, co
 {
     // Compared unsigned, so -1 reaches neither destination.
     const unsigned level = static_cast<unsigned>(logLevel);
+    // One message, one line, on either destination, whatever it quotes.
     if (destination == kConsole && level <= kLastConsoleLevel) {
-        writeConsoleLine(logLevel, message, method);
+        writeConsoleLine(logLevel, OneLine(message), OneLine(method));
     } else if (destination == kFile && level <= kLastFileLevel) {
-        writeFileLine(logLevel, message, method);
+        writeFileLine(logLevel, OneLine(message), OneLine(method));
     }
 }
 
@@ -262,10 +277,11 @@ void LogManager::writeFileText(const QString& text)
 }
 
 // The log file exists on disk and is open for writing. A file that could not
-// be opened takes no lines, even when it exists.
+// be opened takes no lines, even when it exists. The open itself shows that
+// the file exists: it is not looked up again for every line.
 bool LogManager::fileReady() const
 {
-    return logFd_.IsOpen() && logFile->exists();
+    return logFd_.IsOpen();
 }
 
 void LogManager::writeHeader(const QString& title, const QString& version, const QString& builtOn)

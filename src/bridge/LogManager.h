@@ -48,8 +48,12 @@ public:
     // (the log itself, an earlier copy, a link) stands at its name there;
     // the copy appears whole or not at all. False when nothing was copied.
     bool copyLogFile(const QString& folder) const;
+    // The system's reason why the last setupLogFile could not open the file
+    // ("Permission denied"); empty when it opened or was never tried.
+    QString openFailure() const;
     // Writes one message to one destination, ignoring outputMask: the console
     // takes levels 0 to 7, the file 0 to 9; anything else writes nothing.
+    // Control characters of the message and method become blanks (OneLine).
     void logTo(int logLevel, int destination, const QString& message, const QString& method);
     // The header block of the log file, when the file is open, then the
     // console line "<title> started." when title is not empty.
@@ -87,4 +91,5 @@ private:
     QTextStream console_;
     // The day's file, open for appending; never a link or a FIFO.
     platform::FileDescriptor logFd_;
+    int openError_ = 0;   // errno of the last failed open, 0 otherwise
 };

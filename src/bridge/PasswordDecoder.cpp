@@ -35,3 +35,17 @@ QString LetterPairDecode(const QString& encoded)
     }
     return result;
 }
+
+bool IsLetterPairEncoded(const QString& encoded)
+{
+    if (encoded.size() % 2 != 0) {
+        return false;
+    }
+    for (int i = 0; i < encoded.size(); ++i) {
+        const char letter = LatinOrNul(encoded, i);
+        if (letter == '\0' || std::strchr(KORVADEL_PASSWORD_ALPHABET, letter) == nullptr) {
+            return false;
+        }
+    }
+    return true;
+}

@@ -11,3 +11,6 @@ int LetterValue(char letter);
 // Decodes pairs of letters into Latin-1 characters. A character beyond
 // Latin-1 counts as NUL; an odd last letter pairs with a NUL.
 QString LetterPairDecode(const QString& encoded);
+// True when the text is whole pairs of letters of the alphabet, the only
+// form the host's encoder makes; anything else decodes into garbage.
+bool IsLetterPairEncoded(const QString& encoded);

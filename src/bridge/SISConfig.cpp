@@ -16,6 +16,7 @@
 #include "platform/FolderLock.h"
 #include "platform/StopSignals.h"
 #include "utility/XException.h"
+#include "utility/XString.h"
 #include "writer/TaskBase.h"
 
 namespace {
@@ -139,7 +140,7 @@ int SISConfig::processCommandLine(int argc, char** argv)
     const QString command = values_.value(Key::Command);
     if (!parsed || command == Key::Help || switches_.value(Key::Help)) {
         QTextStream err(stderr);
-        err << "Usage: " << usageText(parser.appName()) << '\n';
+        err << "Usage: " << OneLine(usageText(parser.appName())) << '\n';
         err.flush();
         return commandHelp();
     }
@@ -148,6 +149,12 @@ int SISConfig::processCommandLine(int argc, char** argv)
     if (!foldersUsable()) {
         emitStartEnd();
         return 1;
+    }
+    QString refusal;
+    if (!encodedPasswordsValid(refusal)) {
+        emit writeError(Key::PwdEncode, refusal);
+        emitStartEnd();
+        return writeStatus(1, values_.value(Key::Path), refusal);
     }
     bool validateMode = false;
     const int variant = values_.value(Key::Validate).toInt(&validateMode, 10);
@@ -248,7 +255,7 @@ QStringList SISConfig::passwordKeys() const
 }
 
 // Passwords never reach the log: the value of a password option, whether
-// given after "=" or as the next argument, is written as asterisks.
+// given after "=" or as the next argument, is written as the mask.
 void SISConfig::logArguments(int argc, char** argv)
 {
     const QStringList secretKeys = passwordKeys();
@@ -257,7 +264,7 @@ void SISConfig::logArguments(int argc, char** argv)
     for (int i = 0; i < argc; ++i) {
         QString argument = QString::fromUtf8(argv[i]);
         if (maskNext) {
-            argument.fill(QLatin1Char('*'));
+            argument = QString::fromLatin1(kPasswordMask);
             maskNext = false;
         } else if (argument.startsWith(QLatin1String("--"))) {
             const int equals = argument.indexOf(QLatin1Char('='));
@@ -266,8 +273,7 @@ void SISConfig::logArguments(int argc, char** argv)
                 if (equals < 0) {
                     maskNext = true;
                 } else {
-                    argument = argument.left(equals + 1)
-                               + QString(argument.size() - equals - 1, QLatin1Char('*'));
+                    argument = argument.left(equals + 1) + QString::fromLatin1(kPasswordMask);
                 }
             }
         }
@@ -316,6 +322,25 @@ void SISConfig::applyFixUps()
     }
 }
 
+// An encoded password the host's encoder cannot have made would decode into
+// another password: it is refused, and its value is never shown.
+bool SISConfig::encodedPasswordsValid(QString& refusal) const
+{
+    for (const BridgeParam* param : params_) {
+        const QString valueKey = QString(param->key).remove(QStringLiteral("encode"));
+        if (param->type != ParamType::Password || valueKey == param->key) {
+            continue;
+        }
+        const QString value = values_.value(param->key);
+        if (!value.isEmpty() && !IsLetterPairEncoded(value)) {
+            refusal = QStringLiteral("The encoded password (") + param->key
+                      + QStringLiteral(") was refused: it must be pairs of letters of the host's alphabet.");
+            return false;
+        }
+    }
+    return true;
+}
+
 int SISConfig::computeExtractMask() const
 {
     int mask = -1;
@@ -351,9 +376,16 @@ bool SISConfig::prepareRun()
         if (documents.isEmpty()) {
             documents = QDir::homePath();
         }
+        // The folder and the name joined as the file's path, and the
+        // system's reason after them.
+        QString failed = QDir(logFolder).filePath(logName);
+        const QString reason = manager->openFailure();
+        if (!reason.isEmpty()) {
+            failed += QStringLiteral(" (") + reason + QLatin1Char(')');
+        }
         emit writeError(QStringLiteral("Log File Error"),
-                        QStringLiteral("Could not write to: ") + logFolder + logName
-                            + QStringLiteral(". Will now write to: ") + documents + QLatin1Char('/') + logName);
+                        QStringLiteral("Could not write to: ") + failed + QStringLiteral(". Will now write to: ")
+                            + documents + QLatin1Char('/') + logName);
         manager->setLogFolder(documents);
         manager->prefix = logName;
         manager->setupLogFile();
@@ -374,7 +406,7 @@ int SISConfig::writeStatus(int result, const QString& folder, const QString& mes
         return result;
     }
     const QString word = result == 0 ? QStringLiteral("Succeeded") : QStringLiteral("Failed");
-    const QString detail = result == 0 ? QStringLiteral("Succeeded") : message;
+    const QString detail = result == 0 ? QStringLiteral("Succeeded") : OneLine(message);
     const QString& tab = LogConstant::Separator;
     const bool statusWritten = writeStatusFile(folder, kStatusFile, StatusTime() + tab + word + tab + detail);
     const bool finishedWritten = writeStatusFile(folder, kFinishedFile, QStringLiteral("finished"));

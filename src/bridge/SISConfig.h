@@ -164,6 +164,8 @@ private:
     // True when no run holds the folder, or this one does: the status files
     // are then this command's to write.
     bool statusFilesFree(const QString& folder);
+    // False, with the message, when an encoded password is malformed.
+    bool encodedPasswordsValid(QString& refusal) const;
     int computeExtractMask() const;
     int dispatch(const QString& command, bool validateMode, int variant, int extractMask,
                  QString& message);

@@ -9,6 +9,7 @@
 #include "bridge/BridgeVocabulary.h"
 #include "bridge/LogManager.h"
 #include "utility/XException.h"
+#include "utility/XString.h"
 #include "writer/TaskBase.h"
 
 namespace {
@@ -230,7 +231,7 @@ void SISConfig::LogHeader(const QString& caller)
         if (param == nullptr) {
             line(key + QStringLiteral(" is internal only."));
         } else if (param->type == ParamType::Password) {
-            line(key + QLatin1Char('=') + QString(value.size(), QLatin1Char('*')));
+            line(key + QLatin1Char('=') + QString::fromLatin1(kPasswordMask));
         } else {
             line(key + QLatin1Char('=') + value);
         }

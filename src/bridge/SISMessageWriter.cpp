@@ -2,6 +2,17 @@
 
 #include "bridge/BridgeVocabulary.h"
 
+QString OneLine(const QString& text)
+{
+    QString line = text;
+    for (QChar& c : line) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F) {
+            c = QLatin1Char(' ');
+        }
+    }
+    return line;
+}
+
 SISMessageWriter* SISMessageWriter::instance()
 {
     // Never deleted: the message handler may still report while the process ends.
@@ -20,9 +31,18 @@ void SISMessageWriter::WriteLine(QTextStream& stream, const QString& line)
     stream.flush();
 }
 
+QString SISMessageWriter::JoinFields(const QStringList& fields)
+{
+    QStringList safe;
+    for (const QString& field : fields) {
+        safe << OneLine(field);
+    }
+    return safe.join(LogConstant::Separator);
+}
+
 void SISMessageWriter::WriteFields(QTextStream& stream, const QStringList& fields)
 {
-    WriteLine(stream, fields.join(LogConstant::Separator));
+    WriteLine(stream, JoinFields(fields));
 }
 
 void SISMessageWriter::WritePendingMissing()
@@ -139,7 +159,7 @@ void SISMessageWriter::outWarning(const QString& key, const QString& message) no
 
 void SISMessageWriter::outMissing(const QString& paramkey, const QString& message) noexcept
 {
-    const QString line = QStringList{MessageTag::Missing, paramkey, message}.join(LogConstant::Separator);
+    const QString line = JoinFields({MessageTag::Missing, paramkey, message});
     if (!pendingMissing_.contains(line)) {
         pendingMissing_.append(line);
     }

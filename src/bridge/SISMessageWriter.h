@@ -1,8 +1,9 @@
 #pragma once
 // The one writer of host protocol lines: one slot per kind of message, each
-// writing one TAB-joined line (or none) and flushing at once. "missing" lines
-// are held until a warning or an error lets them out. A failed write is lost
-// silently; nothing is thrown.
+// writing one TAB-joined line (or none) and flushing at once. Every field
+// goes through OneLine, so no value can add a line or a field. "missing"
+// lines are held until a warning or an error lets them out. A failed write is
+// lost silently; nothing is thrown.
 
 #include <cstdio>
 
@@ -11,6 +12,12 @@
 #include <QString>
 #include <QStringList>
 #include <QTextStream>
+
+// The text with every control character (below 0x20, TAB, CR and LF among
+// them, and DEL) replaced by a blank: text from outside (option values,
+// database values, driver and system messages) can then neither end a
+// protocol, log or status line nor add a field to it.
+QString OneLine(const QString& text);
 
 class SISMessageWriter : public QObject {
     Q_OBJECT
@@ -54,6 +61,8 @@ public slots:
 
 private:
     static void WriteLine(QTextStream& stream, const QString& line);
+    // The fields, each made one line, TAB-joined.
+    static QString JoinFields(const QStringList& fields);
     static void WriteFields(QTextStream& stream, const QStringList& fields);
     void WritePendingMissing();
     void WriteTotal(const QString& tag, int total);

@@ -135,19 +135,13 @@ bool DataAccessBase::OpenTable(bool run)
 {
     const XString title = CurrentTableTitle();
     Log(8, XString("Opening ") + title + " table/query.", "DataAccessBase::OpenTable");
+    if (!run) {
+        Log(7, XString("Open table ") + title + " failed, skipping.", "");
+        return false;
+    }
+    int code = 1;
     try {
-        int code = 1;
-        if (run) {
-            // A reconnect follows every failed attempt, the last one included,
-            // so the next table finds the connection up again.
-            for (int attempt = 0; attempt < RetryCount; ++attempt) {
-                code = RunBuiltQuery();
-                if (code == 0) {
-                    break;
-                }
-                ReconnectAfterLoss();
-            }
-        }
+        code = RunAttempts([this] { return RunBuiltQuery(); });
         if (code == 0) {
             Log(8, "Ran query", "");
             // Counting would read the whole result ahead of its reader.
@@ -159,7 +153,12 @@ bool DataAccessBase::OpenTable(bool run)
             return true;
         }
     } catch (const XException& e) {
-        LogAndThrow(2, XString("Failed with error [") + e.what() + "] while parsing query: " + BuildQuery(), "");
+        const XString message = XString("Failed with error [") + e.what() + "] while parsing query: " + BuildQuery();
+        if (dynamic_cast<const XConnectionLost*>(&e) != nullptr) {
+            Log(2, message, "");
+            throw;
+        }
+        LogAndThrow(2, message, "");
     } catch (const char* text) {
         LogAndThrow(2, XString("Failed with error [") + text + "] while parsing query: " + BuildQuery(), "");
     } catch (...) {
@@ -167,7 +166,23 @@ bool DataAccessBase::OpenTable(bool run)
         LogAndThrow(2, XString("Failed with unknown error while parsing query: ") + BuildQuery(), "");
     }
     Log(7, XString("Open table ") + title + " failed, skipping.", "");
-    return false;
+    // The table was not read: written or looked up as empty, it would tell
+    // the host that the school has none of it.
+    ThrowConnectionLost(XString(": ") + lostConnectionReason_);
+}
+
+int DataAccessBase::RunAttempts(const std::function<int()>& attempt)
+{
+    int code = 1;
+    // At least once: a table that was never asked for was not read.
+    for (int tried = 0; tried == 0 || tried < RetryCount; ++tried) {
+        code = attempt();
+        if (code == 0) {
+            break;
+        }
+        ReconnectAfterLoss();
+    }
+    return code;
 }
 
 void DataAccessBase::ReconnectAfterLoss()
@@ -175,8 +190,20 @@ void DataAccessBase::ReconnectAfterLoss()
     try {
         Reconnect();
     } catch (const XException& e) {
-        ThrowError(0, "The connection to the data source was lost and could not be made again: %s", e.what());
+        ThrowConnectionLost(XString(" and could not be made again: ") + e.what());
     }
+}
+
+void DataAccessBase::ThrowConnectionLost(const XString& why)
+{
+    XString message("The connection to the data source was lost");
+    const XString title = CurrentTableTitle();
+    if (title.Length() != 0) {
+        message += XString(" while reading ") + title;
+    }
+    message += why;
+    Log(2, message, "");
+    throw XConnectionLost(message.CStr());
 }
 
 void DataAccessBase::EndTable()

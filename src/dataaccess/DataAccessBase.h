@@ -5,9 +5,11 @@
 // formatters and the contact-relation map (owned here). The record-set
 // operations and the field readers are pure here; ODBCDataAccess fills them.
 // The formatters throw nothing of their own; OpenTable turns every exception
-// of a run into one logged XException naming the query.
+// of a run into one logged XException naming the query, and a connection
+// that stays lost into XConnectionLost naming the table.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "utility/XDateTime.h"
@@ -32,9 +34,11 @@ public:
     // Exports the cached attendance of every student (no per-student filter).
     void ExportAllCachedAttendance() override;
     // Runs the declared plan up to RetryCount times, reconnecting after each
-    // failed attempt. False when every attempt returned a code (the table is
-    // skipped) or run is false; any exception becomes an XException, logged
-    // at level 2, whose message names the query.
+    // attempt that lost the connection. False only when run is false. When
+    // every attempt lost the connection it throws XConnectionLost naming the
+    // table and the driver's reason: a table that was not read is never
+    // written or read as empty. Any other exception becomes an XException,
+    // logged at level 2, whose message names the query.
     bool OpenTable(bool run) override;
     XString& GetDSN() override;
 
@@ -110,8 +114,7 @@ public:
     virtual int RunBuiltQuery() = 0;
     // Connects again with the last connection string.
     virtual void Reconnect() = 0;
-    // Reconnect after a lost connection; a failure throws an XException
-    // that says the connection was lost.
+    // Reconnect after a lost connection; a failure throws XConnectionLost.
     void ReconnectAfterLoss();
     // Clears the plan, then closes and releases the record set.
     virtual void CloseQuery() = 0;
@@ -184,8 +187,9 @@ public:
     int ConnectionTimeout = 15;
     int CommandTimeout = 30;
     int runningNumber = 0;
-    // Query attempts of OpenTable.
-    int RetryCount = 1;
+    // Query attempts of OpenTable and OpenQuery: a query cut off by a lost
+    // connection runs once more on the new one.
+    int RetryCount = 2;
     // Reported by the cached-attendance export; nothing changes them.
     int studentCount = 0;
     int filteredStudentCount = 0;
@@ -195,6 +199,20 @@ public:
     XString password;
 
 protected:
+    // Calls attempt once, and again up to RetryCount times in all while it
+    // answers a lost or timed-out connection (a code other than 0),
+    // reconnecting after each such answer, the last one included, so the
+    // next query finds the connection up. Returns the last answer: 0 when
+    // the query is open.
+    int RunAttempts(const std::function<int()>& attempt);
+    // Logs at level 2 and throws XConnectionLost: "The connection to the
+    // data source was lost while reading <current table>" and why (": " and
+    // the driver's reason, or what became of the reconnect).
+    [[noreturn]] void ThrowConnectionLost(const XString& why);
+    // The driver's reason for the last query that lost the connection, set
+    // by the record-set layer.
+    XString lostConnectionReason_;
+
     // The field of the binding being written; null outside a row or for a
     // binding without field.
     DataAccessField* CurrentField() const;

@@ -167,6 +167,7 @@ int ODBCDataAccess::RunQuery(const XString& sql, bool wholeResult)
             ThrowError(0, "While executing query: %s",
                        FormatComError(connection.get(), error).CStr());
         }
+        lostConnectionReason_ = error.Description().c_str();
         return code;
     }
 }
@@ -258,7 +259,7 @@ bool ODBCDataAccess::GetFirstRecord()
         return !recordset->IsEOF();
     } catch (const ado::ComError& error) {
         if (IsReadFailure(error)) {
-            throw MakeComException(connection.get(), error);
+            ThrowReadFailure(error);
         }
         Log(8, XString("GetFirstRecord Error: ") + error.Description().c_str(), XString());
     } catch (const std::exception&) {
@@ -287,10 +288,19 @@ bool ODBCDataAccess::MoveCursor(void (ado::Recordset::*move)())
         return !recordset->IsEOF();
     } catch (const ado::ComError& error) {
         if (IsReadFailure(error)) {
-            throw MakeComException(connection.get(), error);
+            ThrowReadFailure(error);
         }
         return false;
     }
+}
+
+void ODBCDataAccess::ThrowReadFailure(const ado::ComError& error)
+{
+    const XException failure = MakeComException(connection.get(), error);
+    if (ClassifyOracleError(failure.what()) != 1) {
+        ThrowConnectionLost(XString(": ") + error.Description().c_str());
+    }
+    throw failure;
 }
 
 int ODBCDataAccess::GetFieldCount()
@@ -347,6 +357,24 @@ XString ODBCDataAccess::FormatComError(const ado::Connection* errorConnection,
     text += comPart;
     Log(8, text, XString());
     return text;
+}
+
+XString ODBCDataAccess::DriverReason(const ado::ComError& error)
+{
+    XString reason;
+    for (const ado::Error& record : error.Errors()) {
+        // Drivers end their texts with a line break.
+        XString description(record.Description.c_str());
+        if (reason.Length() != 0) {
+            reason += " ";
+        }
+        reason += description.Trim();
+    }
+    if (reason.Length() == 0) {
+        reason = error.Description().c_str();
+    }
+    MaskPasswords(reason);
+    return reason;
 }
 
 XException ODBCDataAccess::MakeComException(const ado::Connection* errorConnection,

@@ -5,11 +5,15 @@
 // the last query, and reads the current row's values. Database errors are
 // XExceptions, except that an Oracle connection loss or time-out is returned
 // by RunQuery as 1629 or 12170; probes and cursor moves report by result,
-// but a cursor move that fails to read the rows throws.
+// but a cursor move that fails to read the rows throws (XConnectionLost when
+// the connection went away).
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "dataaccess/DataAccessBase.h"
 #include "dataaccess/ODBCQueryModel.h"
@@ -50,6 +54,8 @@ public:
     void FinishExport() override;
 
     // DataAccessBase's pure operations.
+    // Runs the plan into a whole result, once more after a lost connection;
+    // throws XConnectionLost when it stays lost.
     bool OpenQuery() override;
     int RunBuiltQuery() override;
     void Reconnect() override;
@@ -123,7 +129,8 @@ public:
     XString TodayAsSQLDate();
 
     // Connecting. Connect throws "Failed to connect to data source with
-    // connection string: ..." (password masked) when the driver refuses.
+    // connection string: ..." (password masked) followed by the driver's
+    // reason, which is also the exception's detail, when the driver refuses.
     const char* DatabaseTypeName() const;
     void Connect(const XString& text);
     bool IsConnected();
@@ -131,7 +138,10 @@ public:
 
     // Catalogue probes: a failure answers false with a log line, except a
     // lost connection: the probe is asked again on a new one, and an
-    // XException says the connection was lost when that fails too.
+    // XException says the connection was lost when that fails too. The
+    // Oracle types read a table's column list once per connection and answer
+    // every probe of that table from it; a list that could not be read is
+    // not kept.
     bool DoTableExists(const XString& tableName);
     bool DoFieldExists(const XString& tableName, const XString& fieldName);
     bool TrialQuery(const XString& sql);
@@ -158,6 +168,10 @@ public:
     // COM-style error texts: the driver's records, then the error's own
     // part; the text is logged at level 8.
     XString FormatComError(const ado::Connection* errorConnection, const ado::ComError& error);
+    // Why the driver refused, for the user: each diagnostic record's
+    // "[SQLSTATE] message" (or, without records, the error's description),
+    // passwords masked. Not logged.
+    static XString DriverReason(const ado::ComError& error);
     XException MakeComException(const ado::Connection* errorConnection,
                                 const ado::ComError& error);
     XException MakeFieldStatusException(const ado::Connection* errorConnection,
@@ -224,11 +238,21 @@ private:
     template <class Probe>
     bool ProbeAgainAfterLoss(Probe probe);
     bool probeRetrying_ = false;
+    // True when the probes of the current type are answered from column lists.
+    bool ProbesByColumnList() const;
+    // The table's column names, read once per connection; throws
+    // ado::ComError when they cannot be read. A missing table has none.
+    const std::vector<std::string>& TableColumns(const XString& tableName);
+    // Column lists read on the open connection, by the table name asked for.
+    std::map<std::string, std::vector<std::string>> tableColumns_;
 
     // A move of the record set; false at its end or without a record set.
     // A failure to read the rows throws the XException of the driver's
     // records: it must never pass for the end of the data.
     bool MoveCursor(void (ado::Recordset::*move)());
+    // Throws what a failed read of the rows means: XConnectionLost for a
+    // lost connection, else the XException of the driver's records.
+    [[noreturn]] void ThrowReadFailure(const ado::ComError& error);
     // Opens a probe query on a record set of its own: whole when the probe
     // counts its rows, a stream otherwise.
     std::unique_ptr<ado::Recordset> OpenProbe(const XString& sql, bool wholeResult);
@@ -245,8 +269,8 @@ private:
 };
 
 // Masks the value of every pair that begins with key (case-sensitive, '='
-// included), at the top of the connection string or inside a quoted value;
-// false when no pair has the key. The text keeps its length.
+// included), at the top of the connection string or inside a quoted value,
+// with kPasswordMask; false when no pair has the key.
 bool MaskPassword(const char* key, XString& text);
 // Masks the value of every "Password" and "Pwd" pair, keys read as ADO reads
 // them (any letter case, blanks ignored), quoted values searched too: a

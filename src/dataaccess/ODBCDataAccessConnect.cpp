@@ -233,6 +233,8 @@ void ODBCDataAccess::Connect(const XString& text)
         return;
     }
     connectionString = text;
+    // What the catalogue answered belongs to the connection it was read on.
+    tableColumns_.clear();
     if ((flags & 0x20) != 0) {
         connection->SetMode(ado::adModeShareExclusive);
         Log(8, "Open in Exclusive Access Mode.", XString());
@@ -249,8 +251,12 @@ void ODBCDataAccess::Connect(const XString& text)
         Log(8, "Failed to connect to data source with connection string.", XString());
         XString masked = text;
         MaskPasswords(masked);
-        ThrowError(0, "Failed to connect to data source with connection string: %s",
-                   masked.CStr());
+        // The driver's reason follows the system's text and is kept apart
+        // as the detail, for the places that show only why.
+        const XString reason = DriverReason(error);
+        const XString message =
+            XString("Failed to connect to data source with connection string: ") + masked + " " + reason;
+        throw XException(message.CStr(), 0, reason.CStr());
     }
     Log(8, "Connected to data source.", XString());
 }

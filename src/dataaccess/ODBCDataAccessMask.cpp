@@ -1,13 +1,15 @@
 // Masking the passwords of a connection string before it reaches a log line
 // or a message. A quoted value may itself be a connection string (a type 2
 // string handed over whole, "Extended Properties"), so quoted values are
-// searched as well, at any depth.
+// searched as well, at any depth. Every password value becomes the one
+// fixed mask, whatever its length.
 
 #include "dataaccess/ODBCDataAccess.h"
 
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -25,13 +27,13 @@ bool IsQuote(char c)
 // value itself (inside the quotes of a quoted one, whose doubled quotes
 // belong to it) and next the ';' that ends the pair, or end.
 struct ValueSpan {
-    char* begin;
-    char* stop;
-    char* next;
+    const char* begin;
+    const char* stop;
+    const char* next;
     bool quoted;
 };
 
-ValueSpan FindValue(char* p, char* end)
+ValueSpan FindValue(const char* p, const char* end)
 {
     while (p < end && IsBlank(*p)) {
         ++p;
@@ -62,38 +64,65 @@ ValueSpan FindValue(char* p, char* end)
 // a password key.
 using KeyTest = bool (*)(const char* p, const char* equals, const void* context);
 
-// Masks the value of every pair in [p, end) whose key passes the test and
-// searches every other quoted value the same way. Inside a quoted value the
-// quotes of a nested value are doubled, which this reading does not undo:
-// there a password's value is masked to the end of the enclosing value when
-// it starts with a quote, so too much is masked rather than too little.
-bool MaskPairs(char* p, char* end, bool nested, KeyTest isPasswordKey, const void* context)
+// A stretch of the text that the mask replaces.
+struct MaskedSpan {
+    const char* first;
+    const char* stop;
+};
+
+// Finds the value of every pair in [p, end) whose key passes the test and
+// searches every other quoted value the same way; spans come in text order.
+// Inside a quoted value the quotes of a nested value are doubled, which this
+// reading does not undo: there a password's value is masked to the end of
+// the enclosing value when it starts with a quote, so too much is masked
+// rather than too little.
+void FindPasswordValues(const char* p, const char* end, bool nested, KeyTest isPasswordKey, const void* context,
+                        std::vector<MaskedSpan>& spans)
 {
-    bool found = false;
     while (p < end) {
         // Keys are looked for only where a pair begins, so a key's letters
         // inside another value (a user named "xPWD=") are never taken for one.
         while (p < end && (IsBlank(*p) || *p == '"')) {
             ++p;
         }
-        char* equals = std::find(p, end, '=');
-        char* semicolon = std::find(p, end, ';');
+        const char* equals = std::find(p, end, '=');
+        const char* semicolon = std::find(p, end, ';');
         if (equals == end || semicolon < equals) {
             p = semicolon == end ? end : semicolon + 1;
             continue;
         }
         const ValueSpan value = FindValue(equals + 1, end);
         if (isPasswordKey(p, equals, context)) {
-            char* stop = nested && value.quoted ? end : value.stop;
-            char* first = nested && value.quoted ? equals + 1 : value.begin;
-            std::fill(first, stop, '*');
-            found = true;
+            const bool toEnclosingEnd = nested && value.quoted;
+            spans.push_back({toEnclosingEnd ? equals + 1 : value.begin, toEnclosingEnd ? end : value.stop});
         } else if (value.quoted) {
-            found = MaskPairs(value.begin, value.stop, true, isPasswordKey, context) || found;
+            FindPasswordValues(value.begin, value.stop, true, isPasswordKey, context, spans);
         }
         p = value.next == end ? end : value.next + 1;
     }
-    return found;
+}
+
+// Replaces every password value of the text by the mask; false when there
+// was none.
+bool MaskPairs(XString& text, KeyTest isPasswordKey, const void* context)
+{
+    const char* begin = text.CStr();
+    const char* end = begin + std::strlen(begin);
+    std::vector<MaskedSpan> spans;
+    FindPasswordValues(begin, end, false, isPasswordKey, context, spans);
+    if (spans.empty()) {
+        return false;
+    }
+    std::string masked;
+    const char* copied = begin;
+    for (const MaskedSpan& span : spans) {
+        masked.append(copied, span.first);
+        masked += kPasswordMask;
+        copied = span.stop;
+    }
+    masked.append(copied, end);
+    text = masked.c_str();
+    return true;
 }
 
 // MaskPassword's test: the text at the pair's start is the key, '=' included.
@@ -121,12 +150,10 @@ bool IsPasswordKeyword(const char* p, const char* equals, const void*)
 
 bool MaskPassword(const char* key, XString& text)
 {
-    char* begin = text.Buffer();
-    return MaskPairs(begin, begin + std::strlen(begin), false, &StartsWithKey, key);
+    return MaskPairs(text, &StartsWithKey, key);
 }
 
 void MaskPasswords(XString& text)
 {
-    char* begin = text.Buffer();
-    MaskPairs(begin, begin + std::strlen(begin), false, &IsPasswordKeyword, nullptr);
+    MaskPairs(text, &IsPasswordKeyword, nullptr);
 }

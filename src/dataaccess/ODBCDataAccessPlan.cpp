@@ -167,8 +167,11 @@ void ODBCDataAccess::FilterAttendance(XDate& startDate, XDate& endDate)
     for (; attendanceFilterCount > 0; --attendanceFilterCount) {
         RemoveLastCondition();
     }
-    const XDate* bounds[] = {&startDate, &endDate};
-    const char* operators[] = {">=", "<="};
+    // The last day is whole: a date column may hold a time of day, and
+    // "<= day" would leave out everything after that day's midnight.
+    const XDate afterEnd = IsPresent(endDate) ? XDate(endDate.DayNumber() + 1) : endDate;
+    const XDate* bounds[] = {&startDate, &afterEnd};
+    const char* operators[] = {">=", "<"};
     for (int side = 0; side < 2; ++side) {
         if (!IsPresent(*bounds[side])) {
             continue;
@@ -235,5 +238,8 @@ bool ODBCDataAccess::OpenQuery()
 {
     // The engine's lookups (pick lists, school years and dates) count their
     // rows or move to the last one.
-    return RunQuery(BuiltQueryText(), true) == 0;
+    if (RunAttempts([this] { return RunQuery(BuiltQueryText(), true); }) != 0) {
+        ThrowConnectionLost(XString(": ") + lostConnectionReason_);
+    }
+    return true;
 }

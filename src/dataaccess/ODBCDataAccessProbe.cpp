@@ -4,8 +4,10 @@
 
 #include "dataaccess/ODBCDataAccess.h"
 
+#include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -58,7 +60,69 @@ XString Quoted(const XString& name, bool quote)
     return quote ? name.DoubleQuoted() : name;
 }
 
+// Follows each probe statement that was answered from a column list instead
+// of being sent.
+const char kFromColumnList[] = "Answered from the table's column list.";
+
+// A name whose letters every database upper-cases alike. A '?' may stand for
+// a character the code page lacks.
+bool IsPlainAscii(const char* name)
+{
+    for (const char* p = name; *p != '\0'; ++p) {
+        if (static_cast<unsigned char>(*p) >= 0x80 || *p == '?') {
+            return false;
+        }
+    }
+    return true;
+}
+
+// How many listed columns the probe's UPPER(column_name) = UPPER(field)
+// finds; nothing when a name outside plain ASCII leaves that to the
+// database's own letter rules.
+std::optional<int> ListedMatches(const std::vector<std::string>& columns, const XString& field)
+{
+    if (!IsPlainAscii(field.CStr())) {
+        return std::nullopt;
+    }
+    int matches = 0;
+    for (const std::string& column : columns) {
+        if (!IsPlainAscii(column.c_str())) {
+            return std::nullopt;
+        }
+        if (StrCompareNoCase(column.c_str(), field.CStr()) == 0) {
+            ++matches;
+        }
+    }
+    return matches;
+}
+
 }  // namespace
+
+bool ODBCDataAccess::ProbesByColumnList() const
+{
+    return (flags & kProbeByTrialQuery) == 0 && databaseType >= 11 && databaseType <= 13;
+}
+
+const std::vector<std::string>& ODBCDataAccess::TableColumns(const XString& tableName)
+{
+    const std::string key = tableName.CStr();
+    const auto known = tableColumns_.find(key);
+    if (known != tableColumns_.end()) {
+        return known->second;
+    }
+    const XString sql = Fill("SELECT column_name FROM all_tab_columns WHERE UPPER(table_name) = UPPER('%s')",
+                             InLiteral(tableName));
+    Log(9, XString("Table Columns query:") + sql, XString());
+    // Read whole at the opening, so a failure is the opening's ComError.
+    auto listing = OpenProbe(sql, true);
+    std::vector<std::string> names;
+    // An open record set stands on its first row, if any.
+    for (; !listing->IsEOF(); listing->MoveNext()) {
+        names.emplace_back(TranslateString(listing->Fields().Item(0).GetValue()).CStr());
+    }
+    listing->Close();
+    return tableColumns_.emplace(key, std::move(names)).first->second;
+}
 
 std::unique_ptr<ado::Recordset> ODBCDataAccess::OpenProbe(const XString& sql, bool wholeResult)
 {
@@ -98,7 +162,6 @@ bool ODBCDataAccess::TrialQuery(const XString& sql)
 
 bool ODBCDataAccess::DoTableExists(const XString& tableName)
 {
-    Log(9, XString("Table Exists query:") + tableName, XString());
     if (databaseType == kDBaseXBase) {
         Log(8, "Need to define USE_XBASE!!", XString());
         return false;
@@ -188,6 +251,12 @@ bool ODBCDataAccess::DoTableExists(const XString& tableName)
             }
         }
         Log(9, XString("Table Exists query:") + sql, XString());
+        if (ProbesByColumnList()) {
+            // The same rows the probe counts: the table's catalogue entries.
+            const bool found = !TableColumns(tableName).empty();
+            Log(8, kFromColumnList, XString());
+            return found;
+        }
         auto probe = OpenProbe(sql, judgement == Judgement::kRows);
         bool found = true;
         if (judgement == Judgement::kRows) {
@@ -215,7 +284,7 @@ bool ODBCDataAccess::ProbeAgainAfterLoss(Probe probe)
     // A probe cut off from the database cannot say a table or field is
     // missing: it is asked once more on a new connection.
     if (probeRetrying_) {
-        ThrowError(0, "The connection to the data source was lost while its catalogue was read.");
+        throw XConnectionLost("The connection to the data source was lost while its catalogue was read.");
     }
     struct Retrying {
         bool& flag;
@@ -320,6 +389,18 @@ bool ODBCDataAccess::DoFieldExists(const XString& tableName, const XString& fiel
             }
         }
         Log(9, XString("Field Exists query:") + sql, XString());
+        if (ProbesByColumnList()) {
+            if (const std::optional<int> count = ListedMatches(TableColumns(tableName), fieldName)) {
+                Log(8, kFromColumnList, XString());
+                if (*count <= 0) {
+                    Log(8, XString("Query RecordCount = ") + XString(static_cast<std::int32_t>(*count)),
+                        XString());
+                    return false;
+                }
+                Log(8, "Field Valid.", XString());
+                return true;
+            }
+        }
         auto probe = OpenProbe(sql, judgement == Judgement::kRows);
         Log(8, "Query Succeeded.", XString());
         if (judgement == Judgement::kRows) {

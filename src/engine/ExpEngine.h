@@ -49,6 +49,10 @@ public:
     // True for the empty prefix and for one that names a schema ("KV.") or
     // a table-name prefix ("KV_"); nothing else may reach SQL.
     static bool IsValidDbPrefix(const XString& prefix);
+    // Why the last validation, or the school list built on it, failed, for
+    // the user: the driver's reason, or the first failure logged; empty
+    // after a success.
+    const XString& ValidationFailure() const { return validationFailure_; }
 
     // Pick lists: SISSchoolListEntry and SISSchoolYear records owned by the
     // caller's vector. Never throw; false after a logged failure.
@@ -398,5 +402,11 @@ private:
     // "Y"; the empty text when none does.
     XString CountingSegment(bool highest);
 
+    // Keeps the first reason of a validation or school list; later ones are
+    // the same failure seen again, or the fallbacks' own.
+    void KeepValidationFailure(const XString& reason);
+    void KeepValidationFailure(const XException& failure);
+
     bool includedStudentsBuilt_ = false;
+    XString validationFailure_;
 };

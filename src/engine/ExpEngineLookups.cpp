@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "utility/StopRequest.h"
+#include "utility/XException.h"
 
 namespace {
 
@@ -68,6 +69,10 @@ void ExpEngine::BuildLUTs()
             if (builder.build == &ExpEngine::BuildIncludedStudentsLUT) {
                 includedStudentsBuilt_ = true;
             }
+        } catch (const XConnectionLost&) {
+            // A lookup that was not read would format every column as if
+            // the school had no such codes.
+            throw;
         } catch (...) {
             // Every builder stands alone: the run goes on without its table.
             Log(7, builder.failure, builder.method);

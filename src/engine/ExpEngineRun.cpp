@@ -8,6 +8,7 @@
 #include "dataaccess/SISPickList.h"
 #include "utility/LUTEntry.h"
 #include "utility/StopRequest.h"
+#include "utility/XException.h"
 #include "utility/XTextFile.h"
 #include "utility/XVector.h"
 #include "writer/QStringToXString.h"
@@ -21,7 +22,7 @@ enum class Layouts { Both, NewOnly, OldOnly };
 
 // One step of the import set, in the host's order. A guarded step that
 // fails is logged as "Problem <name>, skipping..." and the run goes on; an
-// unguarded one ends the run.
+// unguarded one ends the run, and so does any step that lost the connection.
 struct ImportStep {
     const char* name;
     void (*run)(ExpEngine& engine);
@@ -120,7 +121,7 @@ bool ExpEngine::Run(ValuesMap values, int extractMask)
 
     SchoolListScope schools;
     if (!LoadSchoolList(&schools.list, dsn, user, password, schoolNumber_, prefix)) {
-        LogFailure(5, "Failed to validate the School Number.", kExecute);
+        LogFailure(5, "Failed to validate the School Number.", kExecute, ValidationFailure());
         return false;
     }
     const XString year = GetSchoolYearForToday();
@@ -172,6 +173,10 @@ bool ExpEngine::Run(ValuesMap values, int extractMask)
             }
             try {
                 step.run(*this);
+            } catch (const XConnectionLost&) {
+                // Not a table the school lacks: a file left out now would
+                // tell the host the school has none of it.
+                throw;
             } catch (...) {
                 // The step's own layer logged why; the run goes on.
                 Log(7, XString("Problem ") + step.name + ", skipping...", kExecute);

@@ -67,6 +67,7 @@ bool ExpEngine::LoadSchoolList(XVector* list, const XString& dsn, const XString&
         }
         OpenQuery();
         if (GetRecordCount() == 0) {
+            KeepValidationFailure("School List Returned 0 Schools.");
             Log(7, "School List Returned 0 Schools.", kSchoolList);
             CloseQuery();
             Disconnect();
@@ -91,7 +92,8 @@ bool ExpEngine::LoadSchoolList(XVector* list, const XString& dsn, const XString&
         }
         CloseQuery();
         return true;
-    } catch (const XException&) {
+    } catch (const XException& e) {
+        KeepValidationFailure(e);
         Log(3, "School List Failed.", kSchoolList);
         return false;
     }
@@ -142,7 +144,10 @@ bool ExpEngine::LoadSchoolYearList(XVector* list, const XString& schoolNumber, c
             // marker goes to the year a run takes as current.
             XString display = key;
             if (current != nullptr) {
-                const char* marker = GetFieldRaw(current) == "Y" ? "* " : "  ";
+                // A CHAR column comes padded with blanks, which the run's
+                // CURRENT_YEAR = 'Y' ignores; so does the marker.
+                XString flag = GetFieldRaw(current);
+                const char* marker = flag.Trim() == "Y" ? "* " : "  ";
                 display = XString(marker) + GetFieldString(year) + "(" + GetFieldString(description) + ")";
             }
             auto entry = std::make_unique<SISSchoolYear>(key, display);

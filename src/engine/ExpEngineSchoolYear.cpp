@@ -71,6 +71,8 @@ XString ExpEngine::GetCurrentSchoolYear(XDate day)
         }
         CloseQuery();
         return id;
+    } catch (const XConnectionLost&) {
+        throw;
     } catch (const XException& e) {
         Log(7, XString("Error Extracting School Year ") + e.what(), kSchoolYear);
     } catch (...) {
@@ -131,6 +133,9 @@ bool ExpEngine::SetSchoolStartEndDates()
         CloseQuery();
         Disconnect();
         return true;
+    } catch (const XConnectionLost&) {
+        // Without its dates the run would read other attendance windows.
+        throw;
     } catch (const XException& e) {
         Log(7, XString("Error Extracting School Start/End Dates ") + e.what(), kSchoolDates);
     } catch (...) {

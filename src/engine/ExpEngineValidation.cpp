@@ -24,6 +24,7 @@ bool IsIdentifierPart(char c)
     return AsciiIsAlnum(c) || c == '_' || c == '$' || c == '#';
 }
 
+
 }  // namespace
 
 bool ExpEngine::IsValidDbPrefix(const XString& prefix)
@@ -60,18 +61,34 @@ bool ExpEngine::ValidateConnection(const XString& dsn, const XString& user, cons
                                    const XString& schoolNumber, const XString& prefix)
 {
     const char* method = "ExpEngine::ValidateConnection";
+    validationFailure_ = XString();
     if (!IsValidDbPrefix(prefix)) {
-        Log(3,
-            "The database prefix is not valid: it may hold letters, digits, '_', '$' and '#' and end in one '.'.",
-            method);
+        KeepValidationFailure(XString("The database prefix ") + prefix.DoubleQuoted() +
+                              " was refused: it must start with a letter or '_', hold only letters, digits, '_', "
+                              "'$' and '#', and may end in one '.'.");
+        Log(3, validationFailure_, method);
         return false;
     }
-    Log(7, "Validating Connection with db prefix...", method);
-    if (TryConnect(prefix, true, dsn, user, password, schoolNumber)) {
-        return true;
+    try {
+        Log(7, "Validating Connection with db prefix...", method);
+        bool valid = TryConnect(prefix, true, dsn, user, password, schoolNumber);
+        if (!valid) {
+            Log(7, "Validating Connection without db prefix...", method);
+            valid = TryConnect(XString(), false, dsn, user, password, schoolNumber);
+        }
+        if (valid) {
+            validationFailure_ = XString();
+        }
+        return valid;
+    } catch (const XConnectionLost& e) {
+        // A connection that went away says nothing about the type of
+        // database or the prefix: another one tried now would read with
+        // other SQL or other tables. The connection failed, and the loss
+        // is why, whatever an earlier attempt said.
+        validationFailure_ = XString(e.what());
+        Log(3, XString("Validate Connection Failed: ") + e.what(), method);
+        return false;
     }
-    Log(7, "Validating Connection without db prefix...", method);
-    return TryConnect(XString(), false, dsn, user, password, schoolNumber);
 }
 
 bool ExpEngine::TryConnect(const XString& prefix, bool withPrefix, const XString& dsn, const XString& user,
@@ -99,8 +116,10 @@ bool ExpEngine::ValidateDBConnection(const XString& dsn, const XString& user, co
         const bool exists = DoTableExists(CatalogueName(table));
         Disconnect();
         if (!exists) {
-            Log(7, "ValidateDBConnection Failed: Connection possibly successful but SCH_BASE Table Doesn't Exist",
-                kValidateDB);
+            const char* text = "ValidateDBConnection Failed: Connection possibly successful but SCH_BASE Table "
+                               "Doesn't Exist";
+            KeepValidationFailure(text);
+            Log(7, text, kValidateDB);
             return false;
         }
         Connect(BuildConnectionString(dsn, user.CStr(), password.CStr()));
@@ -109,15 +128,31 @@ bool ExpEngine::ValidateDBConnection(const XString& dsn, const XString& user, co
             sql += XString(" WHERE SCHOOL = ") + schoolNumber.SingleQuoted();
         }
         sql += " ;";
-        if (RunQuery(sql) != 0) {
+        if (RunAttempts([this, &sql] { return RunQuery(sql); }) != 0) {
             Log(7, "Validate Connection Failed: Unable to access the SCH_BASE table.", kValidateDB);
-            return false;
+            ThrowConnectionLost(XString(": ") + lostConnectionReason_);
         }
         Log(5, XString("Validate Connection Successful, using ") + DatabaseTypeName() + PrefixSuffix(withPrefix),
             kValidateDB);
         return true;
+    } catch (const XConnectionLost&) {
+        throw;
     } catch (const XException& e) {
+        KeepValidationFailure(e);
         Log(3, XString("Validate Connection Failed: ") + e.what(), kValidateDB);
         return false;
     }
+}
+
+void ExpEngine::KeepValidationFailure(const XString& reason)
+{
+    if (validationFailure_.Length() == 0) {
+        validationFailure_ = reason;
+    }
+}
+
+// The driver's reason when the failure has one, else its message.
+void ExpEngine::KeepValidationFailure(const XException& failure)
+{
+    KeepValidationFailure(XString(failure.Detail() != nullptr ? failure.Detail() : failure.what()));
 }

@@ -10,6 +10,10 @@ namespace platform {
 
 LocalTime NowLocal()
 {
+    // The zone is read once per process: localtime_r need not read it at
+    // all, and tzset rereads its file on every call.
+    static const bool zoneRead = (tzset(), true);
+    static_cast<void>(zoneRead);
     timespec now{};
     clock_gettime(CLOCK_REALTIME, &now);
     tm local{};

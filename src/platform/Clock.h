@@ -16,6 +16,7 @@ struct LocalTime {
     int millisecond;
 };
 
+// The local time zone is the one the process found at its first call.
 LocalTime NowLocal();
 
 // Milliseconds of a clock that never goes backwards; only differences count.

@@ -152,13 +152,14 @@ int RenameNoReplace(const std::string& from, const std::string& to)
 
 #ifdef KORVADEL_TEST_KILL
 // Test builds only: KORVADEL_TEST_KILL_AT="<file name>:<n>" kills the
-// process (SIGKILL) just before its n-th write into the partial file of
-// that name, and "<file name>:rename" just before that file takes its name,
-// so a test can stop a whole run at an exact moment of a replacement.
+// process (SIGKILL) once n bytes of the partial file of that name are
+// written, leaving it cut there, and "<file name>:rename" just before that
+// file takes its name, so a test can stop a whole run at an exact moment of
+// a replacement.
 struct KillPoint {
     int fd = -1;
-    long count = 0;  // 0: at the rename
-    long writes = 0;
+    std::size_t bytes = 0;  // 0: at the rename
+    std::size_t written = 0;
 };
 KillPoint g_killPoint;
 
@@ -171,21 +172,32 @@ void WatchPartial(int fd, const std::string& path)
     }
     const std::string name = "/" + std::string(at, colon);
     if (path.size() >= name.size() && path.compare(path.size() - name.size(), name.size(), name) == 0) {
-        g_killPoint = {fd, std::strcmp(colon + 1, "rename") == 0 ? 0 : std::strtol(colon + 1, nullptr, 10), 0};
+        const bool rename = std::strcmp(colon + 1, "rename") == 0;
+        g_killPoint = {fd, rename ? 0 : std::strtoul(colon + 1, nullptr, 10), 0};
     }
 }
 
-void KillBeforeWrite(int fd)
+// How many of count bytes may go out before the kill; count when it lies
+// further on.
+std::size_t BytesBeforeKill(int fd, std::size_t count)
 {
-    if (fd >= 0 && fd == g_killPoint.fd && g_killPoint.count > 0 && ++g_killPoint.writes == g_killPoint.count) {
-        kill(getpid(), SIGKILL);
+    if (fd < 0 || fd != g_killPoint.fd || g_killPoint.bytes == 0) {
+        return count;
     }
+    const std::size_t left = g_killPoint.bytes - std::min(g_killPoint.bytes, g_killPoint.written);
+    g_killPoint.written += count;
+    return std::min(left, count);
+}
+
+void KillNow()
+{
+    kill(getpid(), SIGKILL);
 }
 
 void KillBeforeRename(int fd)
 {
-    if (fd >= 0 && fd == g_killPoint.fd && g_killPoint.count == 0) {
-        kill(getpid(), SIGKILL);
+    if (fd >= 0 && fd == g_killPoint.fd && g_killPoint.bytes == 0) {
+        KillNow();
     }
 }
 
@@ -198,7 +210,11 @@ void ForgetPartial(int fd)
 }
 #else
 void WatchPartial(int, const std::string&) {}
-void KillBeforeWrite(int) {}
+std::size_t BytesBeforeKill(int, std::size_t count)
+{
+    return count;
+}
+void KillNow() {}
 void KillBeforeRename(int) {}
 void ForgetPartial(int) {}
 #endif
@@ -291,11 +307,14 @@ int ReadFully(int fd, void* buffer, std::size_t count, std::size_t& done)
 
 int WriteFully(int fd, const void* bytes, std::size_t count)
 {
-    KillBeforeWrite(fd);
+    const std::size_t allowed = BytesBeforeKill(fd, count);
     const char* in = static_cast<const char*>(bytes);
     std::size_t done = 0;
     while (done < count) {
-        const ssize_t n = write(fd, in + done, count - done);
+        if (done == allowed) {
+            KillNow();
+        }
+        const ssize_t n = write(fd, in + done, (done < allowed ? allowed : count) - done);
         if (n < 0) {
             if (errno == EINTR) {
                 continue;

@@ -2,7 +2,8 @@
 // XException is the one exception type of the system: the message that what()
 // returns, an integer code (0 for the library's own failures, errno for
 // system failures) and an optional detail text (the database engine's own
-// message under sqlite::SqlError; none for plain exceptions).
+// message under sqlite::SqlError; none for plain exceptions). XConnectionLost
+// marks a data source that went away in mid-read.
 
 #include <exception>
 #include <string>
@@ -22,6 +23,14 @@ private:
     int code_;
     bool hasDetail_;
     std::string detail_;
+};
+
+// The connection to the data source was lost and not made good: what a step
+// read is incomplete, so no guard may take it for a missing table and go on.
+class XConnectionLost : public XException {
+public:
+    static constexpr int kCode = 1629;
+    explicit XConnectionLost(const char* message) : XException(message, kCode) {}
 };
 
 // Formats the message printf-style (at most 1024 characters; the rest is cut)

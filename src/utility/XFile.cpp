@@ -9,6 +9,7 @@
 
 #include "platform/CodePage.h"
 #include "platform/Files.h"
+#include "utility/ScopeExit.h"
 #include "utility/XException.h"
 
 namespace {
@@ -103,8 +104,14 @@ void XFile::Open(const XFileSpec& fileSpec, int openMode, bool buffered)
 void XFile::Close()
 {
     if (mode == kModeReplace && handle.IsOpen()) {
+        // Never committed: nothing of it is wanted any more.
+        pending_.clear();
         platform::DiscardPartial(handle, platform::Utf8FromCp1252(spec.path));
     }
+    if (!pending_.empty() && handle.IsOpen()) {
+        platform::WriteFully(handle.Get(), pending_.data(), pending_.size());
+    }
+    pending_.clear();
     handle.Reset();
     readBuffer.reset();
     MarkWindowEmpty();
@@ -116,6 +123,7 @@ void XFile::ReadRaw(void* buffer, std::uint32_t& count)
     if (count == 0) {
         return;
     }
+    Flush();
     std::size_t done = 0;
     const int error = platform::ReadFully(handle.Get(), buffer, count, done);
     lastError = error;
@@ -191,13 +199,45 @@ char XFile::PeekByte()
     return byte;
 }
 
-void XFile::WriteRaw(const void* bytes, std::uint32_t count)
+void XFile::WriteOut(const void* bytes, std::size_t count)
 {
     const int error = platform::WriteFully(handle.Get(), bytes, count);
     lastError = error;
     if (error != 0) {
         ThrowError(error, "Error writing to file: %s (%s)", spec.path, platform::ErrorText(error).c_str());
     }
+}
+
+void XFile::WriteRaw(const void* bytes, std::uint32_t count)
+{
+    // A file that is not open for writing fails at once, as it always did.
+    if (!handle.IsOpen() || (mode & (kModeWrite | kModeReplace)) == 0) {
+        WriteOut(bytes, count);
+        return;
+    }
+    if (pending_.size() + count > kWriteBufferSize) {
+        Flush();
+    }
+    if (count >= kWriteBufferSize) {
+        WriteOut(bytes, count);
+        return;
+    }
+    if (pending_.capacity() < kWriteBufferSize) {
+        pending_.reserve(kWriteBufferSize);
+    }
+    pending_.append(static_cast<const char*>(bytes), count);
+}
+
+void XFile::Flush()
+{
+    if (pending_.empty()) {
+        return;
+    }
+    // Written or not, the bytes are done with: a failed write is not
+    // repeated by the next flush.
+    const auto clear = [this] { pending_.clear(); };
+    const ScopeExit<decltype(clear)> done(clear);
+    WriteOut(pending_.data(), pending_.size());
 }
 
 void XFile::WriteBytes(const char* bytes, std::uint32_t count)
@@ -223,6 +263,7 @@ void XFile::Write(const XString& text)
 
 void XFile::Sync()
 {
+    Flush();
     const int error = platform::SyncFile(handle.Get());
     lastError = error;
     if (error != 0) {
@@ -256,6 +297,7 @@ bool XFile::Commit(platform::Publication how)
 
 std::uint64_t XFile::Tell()
 {
+    Flush();
     std::int64_t offset = 0;
     const int error = platform::Tell(handle.Get(), offset);
     lastError = error;
@@ -270,6 +312,7 @@ std::uint64_t XFile::Seek(std::int64_t distance, int method)
     const platform::SeekFrom from = method == kSeekBegin     ? platform::SeekFrom::kBegin
                                     : method == kSeekCurrent ? platform::SeekFrom::kCurrent
                                                              : platform::SeekFrom::kEnd;
+    Flush();
     std::int64_t offset = 0;
     lastError = platform::Seek(handle.Get(), distance, from, offset);
     if (lastError != 0) {
@@ -285,6 +328,7 @@ void XFile::SeekToEnd()
 
 std::uint64_t XFile::GetSize()
 {
+    Flush();
     std::int64_t size = 0;
     lastError = platform::FileSize(handle.Get(), size);
     return lastError == 0 ? static_cast<std::uint64_t>(size) : 0;

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/Files.h"
@@ -86,9 +87,11 @@ private:
     void LocateName();
 };
 
-// Owns its descriptor and read window; the destructor closes. Positions and
-// sizes are 64-bit. end is the size at open for reading or appending, raised
-// by writes past it; position is the logical position of reads and writes.
+// Owns its descriptor, read window and write buffer; the destructor closes.
+// Positions and sizes are 64-bit. end is the size at open for reading or
+// appending, raised by writes past it; position is the logical position of
+// reads and writes. Writes gather in the buffer and reach the system when it
+// is full, at Flush, Sync or Close, and before a read, seek or size query.
 class XFile {
 public:
     static constexpr int kModeRead = 1;
@@ -98,6 +101,7 @@ public:
     // until Commit gives it its name; closed without Commit, it is removed.
     static constexpr int kModeReplace = 8;
     static constexpr std::uint32_t kWindowSize = 1024;
+    static constexpr std::size_t kWriteBufferSize = 64 * 1024;
     static constexpr int kSeekBegin = 0;
     static constexpr int kSeekCurrent = 1;
     static constexpr int kSeekEnd = 2;
@@ -118,11 +122,13 @@ public:
     // those refusals and by the system's reason in parentheses for other
     // errors; the file is closed after a failure.
     void Open(const XFileSpec& fileSpec, int openMode, bool buffered);
-    // Never fails visibly. A file opened with kModeReplace and not
-    // committed is removed, so the name keeps what it had.
+    // Never fails visibly: what is still buffered is written when it can
+    // be. A writer that must know whether its bytes arrived calls Flush (or
+    // Sync) first. A file opened with kModeReplace and not committed is
+    // removed instead, so the name keeps what it had.
     void Close();
-    // For kModeReplace: syncs the file, closes it and gives it its name,
-    // durably. False, with the file removed, when how is kKeepExisting and
+    // For kModeReplace: flushes and syncs the file, closes it and gives it
+    // its name, durably. False, with the file removed, when how is kKeepExisting and
     // something stands at the name; other failures throw as Sync does, or
     // "Could not replace file ( %d ): %s (%s)", and remove the file too.
     bool Commit(platform::Publication how = platform::Publication::kReplace);
@@ -138,14 +144,19 @@ public:
     // The next byte without consuming it; 0 at the end of the file.
     char PeekByte();
 
-    // Writes all bytes; leaves position and end.
+    // Writes all bytes, through the buffer while the file is open; leaves
+    // position and end.
     void WriteRaw(const void* bytes, std::uint32_t count);
     // Writes the text's bytes without terminator; position and end follow.
     void Write(const char* text);
     void Write(const XString& text);
-    // Forces what was written onto the disk; throws "Error flushing file: %s"
-    // with errno as the code. Write and flush failures add the system's
-    // reason in parentheses ("No space left on device").
+    // Hands the buffered bytes to the system; throws "Error writing to file:
+    // %s" with errno as the code. Failed or not, the buffer is emptied.
+    void Flush();
+    // Flushes (failing as Flush does), then forces what was written onto the
+    // disk; throws "Error flushing file: %s" with errno as the code. Write
+    // and flush failures add the system's reason in parentheses ("No space
+    // left on device").
     void Sync();
 
     // The descriptor's offset; throws "Error getting file position: %s".
@@ -179,6 +190,11 @@ protected:
 
 private:
     void MarkWindowEmpty();
+    // Writes straight to the descriptor; throws the write error.
+    void WriteOut(const void* bytes, std::size_t count);
+
+    // Bytes written and not yet handed to the system.
+    std::string pending_;
 };
 
 // Lists one folder once, at First, sorted by name; the listing stands for

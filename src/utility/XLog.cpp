@@ -97,6 +97,7 @@ void XLogFile::Start()
     textFile->Write("\r\nOS: ");
     textFile->Write(GetOSName());
     textFile->Write("\r\n\r\n");
+    textFile->Flush();
     textFile->Close();
 }
 
@@ -127,6 +128,7 @@ void XLogFile::Write(int level, const char* text)
     OpenWithFallback(*textFile, XFile::kModeWrite | XFile::kModeAppend);
     textFile->Write(text);
     textFile->Write("\r\n");
+    textFile->Flush();
     textFile->Close();
 }
 

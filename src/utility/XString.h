@@ -98,6 +98,10 @@ inline bool AsciiIsSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); 
 inline char AsciiToUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
 inline char AsciiToLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
 
+// What a password is shown as wherever it would appear (log lines, messages,
+// connection strings): one fixed text, so that not even its length shows.
+inline constexpr char kPasswordMask[] = "********";
+
 bool IsAllDigits(const char* text);
 // Digits with at most one '.'; true for "" and ".".
 bool IsDecimalNumber(const char* text);

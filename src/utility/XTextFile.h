@@ -26,8 +26,8 @@ public:
     void Open(const XFileSpec& fileSpec);
 
     // Adds the separator unless the line is empty so far, then the text's
-    // bytes as they are. The line's fields reach the file together, at
-    // EndLine: one write per line, not two per field.
+    // bytes as they are. The line's fields reach the file's buffer together,
+    // at EndLine.
     void WriteField(const XString& text);
     void EndLine();
 

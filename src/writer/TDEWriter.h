@@ -92,6 +92,8 @@ public:
     virtual void FinishUpdate();
 
     // The data-access contract, filled by the data-access layer.
+    // Restricts the plan to the window from the start day's midnight up to
+    // the end of the last day, any time of day included.
     virtual void FilterAttendance(XDate& startDate, XDate& endDate) = 0;
     virtual void ResetAttendanceFilter() = 0;
     virtual void ExportAllCachedAttendance() = 0;

@@ -158,6 +158,14 @@ int TDEWriter::WriteTable(const XString& prefix, RowFilter filter)
             target->Commit();
             Log(8, XString("Closed Table File. Lines= ") + Decimal(count), "");
         }
+    } catch (const XConnectionLost& e) {
+        // Passed on as it is: the guards of the run must not take it for a
+        // failure of this table alone.
+        Log(2, XString("Failed with error [") + e.what() + "] while writing file [" + dataFile + "]", "");
+        if (target != nullptr) {
+            target->Close();
+        }
+        throw;
     } catch (const XException& e) {
         fail(XString("Failed with error [") + e.what() + "] while writing file [");
     } catch (const char* text) {

@@ -67,8 +67,6 @@ bool TaskBase::Execute(ValuesMap values, int extractMask)
         failureReason_ = ToQ(StopReason());
         emit writeLog(3, failureReason_, QString());
     }
-    // A reason is one line of the status file.
-    failureReason_.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
     if (result) {
         failureReason_.clear();
     }
@@ -200,10 +198,13 @@ void TaskBase::LogAndThrow(int level, const XString& message, const XString& met
     throw XException(message.CStr(), 0);
 }
 
-void TaskBase::LogFailure(int level, const XString& message, const XString& method)
+void TaskBase::LogFailure(int level, const XString& message, const XString& method, const XString& reason)
 {
     Log(level, message, method);
     failureReason_ = ToQ(message);
+    if (reason.Length() != 0) {
+        failureReason_ += QLatin1Char(' ') + ToQ(reason);
+    }
 }
 
 void TaskBase::PutJobText(const XString& text)

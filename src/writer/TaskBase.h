@@ -36,8 +36,8 @@ public:
     virtual bool LoadList();
     virtual TaskBase* Create();
 
-    // Why the last Execute failed, in a line for the host; empty after a
-    // success.
+    // Why the last Execute failed, for the host's status file (which makes
+    // it one line); empty after a success.
     const QString& FailureReason() const { return failureReason_; }
 
     int CalculateProgressSize(int extractMask, int setup, int lut, int import, int daily, int period,
@@ -53,9 +53,10 @@ public:
     void Log(int level, const XString& message, const XString& method);
     [[noreturn]] void LogAndThrow(int level, const XString& message, const XString& method);
     void PutJobText(const XString& text);
-    // Logs the message at the level and keeps it as the run's failure
-    // reason; for a Run that is about to answer false.
-    void LogFailure(int level, const XString& message, const XString& method);
+    // Logs the message at the level and keeps it, followed by the reason
+    // when one is given, as the run's failure reason; for a Run that is about
+    // to answer false.
+    void LogFailure(int level, const XString& message, const XString& method, const XString& reason = XString());
     XString StampNow();
 
 signals:

@@ -277,9 +277,9 @@ TEST(BridgeBase, ArgumentsAreLoggedWithPasswordsMasked)
     FakeEngine engine;
     Invoke(engine, {"version", "--pwdencode=HDGFGDHCGFHE", "--pwd", "plaintext", "--dsn=visible"});
     const std::string log = ReadFileBytes(manager->logFile->fileName().toStdString());
-    EXPECT_NE(std::string::npos, log.find("Arguments: --pwdencode=************\r\n"));
+    EXPECT_NE(std::string::npos, log.find("Arguments: --pwdencode=********\r\n"));
     EXPECT_NE(std::string::npos, log.find("Arguments: --pwd\r\n"));
-    EXPECT_NE(std::string::npos, log.find("Arguments: *********\r\n"));
+    EXPECT_NE(std::string::npos, log.find("Arguments: ********\r\n"));
     EXPECT_NE(std::string::npos, log.find("Arguments: --dsn=visible\r\n"));
     EXPECT_EQ(std::string::npos, log.find("HDGFGDHCGFHE"));
     EXPECT_EQ(std::string::npos, log.find("plaintext"));

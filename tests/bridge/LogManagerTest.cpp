@@ -263,6 +263,19 @@ TEST(LogManagerTest, ProprietaryLineIsBase64OfTheWholeLineAndNeverInClear)
     EXPECT_EQ(std::string::npos, ReadFileBytes(LogFolder::LogPath(*manager)).find("s3cr"));
 }
 
+// A message or method that quotes outside text stays one line, with the
+// console line's five fields.
+TEST(LogManagerTest, ControlCharactersBecomeBlanksOnBothDestinations)
+{
+    LogFolder folder;
+    auto manager = folder.Make("Controls");
+    const Output out = folder.Run(*manager, [&] {
+        manager->log(3, QStringLiteral("a\r\ntest\tconnection\x1b[0m\x7f."), QStringLiteral("Job\n::Run"));
+    });
+    EXPECT_EQ("Kv:hh:mm:ss: Error         Job ::Run: a  test connection [0m .\r\n", MaskTimes(out.file));
+    EXPECT_EQ("log\tError        \thh:mm:ss\tJob ::Run\ta  test connection [0m .\n", MaskTimes(out.console));
+}
+
 TEST(LogManagerTest, FileLinesAreWindows1252AndConsoleLinesUtf8)
 {
     LogFolder folder;
@@ -286,6 +299,7 @@ TEST(LogManagerTest, SetupAnnouncesTheDatedFileOfThePrefix)
               MaskTimes(folder.LastConsole()));
     EXPECT_EQ("Kv:hh:mm:ss: Informational LogManager::setupLogFile: Log file " + path + " setup.\r\n",
               MaskTimes(ReadFileBytes(path)));
+    EXPECT_EQ("", manager->openFailure().toStdString());
 }
 
 TEST(LogManagerTest, FolderThatCannotBeMadeReportsAnErrorAndDropsFileLines)
@@ -298,6 +312,8 @@ TEST(LogManagerTest, FolderThatCannotBeMadeReportsAnErrorAndDropsFileLines)
     EXPECT_EQ("log\tError        \thh:mm:ss\tLogManager::setupLogFile\tLog file " + path +
                   " cannot be opened.\n",
               MaskTimes(folder.LastConsole()));
+    // The system's reason, for the message that sends the log elsewhere.
+    EXPECT_EQ("Not a directory", manager->openFailure().toStdString());
     folder.Console([&] { manager->log(3, QStringLiteral("dropped"), QString()); });
     EXPECT_FALSE(Exists(path));
 }

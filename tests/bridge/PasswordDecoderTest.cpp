@@ -31,6 +31,38 @@ const DecodeCase kDecodeCases[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, PasswordDecode, ::testing::ValuesIn(kDecodeCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+struct EncodedCase {
+    const char* name;
+    QString encoded;
+    bool wellFormed;
+};
+
+void PrintTo(const EncodedCase& c, std::ostream* os) { *os << c.name; }
+
+class PasswordEncoding : public ::testing::TestWithParam<EncodedCase> {};
+
+// What the host's encoder makes is accepted; the rest would decode into
+// another password than the user's.
+TEST_P(PasswordEncoding, IsAcceptedOnlyAsPairsOfTheAlphabet)
+{
+    EXPECT_EQ(GetParam().wellFormed, IsLetterPairEncoded(GetParam().encoded));
+}
+
+const EncodedCase kEncodedCases[] = {
+    {"EveryLetterOfTheAlphabet", QStringLiteral("ABCDEFGHIJKLMNOP"), true},
+    {"Empty", QString(), true},
+    {"OddLength", QStringLiteral("HDG"), false},
+    {"LetterAfterTheAlphabet", QStringLiteral("HDGQ"), false},
+    {"LowerCaseLetter", QStringLiteral("HDgF"), false},
+    {"Digit", QStringLiteral("HD01"), false},
+    {"Blank", QStringLiteral("HD F"), false},
+    {"Latin1Letter", QStringLiteral("HD") + QChar(0xC4) + QStringLiteral("A"), false},
+    {"BeyondLatin1", QStringLiteral("HD") + QChar(0x20AC) + QStringLiteral("A"), false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, PasswordEncoding, ::testing::ValuesIn(kEncodedCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST(PasswordDecoder, LetterValues)
 {
     EXPECT_EQ(0, LetterValue('A'));

@@ -233,10 +233,60 @@ TEST(Protocol, RunWritesItsLogWithTheHeaderAndNeverThePassword)
     EXPECT_NE(std::string::npos, logText.find("Brantwell Data Extractor for Korvadel File\r\n"));
     EXPECT_NE(std::string::npos, logText.find("SISConfig::LogHeader: Command: run\r\n"));
     EXPECT_NE(std::string::npos, logText.find("SISConfig::LogHeader: Switches: att\r\n"));
-    EXPECT_NE(std::string::npos, logText.find("SISConfig::LogHeader: pwdencode=************\r\n"));
+    EXPECT_NE(std::string::npos, logText.find("SISConfig::LogHeader: pwdencode=********\r\n"));
     EXPECT_NE(std::string::npos, logText.find("SISConfig::LogHeader: pwd is internal only.\r\n"));
     EXPECT_EQ(std::string::npos, logText.find("secret"));
     EXPECT_EQ(std::string::npos, logText.find(EncodePassword("secret")));
+}
+
+// One mask for every password: the log tells nothing of its length.
+class PasswordMask : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(PasswordMask, IsTheSameWhateverTheLength)
+{
+    ScopedTempDir dir;
+    const std::string encoded = EncodePassword(GetParam());
+    const ProgramResult result = RunProgram({kExecutable, "run", "--path=" + dir / "out", "--dsn=d", "--user=u",
+                                             "--pwdencode=" + encoded, "--school=1", "--validate=0"});
+    EXPECT_EQ(0, result.exitCode);
+    std::string logText;
+    for (const auto& entry : std::filesystem::directory_iterator(dir / "out")) {
+        if (entry.path().extension() == ".log") {
+            logText += ReadFileBytes(entry.path().string());
+        }
+    }
+    EXPECT_NE(std::string::npos, logText.find("SISConfig::LogHeader: pwdencode=********\r\n")) << logText;
+    EXPECT_EQ(std::string::npos, (logText + result.out + result.err).find(encoded));
+}
+
+INSTANTIATE_TEST_SUITE_P(Lengths, PasswordMask, ::testing::Values("a", "secret", "a-password-of-thirty-characters"),
+                         [](const auto& info) { return "Length" + std::to_string(std::string(info.param).size()); });
+
+// The hour of the console's first copy of a log line ("log", level, time,
+// method, message) from a run in the time zone given; -1 without one.
+int HourOfFirstLogLine(const std::string& zone)
+{
+    ScopedTempDir dir;
+    const ProgramResult result =
+        RunProgram({"/usr/bin/env", "TZ=" + zone, kExecutable, "run", "--path=" + dir / "out", "--validate=0"});
+    for (const std::string& line : Lines(result.out)) {
+        const std::string::size_type time = line.find('\t', line.find('\t') + 1) + 1;
+        if (line.rfind("log\t", 0) == 0 && time > 0 && line.size() >= time + 8) {
+            return std::stoi(line.substr(time, 2));
+        }
+    }
+    return -1;
+}
+
+TEST(Protocol, LogLinesCarryTheTimeOfTheLocalZone)
+{
+    const int utc = HourOfFirstLogLine("UTC0");
+    const int ahead = HourOfFirstLogLine("<+14>-14");
+    ASSERT_GE(utc, 0);
+    ASSERT_GE(ahead, 0);
+    // Fourteen hours ahead; fifteen when an hour ended between the runs.
+    const int difference = (ahead - utc + 24) % 24;
+    EXPECT_TRUE(difference == 14 || difference == 15) << utc << " and " << ahead;
 }
 
 // Whatever the parser makes of a password option's value, no part of it
@@ -276,11 +326,11 @@ TEST_P(PasswordOption, IsNeverShown)
 
 const SecretCase kSecretCases[] = {
     {"DoubleDashAfterEquals", {"--pwd=--S3cret"}, "Unknown option ********"},
-    {"DashAfterEquals", {"--pwd=-S3cret"}, "Unknown option *******"},
+    {"DashAfterEquals", {"--pwd=-S3cret"}, "Unknown option ********"},
     {"EncodedDoubleDashAfterEquals", {"--pwdencode=--S3cret"}, "Unknown option ********"},
-    {"EncodedDashAfterEquals", {"--pwdencode=-S3cret"}, "Unknown option *******"},
-    {"DashAsNextArgument", {"--pwd", "-S3cret"}, "Unknown option *******"},
-    {"DeclaredOptionAfterEquals", {"--pwd=--dsn=x"}, "Unknown option *******"},
+    {"EncodedDashAfterEquals", {"--pwdencode=-S3cret"}, "Unknown option ********"},
+    {"DashAsNextArgument", {"--pwd", "-S3cret"}, "Unknown option ********"},
+    {"DeclaredOptionAfterEquals", {"--pwd=--dsn=x"}, "Unknown option ********"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, PasswordOption, ::testing::ValuesIn(kSecretCases),
@@ -366,7 +416,7 @@ const PlantedFileCase kPlantedFileCases[] = {
     // The log moves to the documents folder, as for any log that cannot be opened.
     {"DaysLog", "Korvadel-1-<today>.log",
      {"run", "--path=<out>", "--dsn=d", "--user=u", kPwd, "--school=1", "--validate=0"}, 0,
-     "error\tLog File Error\tCould not write to: <out>Korvadel-1. Will now write to: "},
+     "error\tLog File Error\tCould not write to: <out>/Korvadel-1 ("},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, PlantedFile,

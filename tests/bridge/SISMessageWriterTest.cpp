@@ -120,8 +120,16 @@ const LineCase kLineCases[] = {
     {"Error", [](SISMessageWriter& w) { w.outError(Q("Bridge Problem"), Q("boom")); },
      "", "error\tBridge Problem\tboom\n"},
     {"MissingIsHeld", [](SISMessageWriter& w) { w.outMissing(Q("dsn"), Q("Required")); }, "", ""},
-    {"FieldsAreWrittenUnchanged", [](SISMessageWriter& w) { w.outHiddenParam(Q("a\tb"), Q(" c\r\nd ")); },
-     "hidden_param\ta\tb\t c\r\nd \n", ""},
+    // A value can neither add a field nor end the line.
+    {"ControlCharactersInAFieldBecomeBlanks",
+     [](SISMessageWriter& w) { w.outHiddenParam(Q("a\tb"), Q(" c\r\nd\x1b[2J\x7f ")); },
+     "hidden_param\ta b\t c  d [2J  \n", ""},
+    {"HeldLineIsOneLineToo",
+     [](SISMessageWriter& w) {
+         w.outMissing(Q("dsn"), Q("x\nerror\tforged"));
+         w.outError(Q("k"), Q("m"));
+     },
+     "", "missing\tdsn\tx error forged\nerror\tk\tm\n"},
     {"TextLeavesAsUtf8",
      [](SISMessageWriter& w) { w.outWarning(Q("options"), Q("Gr\xC3\xBC\xC3\x9F" "e \xE2\x82\xAC")); },
      "warning\toptions\tGr\xC3\xBC\xC3\x9F" "e \xE2\x82\xAC\n", ""},
@@ -180,6 +188,16 @@ TEST_F(SISMessageWriterTest, LineAfterAFlushIsHeldAgain)
     EXPECT_EQ("missing\ta\t1\n", Err());
     writer_->outError(QStringLiteral("options"), QStringLiteral("e"));
     EXPECT_EQ("missing\ta\t1\nmissing\ta\t1\nerror\toptions\te\n", Err());
+}
+
+TEST(OneLine, BlanksEveryControlCharacterAndNothingElse)
+{
+    for (char16_t c = 0; c < 0x180; ++c) {
+        const bool control = c < 0x20 || c == 0x7F;
+        EXPECT_EQ(QString(QChar(control ? u' ' : c)) + QStringLiteral("x"),
+                  OneLine(QString(QChar(c)) + QStringLiteral("x")))
+            << "U+" << std::hex << static_cast<int>(c);
+    }
 }
 
 // With both streams on one file the interleaving becomes visible: the held

@@ -3,6 +3,7 @@
 #include <ostream>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -60,7 +61,7 @@ TEST_P(CatalogueProbe, AnswersWithoutThrowing)
 const ProbeCase kProbeCases[] = {
     {"OracleTablePresent", 11, 0, "VALUE_SAMPLES", nullptr, true, true, nullptr},
     {"OracleTableLowerCase", 11, 0, "value_samples", nullptr, true, true, nullptr},
-    {"OracleTableMissing", 11, 0, "NO_SUCH", nullptr, false, false, "GetRecordCount: Found Record Count of 0"},
+    {"OracleTableMissing", 11, 0, "NO_SUCH", nullptr, false, false, "Answered from the table's column list."},
     {"OracleTableWithOwnerPrefix", 11, 0, "KOR.VALUE_SAMPLES", nullptr, false, false, nullptr},
     {"OracleFieldPresent", 11, 0, "VALUE_SAMPLES", "LABEL", true, true, "Field Valid."},
     {"OracleFieldLowerCase", 11, 0, "value_samples", "label", true, true, "Field Valid."},
@@ -118,6 +119,27 @@ TEST_P(CatalogueProbeOnPlan, ApostropheStaysInsideTheLiteral)
     EXPECT_FALSE(db.DoFieldExists("VALUE_SAMPLES", "X' OR 'A'='A"));
     EXPECT_FALSE(log.Mentions("COM Error Code"));
     EXPECT_TRUE(log.Has(8, "Query RecordCount = 0"));
+}
+
+// One log line per table probe, carrying the statement that asks.
+TEST_P(CatalogueProbeOnPlan, TableProbeLogsItsStatementOnce)
+{
+    if (!connected) {
+        return;
+    }
+    ODBCDataAccess& db = *connected->db;
+    JobLog log(db);
+    EXPECT_TRUE(db.DoTableExists("VALUE_SAMPLES"));
+    std::vector<std::string> probes;
+    for (const JobLog::Line& line : log.lines) {
+        if (line.message.rfind("Table Exists query:", 0) == 0) {
+            EXPECT_EQ(9, line.level);
+            probes.push_back(line.message);
+        }
+    }
+    EXPECT_EQ(std::vector<std::string>{"Table Exists query:SELECT DISTINCT table_name FROM all_tab_columns WHERE "
+                                       "UPPER(table_name) = UPPER('VALUE_SAMPLES')"},
+              probes);
 }
 
 TEST_P(CatalogueProbeOnPlan, MissingTableIsRefusedOrLeftOut)
@@ -182,6 +204,61 @@ TEST_P(CatalogueProbeOnPlan, ProbeWithoutConnectionAnswersFalse)
     EXPECT_FALSE(db.DoTableExists("VALUE_SAMPLES"));
     EXPECT_FALSE(db.DoFieldExists("VALUE_SAMPLES", "LABEL"));
     EXPECT_TRUE(log.Mentions("COM Error Code = "));
+}
+
+// The column lists the object read from the catalogue: statements sent.
+int ColumnListsRead(const JobLog& log)
+{
+    int reads = 0;
+    for (const JobLog::Line& line : log.lines) {
+        reads += line.level == 9 && line.message.rfind("Table Columns query:", 0) == 0 ? 1 : 0;
+    }
+    return reads;
+}
+
+TEST_P(CatalogueProbeOnPlan, EachTableIsReadOnceAndItsAnswersLastUntilANewConnection)
+{
+    if (!connected) {
+        return;
+    }
+    ODBCDataAccess& db = *connected->db;
+    JobLog log(db);
+    EXPECT_TRUE(db.DoTableExists("VALUE_SAMPLES"));
+    EXPECT_TRUE(db.DoFieldExists("VALUE_SAMPLES", "LABEL"));
+    EXPECT_TRUE(db.DoFieldExists("VALUE_SAMPLES", "seen_at"));
+    EXPECT_FALSE(db.DoFieldExists("VALUE_SAMPLES", "LABELX"));
+    EXPECT_FALSE(db.DoTableExists("LATE_TABLE"));
+    EXPECT_FALSE(db.DoFieldExists("LATE_TABLE", "ID"));
+    EXPECT_EQ(2, ColumnListsRead(log));
+
+    // The table appears behind the connection's back: the answers read stand
+    // for the connection, and a new connection reads the catalogue again.
+    connected->database->RunScript("CREATE TABLE LATE_TABLE (ID INTEGER)");
+    EXPECT_FALSE(db.DoTableExists("LATE_TABLE"));
+    EXPECT_EQ(2, ColumnListsRead(log));
+    db.Reconnect();
+    EXPECT_TRUE(db.DoTableExists("LATE_TABLE"));
+    EXPECT_TRUE(db.DoFieldExists("LATE_TABLE", "ID"));
+    EXPECT_EQ(3, ColumnListsRead(log));
+}
+
+TEST_P(CatalogueProbeOnPlan, AColumnListThatCouldNotBeReadIsReadAgain)
+{
+    if (!connected) {
+        return;
+    }
+    ODBCDataAccess& db = *connected->db;
+    JobLog log(db);
+    connected->database->RunScript("DROP VIEW all_tab_columns");
+    EXPECT_FALSE(db.DoFieldExists("VALUE_SAMPLES", "LABEL"));
+    EXPECT_TRUE(log.Mentions("COM Error Code = "));
+
+    connected->database->RunScript(
+        "CREATE VIEW all_tab_columns AS SELECT CAST('VALUE_SAMPLES' AS VARCHAR(128)) AS table_name, "
+        "CAST('LABEL' AS VARCHAR(128)) AS column_name");
+    EXPECT_TRUE(db.DoFieldExists("VALUE_SAMPLES", "LABEL"));
+    EXPECT_TRUE(db.DoTableExists("VALUE_SAMPLES"));
+    EXPECT_EQ(2, ColumnListsRead(log));
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, CatalogueProbeOnPlan, ::testing::ValuesIn(kDrivers), DriverName);

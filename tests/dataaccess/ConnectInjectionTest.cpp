@@ -48,13 +48,6 @@ const InjectionCase kInjectionCases[] = {
 // connects.
 const int kDsnTypes[] = {10, 11, 15, 20};
 
-void ReplaceAll(std::string& text, const std::string& from, const std::string& to)
-{
-    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
-        text.replace(at, from.size(), to);
-    }
-}
-
 // A marker file of the test's own; the marker library is told its path.
 class LoadMarker {
 public:

@@ -140,13 +140,6 @@ void PrintTo(const InjectionCase& c, std::ostream* os) { *os << c.name; }
 
 class ConnectionStringValues : public ::testing::TestWithParam<InjectionCase> {};
 
-void ReplaceAll(std::string& text, const std::string& from, const std::string& to)
-{
-    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
-        text.replace(at, from.size(), to);
-    }
-}
-
 // "DSN[..] UID[..] PWD[..] Key[..]", absent ones left out.
 std::string Settings(const XString& text)
 {
@@ -195,21 +188,24 @@ INSTANTIATE_TEST_SUITE_P(Cases, ConnectionStringValues, ::testing::ValuesIn(kInj
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Every type that writes a password: once masked, no character of it is
-// left, quoted or not.
+// left, quoted or not, and not its length either; the other keys stay as
+// they were.
 class ConnectionStringMasked : public ::testing::TestWithParam<int> {};
 
-TEST_P(ConnectionStringMasked, HidesTheWholePassword)
+TEST_P(ConnectionStringMasked, HidesTheWholePasswordAndItsLength)
 {
     ODBCDataAccess db(0);
     db.databaseType = GetParam();
-    for (const char* secret : {"#%~^", "#;%\"{~}'^ ", "#\"\"%;PWD=~;^"}) {
-        XString text = db.BuildConnectionString("ds", "usr", secret);
-        const int length = text.Length();
+    const auto masked = [&db](const std::string& secret) {
+        XString text = db.BuildConnectionString("ds", "usr", secret.c_str());
         MaskPasswords(text);
-        const std::string masked = ToStd(text);
-        EXPECT_EQ(std::string::npos, masked.find_first_of("#%~^")) << masked;
-        EXPECT_EQ(length, text.Length());
+        return ToStd(text);
+    };
+    for (const std::string secret : {"#%~^", "#;%\"{~}'^ ", "#\"\"%;PWD=~;^"}) {
+        EXPECT_EQ(std::string::npos, masked(secret).find_first_of("#%~^")) << masked(secret);
+        EXPECT_EQ(masked(secret), masked(secret + secret + secret));
     }
+    EXPECT_EQ(ToStd(db.BuildConnectionString("ds", "usr", kPasswordMask)), masked("#%~^"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Types, ConnectionStringMasked,
@@ -235,26 +231,29 @@ TEST_P(MaskPasswordsCase, MasksTheOneValue)
 
 const MaskCase kMaskCases[] = {
     {"OracleString", "Data Source=DS;User ID=U;Password=secret;Persist Security Info=True;",
-     "Data Source=DS;User ID=U;Password=******;Persist Security Info=True;"},
-    {"ValueAtTheEnd", "DSN=DS;UID=U;PWD=secret", "DSN=DS;UID=U;PWD=******"},
-    {"EveryPasswordKey", "DSN=x;PWD=one;Password=two", "DSN=x;PWD=***;Password=***"},
-    {"UpperCaseKey", "DSN=x;PASSWORD=abc;", "DSN=x;PASSWORD=***;"},
-    {"MixedCaseKey", "DSN=x;Uid=u;Pwd=abc;", "DSN=x;Uid=u;Pwd=***;"},
-    {"AnyLetterCaseAndBlanksAsAdoReadsKeys", "DSN=d;password=abc; pWd =de", "DSN=d;password=***; pWd =**"},
-    {"QuotedValueStopsAtItsClosingQuote", "Password=\"a;b\"\"c\";X=1", "Password=\"******\";X=1"},
-    {"SingleQuotedValue", "PWD='a\"b';X=1", "PWD='***';X=1"},
-    {"WholeStringInQuotes", "\"DSN=x;PWD=abc\"", "\"DSN=x;PWD=****"},
-    {"KeyLettersInsideAnotherValue", "DSN=d;UID=xPWD=;PWD=secret", "DSN=d;UID=xPWD=;PWD=******"},
+     "Data Source=DS;User ID=U;Password=********;Persist Security Info=True;"},
+    {"ValueAtTheEnd", "DSN=DS;UID=U;PWD=secret", "DSN=DS;UID=U;PWD=********"},
+    {"EveryPasswordKey", "DSN=x;PWD=one;Password=two", "DSN=x;PWD=********;Password=********"},
+    {"ShortAndLongValuesAlike", "DSN=x;PWD=a;Password=abcdefghijklmnopqrstuvwxyz",
+     "DSN=x;PWD=********;Password=********"},
+    {"UpperCaseKey", "DSN=x;PASSWORD=abc;", "DSN=x;PASSWORD=********;"},
+    {"MixedCaseKey", "DSN=x;Uid=u;Pwd=abc;", "DSN=x;Uid=u;Pwd=********;"},
+    {"AnyLetterCaseAndBlanksAsAdoReadsKeys", "DSN=d;password=abc; pWd =de", "DSN=d;password=********; pWd =********"},
+    {"QuotedValueStopsAtItsClosingQuote", "Password=\"a;b\"\"c\";X=1", "Password=\"********\";X=1"},
+    {"SingleQuotedValue", "PWD='a\"b';X=1", "PWD='********';X=1"},
+    {"WholeStringInQuotes", "\"DSN=x;PWD=abc\"", "\"DSN=x;PWD=********"},
+    {"KeyLettersInsideAnotherValue", "DSN=d;UID=xPWD=;PWD=secret", "DSN=d;UID=xPWD=;PWD=********"},
     {"PasswordBehindAPasswordInAQuotedUser", "DSN=K;UID=\"x;PWD=evil\";PWD=tiger",
-     "DSN=K;UID=\"x;PWD=****\";PWD=*****"},
+     "DSN=K;UID=\"x;PWD=********\";PWD=********"},
     {"InsideQuotedExtendedProperties", "Provider=MSDASQL;Extended Properties=\"DSN=x;UID=u;PWD=secret\"",
-     "Provider=MSDASQL;Extended Properties=\"DSN=x;UID=u;PWD=******\""},
-    {"InsideBracedValue", "DSN=d;Opts={a=1;Password=abc};X=1", "DSN=d;Opts={a=1;Password=***};X=1"},
-    {"TwoLevelsDeep", "A='B=\"C=1;PWD=xy\";D=2';E=3", "A='B=\"C=1;PWD=**\";D=2';E=3"},
+     "Provider=MSDASQL;Extended Properties=\"DSN=x;UID=u;PWD=********\""},
+    {"InsideBracedValue", "DSN=d;Opts={a=1;Password=abc};X=1", "DSN=d;Opts={a=1;Password=********};X=1"},
+    {"TwoLevelsDeep", "A='B=\"C=1;PWD=xy\";D=2';E=3", "A='B=\"C=1;PWD=********\";D=2';E=3"},
     // A nested value in doubled quotes is masked to the end of what holds it.
     {"NestedQuotedPasswordMaskedToItsEnclosingEnd", "X=\"DSN=d;PWD=\"\"a;b\"\"\";Y=1",
-     "X=\"DSN=d;PWD=*******\";Y=1"},
-    {"EmptyValue", "DSN=d;PWD=;X=1", "DSN=d;PWD=;X=1"},
+     "X=\"DSN=d;PWD=********\";Y=1"},
+    // Even an empty password shows as the mask: no length is told.
+    {"EmptyValue", "DSN=d;PWD=;X=1", "DSN=d;PWD=********;X=1"},
     {"NoPassword", "DSN=d;UID=u", "DSN=d;UID=u"},
 };
 
@@ -267,7 +266,7 @@ TEST(MaskPassword, AnswersWhetherTheKeyWasFound)
     EXPECT_FALSE(MaskPassword("Password=", text));
     EXPECT_EQ("DSN=d;PWD=abc", ToStd(text));
     EXPECT_TRUE(MaskPassword("PWD=", text));
-    EXPECT_EQ("DSN=d;PWD=***", ToStd(text));
+    EXPECT_EQ("DSN=d;PWD=********", ToStd(text));
 }
 
 struct MaskKeyCase {
@@ -292,9 +291,9 @@ TEST_P(MaskPasswordKey, MasksThatKeyAtAnyDepth)
 
 const MaskKeyCase kMaskKeyCases[] = {
     {"InsideQuotedValue", "PWD=", "Extended Properties=\"DSN=x;PWD=ab\";Mode=1", true,
-     "Extended Properties=\"DSN=x;PWD=**\";Mode=1"},
+     "Extended Properties=\"DSN=x;PWD=********\";Mode=1"},
     {"KeyCaseMatters", "PWD=", "DSN=d;pwd=abc", false, "DSN=d;pwd=abc"},
-    {"EveryOccurrence", "Pwd=", "Pwd=a;X=\"Pwd=bc\"", true, "Pwd=*;X=\"Pwd=**\""},
+    {"EveryOccurrence", "Pwd=", "Pwd=a;X=\"Pwd=bc\"", true, "Pwd=********;X=\"Pwd=********\""},
     {"KeyLettersInsideAnotherValue", "PWD=", "UID=xPWD=ab", false, "UID=xPWD=ab"},
 };
 

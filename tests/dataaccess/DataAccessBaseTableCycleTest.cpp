@@ -14,13 +14,19 @@ const ScriptedAttempt kTimedOut{ScriptedAttempt::kCode, 12170};
 
 const char kOpening[] = "Opening Students table/query.";
 const char kSkipping[] = "Open table Students failed, skipping.";
+const char kLost[] = "The connection to the data source was lost while reading Students: [08S01] link down";
+
+// What OpenTable makes of its attempts: an open query, a table it was told
+// not to run, or a table that could not be read because every attempt lost
+// the connection, which is thrown, never answered as a table to skip.
+enum class Outcome { kOpened, kNotRun, kLost };
 
 struct CycleCase {
     const char* name;
-    int retryCount;
+    int retryCount;  // -1: the job's own setting
     bool run;
     std::vector<ScriptedAttempt> attempts;
-    bool opened;
+    Outcome outcome;
     std::vector<std::string> calls;
 };
 
@@ -34,48 +40,79 @@ TEST_P(OpenTableAttempts, ReconnectAfterEveryFailedAttempt)
     ScriptedDataAccess job;
     job.StartTable("Students", "Students.tef");
     job.logs.clear();
-    job.RetryCount = c.retryCount;
+    if (c.retryCount >= 0) {
+        job.RetryCount = c.retryCount;
+    }
     job.attempts = c.attempts;
 
-    EXPECT_EQ(c.opened, job.OpenTable(c.run));
+    switch (c.outcome) {
+    case Outcome::kOpened:
+        EXPECT_TRUE(job.OpenTable(c.run));
+        break;
+    case Outcome::kNotRun:
+        EXPECT_FALSE(job.OpenTable(c.run));
+        break;
+    case Outcome::kLost:
+        try {
+            job.OpenTable(c.run);
+            ADD_FAILURE() << "the table passed for read";
+        } catch (const XConnectionLost& e) {
+            EXPECT_EQ(kLost, std::string(e.what()));
+            EXPECT_EQ(XConnectionLost::kCode, e.Code());
+        }
+        break;
+    }
     EXPECT_EQ(c.calls, job.calls);
     ASSERT_FALSE(job.logs.empty());
     EXPECT_EQ(8, job.logs.front().level);
     EXPECT_EQ(kOpening, job.logs.front().message);
     EXPECT_EQ("DataAccessBase::OpenTable", job.logs.front().method);
-    if (c.opened) {
+    switch (c.outcome) {
+    case Outcome::kOpened:
         EXPECT_TRUE(job.HasLog(8, "Ran query"));
         EXPECT_EQ("Opened Students table/query.", job.logs.back().message);
         EXPECT_FALSE(job.HasLog(7, kSkipping));
-    } else {
+        break;
+    case Outcome::kNotRun:
         EXPECT_EQ(7, job.logs.back().level);
         EXPECT_EQ(kSkipping, job.logs.back().message);
+        break;
+    case Outcome::kLost:
+        EXPECT_TRUE(job.HasLog(7, kSkipping));
+        EXPECT_EQ(2, job.logs.back().level);
+        EXPECT_EQ(kLost, job.logs.back().message);
         EXPECT_FALSE(job.HasLog(8, "Ran query"));
+        break;
     }
 }
 
 const CycleCase kCycleCases[] = {
-    {"OpensAtFirstAttempt", 1, true, {kOpen}, true, {"Run"}},
-    {"ConnectionLossSkipsTheTableAfterOneReconnect", 1, true, {kConnectionLost}, false, {"Run", "Reconnect"}},
-    {"TimeOutSkipsTheTable", 1, true, {kTimedOut}, false, {"Run", "Reconnect"}},
-    {"LossOnFirstTryOpensOnSecond", 2, true, {kConnectionLost, kOpen}, true,
+    {"OpensAtFirstAttempt", 1, true, {kOpen}, Outcome::kOpened, {"Run"}},
+    {"ConnectionLossWithOneAttemptIsThrown", 1, true, {kConnectionLost}, Outcome::kLost, {"Run", "Reconnect"}},
+    {"TimeOutWithOneAttemptIsThrown", 1, true, {kTimedOut}, Outcome::kLost, {"Run", "Reconnect"}},
+    {"LossOnFirstTryOpensOnSecond", 2, true, {kConnectionLost, kOpen}, Outcome::kOpened,
      {"Run", "Reconnect", "Run"}},
-    {"EveryAttemptLostReconnectsAfterTheLastToo", 2, true, {kTimedOut, kConnectionLost}, false,
+    {"EveryAttemptLostReconnectsAfterTheLastToo", 2, true, {kTimedOut, kConnectionLost}, Outcome::kLost,
      {"Run", "Reconnect", "Run", "Reconnect"}},
-    {"NotRunIsSkippedWithoutQuery", 1, false, {}, false, {}},
-    {"NoAttemptsIsSkipped", 0, true, {}, false, {}},
+    {"ByDefaultALostQueryRunsOnceMore", -1, true, {kConnectionLost, kOpen}, Outcome::kOpened,
+     {"Run", "Reconnect", "Run"}},
+    {"NotRunIsSkippedWithoutQuery", 1, false, {}, Outcome::kNotRun, {}},
+    {"NoAttemptsStillRunsTheQueryOnce", 0, true, {kOpen}, Outcome::kOpened, {"Run"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, OpenTableAttempts, ::testing::ValuesIn(kCycleCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// Any exception while running, reconnecting or counting becomes one
-// XException naming the query.
+// Any exception while running, reconnecting or counting is logged with the
+// query and thrown: as one XException naming the query, or, for a
+// reconnect that fails, as the lost connection naming the table.
 struct FailureCase {
     const char* name;
     ScriptedAttempt attempt;
     bool reconnectThrows;
     const char* message;
+    int code;
+    const char* logged;
 };
 
 void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
@@ -94,22 +131,30 @@ TEST_P(OpenTableFailure, IsLoggedAndThrownWithTheQuery)
         FAIL() << "no exception";
     } catch (const XException& e) {
         EXPECT_EQ(c.message, std::string(e.what()));
-        EXPECT_EQ(0, e.Code());
+        EXPECT_EQ(c.code, e.Code());
     }
-    EXPECT_TRUE(job.HasLog(2, c.message));
+    EXPECT_TRUE(job.HasLog(2, c.logged));
     EXPECT_FALSE(job.HasLog(7, kSkipping));
 }
 
+const char kReconnectFailed[] =
+    "The connection to the data source was lost while reading Students and could not be made again: Failed to "
+    "connect to data source with connection string: DSN=x;PWD=******";
+
 const FailureCase kFailureCases[] = {
     {"QueryError", {ScriptedAttempt::kThrowXException, 0}, false,
+     "Failed with error [While executing query: no such column] while parsing query: SELECT A FROM T", 0,
      "Failed with error [While executing query: no such column] while parsing query: SELECT A FROM T"},
     {"ThrownText", {ScriptedAttempt::kThrowText, 0}, false,
+     "Failed with error [driver gave up] while parsing query: SELECT A FROM T", 0,
      "Failed with error [driver gave up] while parsing query: SELECT A FROM T"},
     {"AnythingElse", {ScriptedAttempt::kThrowOther, 0}, false,
+     "Failed with unknown error while parsing query: SELECT A FROM T", 0,
      "Failed with unknown error while parsing query: SELECT A FROM T"},
-    {"ReconnectFails", kConnectionLost, true,
-     "Failed with error [The connection to the data source was lost and could not be made again: Failed to "
-     "connect to data source with connection string: DSN=x;PWD=******] while parsing query: SELECT A FROM T"},
+    {"ReconnectFails", kConnectionLost, true, kReconnectFailed, XConnectionLost::kCode,
+     "Failed with error [The connection to the data source was lost while reading Students and could not be made "
+     "again: Failed to connect to data source with connection string: DSN=x;PWD=******] while parsing query: "
+     "SELECT A FROM T"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, OpenTableFailure, ::testing::ValuesIn(kFailureCases),

@@ -127,11 +127,16 @@ protected:
     void SetUp() override { connected = Connected(GetParam()); }
 
     // Connects a second object with the string; the exception's message.
-    std::string FailedConnect(const XString& text)
+    // The message of the refusal; its detail, the driver's reason alone,
+    // goes to reason when given.
+    std::string FailedConnect(const XString& text, std::string* reason = nullptr)
     {
         try {
             other.Connect(text);
         } catch (const XException& e) {
+            if (reason != nullptr) {
+                *reason = e.Detail() != nullptr ? e.Detail() : "<no detail>";
+            }
             return e.what();
         }
         ADD_FAILURE() << "connected";
@@ -170,10 +175,12 @@ TEST_P(OdbcConnect, WrongDsnFailsWithTheMaskedString)
     other.databaseType = 11;
     const XString text = other.BuildConnectionString("korvadel_no_such_dsn", "usr", "s3cr#t;x");
     JobLog log(other);
+    std::string reason;
     EXPECT_EQ("Failed to connect to data source with connection string: Data "
               "Source=korvadel_no_such_dsn;User ID=usr;Password=\"********\";Persist Security "
-              "Info=True;",
-              FailedConnect(text));
+              "Info=True; [IM002] [unixODBC][Driver Manager]Data source name not found and no default driver specified",
+              FailedConnect(text, &reason));
+    EXPECT_EQ("[IM002] [unixODBC][Driver Manager]Data source name not found and no default driver specified", reason);
     EXPECT_TRUE(log.Has(8, "Failed to connect to data source with connection string."));
     EXPECT_TRUE(log.Mentions("COM Error Code = "));
     EXPECT_FALSE(log.Mentions("s3cr#t"));
@@ -187,11 +194,20 @@ TEST_P(OdbcConnect, ServerThatIsDownFails)
         return;
     }
     other.databaseType = 11;
+    std::string reason;
     const std::string message = FailedConnect(
-        other.BuildConnectionString(UnreachableDsn(GetParam()).c_str(), "usr", "pw"));
+        other.BuildConnectionString(UnreachableDsn(GetParam()).c_str(), "usr", "pw"), &reason);
     EXPECT_TRUE(StartsWith(message, "Failed to connect to data source with connection string: "))
         << message;
-    EXPECT_NE(std::string::npos, message.find("Password=**;")) << message;
+    EXPECT_NE(std::string::npos, message.find("Password=********;")) << message;
+    EXPECT_NE(std::string::npos, message.find("Persist Security Info=True; " + reason)) << message;
+    // The driver's own words, without the line break that ends them.
+    EXPECT_EQ(GetParam() == TestDriver::kSqlite
+                  ? "[HY000] [unixODBC][SQLite]connect failed"
+                  : "[08001] [unixODBC]connection to server at \"" + TestPostgresHost() +
+                        "\", port 1 failed: Connection refused\n\tIs the server running on that host and accepting "
+                        "TCP/IP connections?",
+              reason);
     EXPECT_FALSE(other.IsConnected());
 }
 
@@ -209,8 +225,10 @@ TEST_P(OdbcConnect, WrongPasswordFailsWhereTheServerChecksIt)
         return;
     }
     JobLog log(other);
-    const std::string message = FailedConnect(text);
+    std::string reason;
+    const std::string message = FailedConnect(text, &reason);
     EXPECT_NE(std::string::npos, message.find("Password=********;")) << message;
+    EXPECT_NE(std::string::npos, reason.find("password authentication failed")) << reason;
     EXPECT_FALSE(log.Mentions("wrong-pw"));
     EXPECT_FALSE(other.IsConnected());
 }

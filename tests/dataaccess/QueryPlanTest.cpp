@@ -164,8 +164,8 @@ TEST_F(AttendanceWindow, SecondWindowReplacesTheFirst)
     EXPECT_EQ(5, db.conditions.Count());
     Filter(XDate::FromYMD(2024, 1, 7), XDate::FromYMD(2024, 1, 13));
     EXPECT_EQ(4, db.attendanceFilterCount);
-    EXPECT_EQ("a.D <> '' AND ( a.C >= '2024-01-07' OR a.D >= '2024-01-07') AND ( a.C <= "
-              "'2024-01-13' OR a.D <= '2024-01-13')",
+    EXPECT_EQ("a.D <> '' AND ( a.C >= '2024-01-07' OR a.D >= '2024-01-07') AND ( a.C < "
+              "'2024-01-14' OR a.D < '2024-01-14')",
               WhereText());
 }
 
@@ -173,7 +173,7 @@ TEST_F(AttendanceWindow, WindowWithoutDatesOnlyRemovesThePrevious)
 {
     db.attendanceDateField = attendance;
     Filter(XDate::FromYMD(2024, 1, 1), XDate::FromYMD(2024, 1, 7));
-    EXPECT_EQ("a.D <> '' AND a.D >= '2024-01-01' AND a.D <= '2024-01-07'", WhereText());
+    EXPECT_EQ("a.D <> '' AND a.D >= '2024-01-01' AND a.D < '2024-01-08'", WhereText());
     Filter(XDate(), XDate(0));
     EXPECT_EQ("a.D <> ''", WhereText());
     EXPECT_EQ(0, db.attendanceFilterCount);
@@ -185,6 +185,62 @@ TEST_F(AttendanceWindow, ChangeDateAloneGivesPlainConditions)
     Filter(XDate::FromYMD(2024, 1, 1), XDate());
     EXPECT_EQ("a.D <> '' AND a.C >= '2024-01-01'", WhereText());
 }
+
+// A date column may hold a time of day: the window ends before the day after
+// its last day, so a change made at any time of that day is in, in every
+// dialect. The last day of a year checks that the day after is a date.
+struct WindowEndCase {
+    const char* name;
+    int databaseType;
+    bool bareDates;
+    const char* dayAfter;  // the literal of 2025-01-01
+};
+
+void PrintTo(const WindowEndCase& c, std::ostream* os) { *os << c.name; }
+
+class AttendanceWindowEnd : public AttendanceWindow, public ::testing::WithParamInterface<WindowEndCase> {};
+
+TEST_P(AttendanceWindowEnd, TakesTheWholeLastDay)
+{
+    const WindowEndCase& c = GetParam();
+    db.databaseType = c.databaseType;
+    db.mssqlBareDates = c.bareDates;
+    db.attendanceDateField = attendance;
+    db.changeDateField = change;
+    XDate noStart;
+    XDate lastDay = XDate::FromYMD(2024, 12, 31);
+    db.FilterAttendance(noStart, lastDay);
+    const std::string dayAfter = c.dayAfter;
+    EXPECT_EQ("a.D <> '' AND ( a.C < " + dayAfter + " OR a.D < " + dayAfter + ")", WhereText());
+}
+
+// XBase (type 2) runs no SQL.
+const WindowEndCase kWindowEndCases[] = {
+    {"Type1", 1, false, "#01-Jan-2025#"},
+    {"Type3", 3, false, "{^2025/01/01}"},
+    {"Type4", 4, false, "{^2025/01/01}"},
+    {"Type5", 5, false, "'2025-01-01'"},
+    {"Type5BareDates", 5, true, "20250101"},
+    {"Type6", 6, false, "'2025-01-01'"},
+    {"Type7", 7, false, "'2025-01-01'"},
+    {"Type8", 8, false, "'2025-01-01'"},
+    {"Type9", 9, false, "#01-Jan-2025#"},
+    {"Type10", 10, false, "'01/01/2025'"},
+    {"Type11", 11, false, "TO_DATE( '20250101', 'YYYYMMDD' )"},
+    {"Type12", 12, false, "TO_DATE( '20250101', 'YYYYMMDD' )"},
+    {"Type13", 13, false, "TO_DATE( '20250101', 'YYYYMMDD' )"},
+    {"Type14", 14, false, "'2025-01-01'"},
+    {"Type15", 15, false, "'2025-01-01'"},
+    {"Type16", 16, false, "'2025-01-01'"},
+    {"Type17", 17, false, "'2025-01-01'"},
+    {"Type18", 18, false, "TO_DATE(\"01/01/2025\",\"%m/%d/%Y\")"},
+    {"Type19", 19, false, "81819"},
+    {"Type20", 20, false, "'2025-01-01'"},
+    {"Type21", 21, false, "'20250101'"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Dialects, AttendanceWindowEnd, ::testing::ValuesIn(kWindowEndCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(AttendanceWindow, NeitherFieldIsRefusedAtLevelFive)
 {

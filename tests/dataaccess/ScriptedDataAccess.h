@@ -122,6 +122,9 @@ public:
         case ScriptedAttempt::kCode:
             break;
         }
+        if (attempt.code != 0) {
+            lostConnectionReason_ = "[08S01] link down";
+        }
         return attempt.code;
     }
     void Reconnect() override

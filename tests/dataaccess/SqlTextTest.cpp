@@ -253,8 +253,8 @@ const SqlCase kSqlCases[] = {
      },
      "SELECT a.K, a.ATT_DATE, a.LAST_UPDATE_DATE FROM ATT a WHERE a.K = 'A' AND ( "
      "a.LAST_UPDATE_DATE >= TO_DATE( '20240101', 'YYYYMMDD' ) OR a.ATT_DATE >= TO_DATE( "
-     "'20240101', 'YYYYMMDD' )) AND ( a.LAST_UPDATE_DATE <= TO_DATE( '20240107', 'YYYYMMDD' ) OR "
-     "a.ATT_DATE <= TO_DATE( '20240107', 'YYYYMMDD' ))"},
+     "'20240101', 'YYYYMMDD' )) AND ( a.LAST_UPDATE_DATE < TO_DATE( '20240108', 'YYYYMMDD' ) OR "
+     "a.ATT_DATE < TO_DATE( '20240108', 'YYYYMMDD' ))"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, SqlText, ::testing::ValuesIn(kSqlCases),

@@ -82,8 +82,9 @@ const HostCase kHostCases[] = {
      {"start_progress\t0", "inc_progress\tBegin test...", kSuccess, "test\tschool\tsuccess\tSchool Validated.",
       "end_progress"},
      kFirstAttempt},
+    // <reason>: the driver's, UnreachableDsnReason.
     {"ConnectionTestWithoutDataSource", {"test", "--group=connection"}, false, 1,
-     {"start_progress\t0", "inc_progress\tBegin test...", "test\tconnection\tfail\tConnection Failed.",
+     {"start_progress\t0", "inc_progress\tBegin test...", "test\tconnection\tfail\tConnection Failed. <reason>",
       "end_progress"},
      kEveryAttempt},
     {"SchoolList", {"params", "--group=school", "--paramkey=school"}, true, 0,
@@ -117,7 +118,11 @@ TEST_P(HostQuestions, AreAnsweredFromTheDatabase)
     ScopedTempDir dir;
     const ProgramResult result = RunProgram(argv, dir.Path());
     EXPECT_EQ(c.exitCode, result.exitCode) << result.err;
-    EXPECT_EQ(c.protocol, ProtocolLines(result.out)) << result.out;
+    std::vector<std::string> protocol = c.protocol;
+    for (std::string& line : protocol) {
+        ReplaceAll(line, "<reason>", UnreachableDsnReason(driver));
+    }
+    EXPECT_EQ(protocol, ProtocolLines(result.out)) << result.out;
     std::vector<std::string> attempts;
     for (const std::string& message : LogMessages(result.out, "ExpEngine::ValidateDBConnection")) {
         if (message.rfind("Trying ", 0) == 0) {

@@ -90,20 +90,20 @@ void ChangeForTheSecondDay(EngineOnSample& sample)
 
 struct FileKillCase {
     const char* name;
-    const char* at;  // KORVADEL_TEST_KILL_AT: the file, then a write's number or "rename"
+    const char* at;  // KORVADEL_TEST_KILL_AT: the file, then the bytes it holds at the kill, or "rename"
     bool firstRun;   // killed in the folder's first run rather than its second
 };
 
 const FileKillCase kFileKillCases[] = {
-    {"InsideADataFile", "Students.tef:3", false},
+    {"InsideADataFile", "Students.tef:1000", false},
     {"BeforeADataFileTakesItsName", "Courses.tef:rename", false},
-    {"InsideTheMainFile", "Korvadel.TDE:40", false},
+    {"InsideTheMainFile", "Korvadel.TDE:9000", false},
     {"BeforeTheMainFileTakesItsName", "Korvadel.TDE:rename", false},
-    {"InsideTheSettings", "SchoolConfig.xml:40", false},
+    {"InsideTheSettings", "SchoolConfig.xml:300", false},
     {"BeforeTheSettingsTakeTheirName", "SchoolConfig.xml:rename", false},
-    {"InsideTheRunningStatus", "BridgeStatus.tmp:1", false},
+    {"InsideTheRunningStatus", "BridgeStatus.tmp:10", false},
     // Written once, then the user's: a cut copy would stay for good.
-    {"InsideTheCustomFieldFile", "StudentCustomConfig.txt:5", true},
+    {"InsideTheCustomFieldFile", "StudentCustomConfig.txt:800", true},
 };
 
 // Killed inside the replacement of a file, the run leaves each file whole,

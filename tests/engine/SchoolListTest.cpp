@@ -12,6 +12,7 @@
 #include "dataaccess/SISPickList.h"
 #include "support/TestSupport.h"
 #include "utility/LUTEntry.h"
+#include "utility/XDateTime.h"
 #include "utility/XVector.h"
 
 namespace {
@@ -140,6 +141,46 @@ TEST_P(SchoolYearList, ListsTheYears)
 INSTANTIATE_TEST_SUITE_P(Sample, SchoolYearList,
                          ::testing::Combine(::testing::ValuesIn(kDrivers), ::testing::ValuesIn(kYearCases)),
                          ListCaseName);
+
+// A CURRENT_YEAR kept as CHAR(n) comes padded with blanks. PostgreSQL
+// compares CHAR as Oracle does, blanks ignored, so the run takes the padded
+// year as current; the pick list marks that same year. SQLite has no CHAR
+// padding: the padded text stands for what such a column hands over.
+class PaddedCurrentYear : public ::testing::TestWithParam<TestDriver> {};
+
+TEST_P(PaddedCurrentYear, IsMarkedAsTheRunTakesIt)
+{
+    auto sample = MakeEngine({GetParam(), SampleLayout::kNew});
+    if (!sample) {
+        return;
+    }
+    const bool postgres = GetParam() == TestDriver::kPostgres;
+    sample->db.Run(postgres ? "ALTER TABLE SCHOOL_YEAR ALTER COLUMN CURRENT_YEAR TYPE CHAR(3)"
+                            : "UPDATE SCHOOL_YEAR SET CURRENT_YEAR = 'Y  ' WHERE PK_ID = 25");
+    ExpEngine& engine = sample->engine;
+    XVector list(5, CompareSchoolYearById);
+    ASSERT_TRUE(engine.LoadSchoolYearList(&list, "", sample->Dsn(), sample->User(), sample->Password(), ""));
+    Entries entries;
+    for (int i = 0; i < list.Count(); ++i) {
+        const auto* year = list.Get<SISSchoolYear>(i);
+        entries.emplace_back(ToStd(year->id), ToStd(year->name));
+    }
+    DeleteSchoolYears(&list);
+    EXPECT_EQ((Entries{{"23", "  2023-2024(Archived)"},
+                       {"24", "  2024-2025(Last year)"},
+                       {"25", "* 2025-2026(This year)"},
+                       {"26", "  2026-2027()"}}),
+              entries);
+    if (postgres) {
+        ASSERT_TRUE(sample->PrepareRun());
+        EXPECT_EQ("25", ToStd(engine.GetCurrentSchoolYear(XDate::FromYMD(2026, 3, 16))));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, PaddedCurrentYear, ::testing::ValuesIn(kDrivers),
+                         [](const ::testing::TestParamInfo<TestDriver>& info) {
+                             return std::string(TestDriverName(info.param));
+                         });
 
 TEST(SchoolYearListFailure, KeepsTheListWhenValidationFails)
 {

@@ -124,8 +124,28 @@ TEST_P(Validation, RefusesAPrefixThatIsNotOneName)
         EXPECT_FALSE(engine.ValidateConnection(sample->Dsn(), sample->User(), sample->Password(), "", prefix))
             << prefix;
         EXPECT_TRUE(Attempts(log).empty()) << prefix;
-        EXPECT_TRUE(log.Mentions("The database prefix is not valid")) << prefix;
+        const std::string refusal = "The database prefix \"" + std::string(prefix) + "\" was refused: it must start "
+                                    "with a letter or '_', hold only letters, digits, '_', '$' and '#', and may end "
+                                    "in one '.'.";
+        EXPECT_TRUE(log.Has(3, refusal.c_str())) << prefix;
+        EXPECT_EQ(refusal, ToStd(engine.ValidationFailure()));
     }
+}
+
+// The first failure says why for the whole validation; a success says
+// nothing is wrong, even after a failed attempt.
+TEST_P(Validation, KeepsTheReasonOfTheFirstFailedAttemptUntilOneSucceeds)
+{
+    if (!sample) {
+        return;
+    }
+    ExpEngine& engine = sample->engine;
+    EXPECT_FALSE(engine.ValidateConnection("korvadel_no_such_dsn", sample->User(), sample->Password(), "", ""));
+    EXPECT_EQ("[IM002] [unixODBC][Driver Manager]Data source name not found and no default driver specified",
+              ToStd(engine.ValidationFailure()));
+    // The prefix attempt finds no KV_SCH_BASE; the attempt without it succeeds.
+    EXPECT_TRUE(engine.ValidateConnection(sample->Dsn(), sample->User(), sample->Password(), "", "KV_"));
+    EXPECT_EQ("", ToStd(engine.ValidationFailure()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, Validation, ::testing::ValuesIn(kDrivers),

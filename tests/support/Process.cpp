@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <stdexcept>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -155,6 +156,15 @@ ProgramResult StartedProgram::Wait()
                                ReadFileBytes(streams_ + "/err"), WIFSIGNALED(status) && WTERMSIG(status) == SIGALRM};
     }
     return result;
+}
+
+void LimitFileSize(unsigned long bytes)
+{
+    std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{bytes, bytes};
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) {
+        throw std::runtime_error("setrlimit failed");
+    }
 }
 
 ChildResult RunInChild(const std::function<void()>& body, unsigned deadlineSeconds)

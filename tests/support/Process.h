@@ -59,6 +59,10 @@ ChildResult RunInChild(const std::function<void()>& body, unsigned deadlineSecon
 // Ends the calling process at once, as a power cut or kill -9 would.
 [[noreturn]] void KillSelf();
 
+// For a child: no file of this process grows past bytes; a write beyond
+// fails with EFBIG instead of ending the process.
+void LimitFileSize(unsigned long bytes);
+
 // Redirects a file descriptor (1 or 2) to a temporary file while alive.
 class StreamCapture {
 public:

@@ -369,3 +369,23 @@ std::string UnreachableDsn(TestDriver driver)
     }
     return dsn;
 }
+
+std::string TestPostgresHost()
+{
+    return OdbcConfig::PostgresHost();
+}
+
+std::string TestPostgresPort()
+{
+    return OdbcConfig::PostgresPort();
+}
+
+std::string UnreachableDsnReason(TestDriver driver)
+{
+    if (driver == TestDriver::kSqlite) {
+        return "[HY000] [unixODBC][SQLite]connect failed";
+    }
+    return "[08001] [unixODBC]connection to server at \"" + OdbcConfig::PostgresHost() +
+           "\", port 1 failed: Connection refused  Is the server running on that host and accepting TCP/IP "
+           "connections?";
+}

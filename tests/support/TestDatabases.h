@@ -90,6 +90,13 @@ const char* SqliteDriverSection();
 // A DSN that reaches nothing: a PostgreSQL server port on which nobody
 // listens, or (SQLite) a database file that does not exist, with NoCreat=1.
 std::string UnreachableDsn(TestDriver driver);
+// Where the throw-away PostgreSQL server listens, as its messages name it.
+std::string TestPostgresHost();
+std::string TestPostgresPort();
+
+// The driver's reason for refusing UnreachableDsn, as one line: "[SQLSTATE]
+// message", its line breaks as blanks.
+std::string UnreachableDsnReason(TestDriver driver);
 
 // The bytes of tests/fixtures/<name>.
 std::string ReadFixture(const std::string& name);

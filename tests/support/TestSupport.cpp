@@ -68,3 +68,10 @@ std::string EncodePassword(const std::string& plain)
     }
     return encoded;
 }
+
+void ReplaceAll(std::string& text, const std::string& from, const std::string& to)
+{
+    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+        text.replace(at, from.size(), to);
+    }
+}

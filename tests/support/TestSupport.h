@@ -41,6 +41,9 @@ private:
 std::string ReadFileBytes(const std::string& path);
 void WriteFileBytes(const std::string& path, const std::string& bytes);
 
+// Replaces every occurrence of from, never inside what replaced one.
+void ReplaceAll(std::string& text, const std::string& from, const std::string& to);
+
 // The host's encoding of a password (--pwdencode) for the default alphabet:
 // each byte as two letters, A to P, high four bits first.
 std::string EncodePassword(const std::string& plain);

@@ -29,19 +29,29 @@ std::string Pattern(std::size_t size)
     return bytes;
 }
 
-// The read system calls this thread has made, from the kernel's accounting;
-// -1 when the kernel does not tell.
-long long ThreadReadCalls()
+// The read or write system calls this thread has made, from the kernel's
+// accounting; -1 when the kernel does not tell.
+long long ThreadCalls(const std::string& counter)
 {
     std::ifstream io("/proc/thread-self/io");
     std::string key;
     long long value = 0;
     while (io >> key >> value) {
-        if (key == "syscr:") {
+        if (key == counter) {
             return value;
         }
     }
     return -1;
+}
+
+long long ThreadReadCalls()
+{
+    return ThreadCalls("syscr:");
+}
+
+long long ThreadWriteCalls()
+{
+    return ThreadCalls("syscw:");
 }
 
 class XFileTest : public ::testing::Test {
@@ -310,6 +320,78 @@ TEST_F(XFileTest, StepBackAndPeekByte)
         file.StepBack();
         EXPECT_EQ(bytes.substr(1025, 2), ReadBuffered(file, 2));
     }
+}
+
+// Small writes gather; a write at least as large as the buffer goes out at
+// once, after what was gathered. Whatever the sizes, the file holds the
+// bytes in order, and reading or seeking sees every byte written.
+TEST_F(XFileTest, MixedWriteSizesReachTheFileInOrder)
+{
+    const std::size_t buffer = XFile::kWriteBufferSize;
+    const std::string bytes = Pattern(4 * buffer);
+    XFile file;
+    file.Open(Spec("out.bin"), XFile::kModeRead | XFile::kModeWrite, false);
+    std::size_t written = 0;
+    for (std::size_t size : {std::size_t{1}, buffer + 7, std::size_t{3}, buffer - 3, std::size_t{10}, buffer,
+                             std::size_t{5}, 2 * buffer / 3}) {
+        file.WriteRaw(bytes.data() + written, static_cast<std::uint32_t>(size));
+        written += size;
+    }
+    EXPECT_EQ(written, file.GetSize());
+    EXPECT_EQ(written, file.Tell());
+    file.Write("tail");
+    file.Seek(0, XFile::kSeekBegin);
+    char first = 0;
+    std::uint32_t count = 1;
+    file.ReadRaw(&first, count);
+    EXPECT_EQ(bytes[0], first);
+    file.Close();
+    EXPECT_EQ(bytes.substr(0, written) + "tail", ReadFileBytes(dir / "out.bin"));
+}
+
+TEST_F(XFileTest, LinesReachTheSystemABufferAtATime)
+{
+    const std::string line = std::string(98, 'a') + "\r\n";
+    XFile file;
+    file.Open(Spec("lines.txt"), XFile::kModeWrite, false);
+    const long long before = ThreadWriteCalls();
+    for (int i = 0; i < 1000; ++i) {
+        file.Write(line.c_str());
+    }
+    file.Close();
+    const long long writeCalls = ThreadWriteCalls() - before;
+    EXPECT_EQ(100000u, fs::file_size(dir / "lines.txt"));
+    if (before < 0) {
+        GTEST_SKIP() << "the kernel keeps no per-thread write accounting";
+    }
+    EXPECT_EQ(2, writeCalls) << "64 KiB when the buffer is full, the rest at the close";
+}
+
+// A write the system refuses fails where the bytes are handed over: at
+// Flush (or Sync), with the write's own message; Close never throws.
+TEST_F(XFileTest, BufferedBytesTheSystemRefusesFailTheFlush)
+{
+    const std::string path = dir / "big.txt";
+    const ChildResult child = RunInChild([&] {
+        LimitFileSize(100);
+        XFile file;
+        file.Open(Spec("big.txt"), XFile::kModeWrite, false);
+        file.Write(std::string(150, 'b').c_str());
+        try {
+            file.Flush();
+        } catch (const XException& e) {
+            if (e.what() == "Error writing to file: " + path + " (File too large)" && e.Code() == EFBIG) {
+                file.Write("x");
+                file.Close();
+                return;
+            }
+        }
+        throw std::runtime_error("flushed, or failed with another message");
+    });
+    EXPECT_EQ(0, child.exitCode);
+    // What the system took of the refused bytes; the write after them
+    // found the file full.
+    EXPECT_EQ(100u, fs::file_size(path));
 }
 
 TEST_F(XFileTest, IoFailuresThrowWithErrno)

@@ -223,13 +223,19 @@ void MatchNewContactLinks(ExpEngine& engine, ExportPlan& plan, const NewContactL
     plan.OrderBy(engine.studentKeyField);
 }
 
-// Older layout: the student's school records, declared after the columns,
-// and the conditions from the contact on.
+// Older layout: the student's school record, declared after the columns in
+// the contacts' own order (ACTIVE may be missing), and the conditions from
+// the contact on. Not the demographics' link: the contacts take the active
+// record as ACTIVE = 'A'.
 void MatchOldContactLinks(ExpEngine& engine, ExportPlan& plan)
 {
-    const StudentSchoolLink link = DeclareStudentSchoolLink(plan);
+    const auto school = plan.AddQueryColumns(
+        "stuSchool", {{"START_YY", kYes}, {"SCHOOL", kYes}, {"ACTIVE", kNo}, {"STUDENT_ID", kYes}});
     plan.Join(plan.Field("CONTACT", "CONTACT_SEQ_NUMBER"), plan.Field("CONTACT_LINK", "CONTACT_SEQ_NUMBER"));
-    MatchStudentSchoolLink(engine, plan, link, engine.studentKeyField);
+    plan.Join(engine.studentKeyField, school[3]);
+    plan.Match(school[0], engine.schoolYear);
+    plan.Match(school[1], engine.schoolNumber);
+    plan.Match(school[2], "'A'");
 }
 
 }  // namespace

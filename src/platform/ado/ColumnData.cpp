@@ -74,7 +74,8 @@ void ColumnData::AppendNull()
 void ColumnData::AppendFixed(const void* value)
 {
     if (rows_ / kRowsPerBlock >= blocks_.size()) {
-        blocks_.push_back(std::make_unique<unsigned char[]>(kRowsPerBlock * fixedSize_));
+        // Not zero-filled: a row's bytes are written before it counts.
+        blocks_.push_back(std::unique_ptr<unsigned char[]>(new unsigned char[kRowsPerBlock * fixedSize_]));
     }
     unsigned char* target = blocks_.back().get() + (rows_ % kRowsPerBlock) * fixedSize_;
     // Constant sizes let the copies compile to plain moves.
@@ -101,7 +102,8 @@ char* ColumnData::Reserve(std::size_t length)
     if (chunks_.empty() || chunks_.back().capacity - chunks_.back().used < length) {
         Chunk chunk;
         chunk.capacity = std::max(kChunkBytes, length);
-        chunk.data = std::make_unique<char[]>(chunk.capacity);
+        // Not zero-filled: only the bytes of committed values are read.
+        chunk.data.reset(new char[chunk.capacity]);
         chunk.firstRow = rows_;
         chunks_.push_back(std::move(chunk));
     }

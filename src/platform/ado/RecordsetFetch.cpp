@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <utility>
 
 #include "platform/ado/ConnectionImpl.h"
@@ -27,7 +28,9 @@ struct ColumnPlan {
     SQLLEN width = 0;  // bytes of one value in the bound array
     bool isLong = false;
     bool bound = false;
-    std::vector<unsigned char> buffer;
+    // Not zero-filled: a row's value is read only up to the length the
+    // driver wrote into its indicator.
+    std::unique_ptr<unsigned char[]> buffer;
     std::vector<SQLLEN> indicators;
 
     bool IsVariable() const { return kind <= CellKind::kBytes; }
@@ -401,10 +404,10 @@ private:
             if (!plan.bound) {
                 continue;
             }
-            plan.buffer.resize(rowsetSize_ * static_cast<std::size_t>(plan.width));
+            plan.buffer.reset(new unsigned char[rowsetSize_ * static_cast<std::size_t>(plan.width)]);
             plan.indicators.resize(rowsetSize_);
             if (!SQL_SUCCEEDED(SQLBindCol(stmt, static_cast<SQLUSMALLINT>(i + 1), plan.cType,
-                                          plan.buffer.data(), plan.width, plan.indicators.data()))) {
+                                          plan.buffer.get(), plan.width, plan.indicators.data()))) {
                 FailFetch();
             }
         }
@@ -418,7 +421,7 @@ private:
             ColumnData& column = result.columns[i];
             if (plan.bound) {
                 const SQLLEN indicator = plan.indicators[row];
-                const unsigned char* data = plan.buffer.data() + row * static_cast<std::size_t>(plan.width);
+                const unsigned char* data = plan.buffer.get() + row * static_cast<std::size_t>(plan.width);
                 if (indicator == SQL_NULL_DATA) {
                     column.AppendNull();
                     continue;

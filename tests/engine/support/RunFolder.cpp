@@ -46,24 +46,6 @@ bool IsCompleteUpdateFile(const std::string& bytes)
            bytes.size() >= 4 && bytes.compare(bytes.size() - 4, 4, "\r\n\r\n") == 0;
 }
 
-std::set<std::string> UpdateLines(const std::string& folder)
-{
-    std::set<std::string> lines;
-    for (const std::string& name : UpdateFileNames(folder)) {
-        std::string section;
-        for (const std::string& line : LinesOf(folder + "/" + name)) {
-            if (line.rfind("// Cached ", 0) == 0) {
-                section = line;
-            } else if (!section.empty() && line == "*") {
-                section.clear();
-            } else if (!section.empty() && line.rfind("AttStdRef", 0) != 0) {
-                lines.insert(section + " | " + line);
-            }
-        }
-    }
-    return lines;
-}
-
 std::map<std::string, std::string> LatestCodes(const std::string& folder, const std::string& section)
 {
     std::map<std::string, std::string> codes;

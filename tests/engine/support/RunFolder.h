@@ -1,11 +1,11 @@
 #pragma once
-// What whole-run tests read back from an output folder: the attendance the
-// update files carry, whether each is complete, the marks of the cache, and
-// what a finished run must have left (no partial file, no lock, a sound
-// cache).
+// What whole-run tests read back from an output folder beside
+// SampleRun's UpdateLines: the update files in name order, whether each is
+// complete, the code the host ends up with per row, the marks of the cache,
+// and what a finished run must have left (no partial file, no lock, a
+// sound cache).
 
 #include <map>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -14,10 +14,6 @@ std::vector<std::string> UpdateFileNames(const std::string& folder);
 
 // True when an update file's bytes end with its timing block.
 bool IsCompleteUpdateFile(const std::string& bytes);
-
-// The attendance lines of every update file in the folder, each as
-// "<section title> | <line>", the column line left out.
-std::set<std::string> UpdateLines(const std::string& folder);
 
 // Student, date and key of a line ("1003\t13/03/2026\t") -> its code, read
 // from the update files in name order: the code the host ends up with.

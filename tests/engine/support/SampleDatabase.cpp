@@ -148,13 +148,35 @@ std::string SampleDatabase::DatabaseName() const
     return name.Fields().Item(0).GetValue().AsText();
 }
 
-void SampleDatabase::RunOnServer(const std::string& sql) const
+namespace {
+
+// The maintenance data source the test databases are made through.
+void OpenOnServer(ado::Connection& connection)
 {
-    // The maintenance data source the test databases are made through.
     const char* user = std::getenv("KORVADEL_PG_USER");
     const char* password = std::getenv("KORVADEL_PG_PASSWORD");
-    ado::Connection connection;
     connection.Open(std::string("Data Source=korvadel_pg_maintenance;User ID=") + (user ? user : "") +
                     ";Password=" + (password ? password : "") + ";");
+}
+
+}  // namespace
+
+void SampleDatabase::RunOnServer(const std::string& sql) const
+{
+    ado::Connection connection;
+    OpenOnServer(connection);
     connection.Execute(sql);
+}
+
+int SampleDatabase::EndSessions(const std::string& databaseName) const
+{
+    ado::Connection connection;
+    OpenOnServer(connection);
+    ado::Recordset ended;
+    // OFFSET 0 keeps the database's filter ahead of the ending: no session
+    // of another database is touched.
+    ended.Open("SELECT CAST(COUNT(*) AS integer) FROM (SELECT pid FROM pg_stat_activity WHERE datname = '" +
+                   databaseName + "' OFFSET 0) s WHERE pg_terminate_backend(s.pid)",
+               connection);
+    return ended.Fields().Item(0).GetValue().AsInt32();
 }

@@ -35,6 +35,9 @@ public:
     // own database cannot do (such as letting sessions in again).
     std::string DatabaseName() const;
     void RunOnServer(const std::string& sql) const;
+    // PostgreSQL: ends every session of the database (as an administrator
+    // would, from another connection) and returns how many it ended.
+    int EndSessions(const std::string& databaseName) const;
 
 private:
     std::vector<std::string> tables_;

@@ -1,12 +1,16 @@
 // The formatters of the student contact files: a contact's other name by the
 // writer's name template, the first address line, and the zip code with its
-// PLUS4 part, each over rows of a real table.
+// PLUS4 part, each over rows of a real table; and how the older layout's
+// contact files find the run's school.
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "dataaccess/JobLog.h"
 #include "engine/support/FormatterBench.h"
+#include "support/TestSupport.h"
 
 namespace {
 
@@ -199,5 +203,68 @@ TEST(ZipCodeWithoutPlus4Reference, IsThePlainLookup)
     bench.AddRow({"5001", "1234"});
     EXPECT_EQ(std::vector<std::string>{"02134"}, bench.Run("FK_ZIP", Formatter(&ExpEngine::LookupZipCodeLUT)));
 }
+
+}  // namespace
+
+namespace {
+
+// The older layout's contact files reach the run's school through STU_SCH:
+// its four fields asked for in the order START_YY, SCHOOL, ACTIVE,
+// STUDENT_ID, and the active record as ACTIVE = 'A'.
+struct OldLinkCase {
+    const char* name;
+    void (ExpEngine::*create)();
+};
+
+void PrintTo(const OldLinkCase& c, std::ostream* os) { *os << c.name; }
+
+class OldContactSchoolLink : public ::testing::TestWithParam<std::tuple<TestDriver, OldLinkCase>> {};
+
+TEST_P(OldContactSchoolLink, ReadsTheSchoolRecordAsTheContactsDo)
+{
+    const auto& [driver, c] = GetParam();
+    auto sample = MakeEngine({driver, SampleLayout::kOld});
+    if (!sample) {
+        return;
+    }
+    ScopedTempDir out;
+    ASSERT_TRUE(sample->PrepareExports(out.Path()));
+    JobLog log(sample->engine);
+    sample->engine.StartImport();
+    (sample->engine.*c.create)();
+
+    std::vector<std::string> probed;
+    std::string statement;
+    for (const JobLog::Line& line : log.lines) {
+        const std::string probe = "UPPER(table_name) = UPPER('STU_SCH') AND UPPER(column_name) = UPPER('";
+        const auto at = line.message.find(probe);
+        if (at != std::string::npos) {
+            probed.push_back(line.message.substr(at + probe.size(), line.message.rfind("')") - at - probe.size()));
+        }
+        if (line.level == 9 && line.method.empty() && line.message.rfind("SELECT DISTINCT", 0) == 0) {
+            statement = line.message;
+        }
+    }
+    EXPECT_EQ((std::vector<std::string>{"START_YY", "SCHOOL", "ACTIVE", "STUDENT_ID"}), probed);
+    EXPECT_NE(std::string::npos,
+              statement.find("stuSchool.START_YY, stuSchool.SCHOOL, stuSchool.ACTIVE, stuSchool.STUDENT_ID FROM"))
+        << statement;
+    EXPECT_NE(std::string::npos, statement.find("WHERE stuSchool.START_YY = '2025' AND stuSchool.SCHOOL = '042' AND "
+                                                "stuSchool.ACTIVE = 'A'"))
+        << statement;
+}
+
+const OldLinkCase kOldLinkCases[] = {
+    {"Contacts", &ExpEngine::CreateStudentContacts},
+    {"Lodging", &ExpEngine::CreateStudentContactLodging},
+};
+
+INSTANTIATE_TEST_SUITE_P(OldLayout, OldContactSchoolLink,
+                         ::testing::Combine(::testing::Values(TestDriver::kSqlite, TestDriver::kPostgres),
+                                            ::testing::ValuesIn(kOldLinkCases)),
+                         [](const auto& info) {
+                             return std::string(std::get<1>(info.param).name) + "On" +
+                                    TestDriverName(std::get<0>(info.param));
+                         });
 
 }  // namespace

@@ -89,6 +89,8 @@ TEST_P(StudentCustomFields, DeclareEachFieldOnceAndWriteTheRunsStudents)
     engine.BuildLUTs();
     if (c.setup != nullptr) {
         sample->db.Run(c.setup);
+        // The catalogue is read once per connection: a new one sees the change.
+        engine.Reconnect();
     }
     ScopedTempDir dir;
     engine.SetTDEFolder(QString::fromStdString(dir.Path()));
