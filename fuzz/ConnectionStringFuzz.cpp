@@ -3,11 +3,11 @@
 // the masking of passwords before a string reaches a log line or a message.
 // The input's lines are a connection string, then a data source, a user
 // and a password for every database type.
-// Checks: masking keeps the length and only writes '*', and after masking a
-// password reads back as asterisks only; the ODBC string holds exactly the
-// keys it was given; a built string reads back with the given user and
-// password, with no key or provider a value could have added, and masks to
-// asterisks.
+// Checks: masking only takes characters away and writes '*', and after
+// masking a password reads back as the mask itself, whatever its length was;
+// the ODBC string holds exactly the keys it was given; a built string reads
+// back with the given user and password, with no key or provider a value
+// could have added, and masks to the mask.
 
 #include <cstddef>
 #include <cstdint>
@@ -39,11 +39,6 @@ std::optional<ado::ConnectionSettings> Parse(const std::string& text)
     }
 }
 
-bool OnlyAsterisks(const std::string& text)
-{
-    return text.find_first_not_of('*') == std::string::npos;
-}
-
 std::string Folded(const std::string& key)
 {
     std::string folded;
@@ -55,16 +50,23 @@ std::string Folded(const std::string& key)
     return folded;
 }
 
-// The masked text against the original: same length, changes only to '*'.
+// The masked text against the original: what is not '*' stands in the
+// original in the same order, so masking took characters away and wrote
+// asterisks, nothing else.
 void RequireMaskedShape(const std::string& original, const XString& masked)
 {
-    fuzz::Require(masked.Length() == static_cast<int>(original.size()), "masking changed the length");
-    for (std::size_t i = 0; i < original.size(); ++i) {
-        fuzz::Require(masked.CStr()[i] == original[i] || masked.CStr()[i] == '*', "masking wrote other than '*'");
+    std::size_t at = 0;
+    for (const char* p = masked.CStr(); *p != '\0'; ++p) {
+        if (*p == '*') {
+            continue;
+        }
+        at = original.find(*p, at);
+        fuzz::Require(at != std::string::npos, "masking wrote other than '*'");
+        ++at;
     }
 }
 
-// After MaskPasswords the password, where the parser finds one, is asterisks.
+// After MaskPasswords the password, where the parser finds one, is the mask.
 void RequirePasswordMasked(const std::string& text, const std::optional<ado::ConnectionSettings>& before)
 {
     XString masked(text.c_str());
@@ -75,8 +77,7 @@ void RequirePasswordMasked(const std::string& text, const std::optional<ado::Con
     }
     const std::optional<ado::ConnectionSettings> after = Parse(masked.CStr());
     fuzz::Require(after.has_value() && after->password.has_value(), "masking lost the password's pair");
-    fuzz::Require(OnlyAsterisks(*after->password), "a password's characters survived masking");
-    fuzz::Require(after->password->empty() == before->password->empty(), "masking emptied or filled a password");
+    fuzz::Require(*after->password == kPasswordMask, "a password reads back as other than the mask");
 }
 
 void CheckGivenString(const std::string& text)

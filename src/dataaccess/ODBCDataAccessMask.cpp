@@ -116,6 +116,12 @@ bool MaskPairs(XString& text, KeyTest isPasswordKey, const void* context)
     std::string masked;
     const char* copied = begin;
     for (const MaskedSpan& span : spans) {
+        // A value masked to the end of its enclosing one covers the pairs
+        // found after it inside that value.
+        if (span.first < copied) {
+            copied = std::max(copied, span.stop);
+            continue;
+        }
         masked.append(copied, span.first);
         masked += kPasswordMask;
         copied = span.stop;

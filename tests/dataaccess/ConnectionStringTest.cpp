@@ -252,6 +252,9 @@ const MaskCase kMaskCases[] = {
     // A nested value in doubled quotes is masked to the end of what holds it.
     {"NestedQuotedPasswordMaskedToItsEnclosingEnd", "X=\"DSN=d;PWD=\"\"a;b\"\"\";Y=1",
      "X=\"DSN=d;PWD=********\";Y=1"},
+    // What that mask covers holds more pairs, a password among them.
+    {"PairsInsideAMaskedNestedValue", "X=\"DSN=d;PWD=\"\"a;b\"\";PWD=c;U=u\";Y=1",
+     "X=\"DSN=d;PWD=********\";Y=1"},
     // Even an empty password shows as the mask: no length is told.
     {"EmptyValue", "DSN=d;PWD=;X=1", "DSN=d;PWD=********;X=1"},
     {"NoPassword", "DSN=d;UID=u", "DSN=d;UID=u"},
