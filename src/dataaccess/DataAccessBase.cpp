@@ -139,6 +139,9 @@ bool DataAccessBase::OpenTable(bool run)
         Log(7, XString("Open table ") + title + " failed, skipping.", "");
         return false;
     }
+    const auto failure = [this](const XString& why) {
+        return XString("Failed with error [") + why + "] while parsing query: " + BuildQuery();
+    };
     int code = 1;
     try {
         code = RunAttempts([this] { return RunBuiltQuery(); });
@@ -152,15 +155,14 @@ bool DataAccessBase::OpenTable(bool run)
             Log(8, XString("Opened ") + title + " table/query.", "");
             return true;
         }
+    } catch (const XConnectionLost& e) {
+        // Passed on as it is: the run fails on it instead of skipping.
+        Log(2, failure(e.what()), "");
+        throw;
     } catch (const XException& e) {
-        const XString message = XString("Failed with error [") + e.what() + "] while parsing query: " + BuildQuery();
-        if (dynamic_cast<const XConnectionLost*>(&e) != nullptr) {
-            Log(2, message, "");
-            throw;
-        }
-        LogAndThrow(2, message, "");
+        LogAndThrow(2, failure(e.what()), "");
     } catch (const char* text) {
-        LogAndThrow(2, XString("Failed with error [") + text + "] while parsing query: " + BuildQuery(), "");
+        LogAndThrow(2, failure(text), "");
     } catch (...) {
         // Whatever else a driver layer throws still names the query.
         LogAndThrow(2, XString("Failed with unknown error while parsing query: ") + BuildQuery(), "");
