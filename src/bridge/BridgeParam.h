@@ -18,6 +18,11 @@ public:
     QStringList dependencyKeys() const { return dependencies.keys(); }
     void addDependency(const QString& dependency) { dependencies.insert(dependency, QString()); }
     QStringList options() const { return optionList; }
+    // For a password parameter whose key holds "encode" ("pwdencode"): the
+    // key its decoded value goes under ("pwd"). Empty for any other.
+    QString decodedKey() const;
+    // A folder or a file: a value that names a path.
+    bool namesPath() const;
 
     static void deleteAll(QList<BridgeParam*>& records);
 

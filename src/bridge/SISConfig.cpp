@@ -248,7 +248,10 @@ QStringList SISConfig::passwordKeys() const
     QStringList keys;
     for (const BridgeParam* param : params_) {
         if (param->type == ParamType::Password) {
-            keys << param->key << QString(param->key).remove(QStringLiteral("encode"));
+            keys << param->key;
+        }
+        if (!param->decodedKey().isEmpty()) {
+            keys << param->decodedKey();
         }
     }
     return keys;
@@ -311,13 +314,11 @@ void SISConfig::applyFixUps()
             continue;
         }
         QString& value = values_[key];
-        if (param->type == ParamType::Folder || param->type == ParamType::File) {
+        const QString decodedKey = param->decodedKey();
+        if (param->namesPath()) {
             value = normalFolder(value);
-        } else if (param->type == ParamType::Password && !value.isEmpty()) {
-            const QString valueKey = QString(key).remove(QStringLiteral("encode"));
-            if (valueKey != key) {
-                values_.insert(valueKey, LetterPairDecode(value));
-            }
+        } else if (!decodedKey.isEmpty() && !value.isEmpty()) {
+            values_.insert(decodedKey, LetterPairDecode(value));
         }
     }
 }
@@ -327,12 +328,8 @@ void SISConfig::applyFixUps()
 bool SISConfig::encodedPasswordsValid(QString& refusal) const
 {
     for (const BridgeParam* param : params_) {
-        const QString valueKey = QString(param->key).remove(QStringLiteral("encode"));
-        if (param->type != ParamType::Password || valueKey == param->key) {
-            continue;
-        }
         const QString value = values_.value(param->key);
-        if (!value.isEmpty() && !IsLetterPairEncoded(value)) {
+        if (!param->decodedKey().isEmpty() && !value.isEmpty() && !IsLetterPairEncoded(value)) {
             refusal = QStringLiteral("The encoded password (") + param->key
                       + QStringLiteral(") was refused: it must be pairs of letters of the host's alphabet.");
             return false;

@@ -7,7 +7,6 @@
 #include <QDir>
 #include <QFile>
 
-#include "bridge/BridgeVocabulary.h"
 #include "platform/Clock.h"
 #include "platform/FolderLock.h"
 #include "platform/StopSignals.h"
@@ -65,8 +64,7 @@ bool SISConfig::foldersUsable()
         const BridgeParam* param = findParam(key);
         const QString value = values_.value(key);
         XString held;
-        if (param != nullptr && (param->type == ParamType::Folder || param->type == ParamType::File) &&
-            !QStringToCp1252(value, held)) {
+        if (param != nullptr && param->namesPath() && !QStringToCp1252(value, held)) {
             emit writeError(QStringLiteral("Folder Error"),
                             QStringLiteral("The folder ") + value +
                                 QStringLiteral(" cannot be used: its name must be UTF-8 text of characters that "

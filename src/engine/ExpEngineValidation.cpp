@@ -24,7 +24,6 @@ bool IsIdentifierPart(char c)
     return AsciiIsAlnum(c) || c == '_' || c == '$' || c == '#';
 }
 
-
 }  // namespace
 
 bool ExpEngine::IsValidDbPrefix(const XString& prefix)

@@ -22,13 +22,6 @@
 
 namespace {
 
-// Replaces every "hh:mm:ss" time by that placeholder.
-std::string MaskTimes(const std::string& text)
-{
-    static const std::regex time("[0-9]{2}:[0-9]{2}:[0-9]{2}");
-    return std::regex_replace(text, time, "hh:mm:ss");
-}
-
 std::vector<std::string> SplitCrLf(const std::string& text)
 {
     std::vector<std::string> lines;

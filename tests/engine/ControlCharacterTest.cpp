@@ -117,8 +117,8 @@ TEST_P(ControlCharacters, BecomeBlanksOnEveryLineTheHostReads)
     const std::string password = c.password != nullptr          ? c.password
                                  : sample->db.Password().empty() ? "unused"
                                                                  : sample->db.Password();
-    const auto fill = [&](std::string text, const std::string& controls) {
-        ReplaceAll(text, "<ctl>", controls);
+    const auto fill = [&](std::string text) {
+        ReplaceAll(text, "<ctl>", Controls());
         ReplaceAll(text, "<blanks>", std::string(Controls().size(), ' '));
         ReplaceAll(text, "<folder>", folder);
         ReplaceAll(text, "<dsn>", sample->db.Dsn());
@@ -140,7 +140,7 @@ TEST_P(ControlCharacters, BecomeBlanksOnEveryLineTheHostReads)
         }
     }
     for (std::size_t i = 1; i < c.options.size(); ++i) {
-        argv.push_back(fill(c.options[i], Controls()));
+        argv.push_back(fill(c.options[i]));
     }
     const ProgramResult result = RunProgram(argv, work.Path(), 120);
     EXPECT_EQ(1, result.exitCode) << result.err;
@@ -158,28 +158,26 @@ TEST_P(ControlCharacters, BecomeBlanksOnEveryLineTheHostReads)
                 continue;
             }
             EXPECT_EQ(5u, fields.size()) << line;
-            if (fields.size() == 5) {
-                console.push_back("log\t" + fields[1] + "\thh:mm:ss\t" + fields[3] + "\t" + fields[4]);
-            }
+            console.push_back(MaskTimes(line));
         }
     }
     EXPECT_EQ(c.options[0] == "test" ? 1 : 0, answers) << result.out;
     if (!c.protocol.empty()) {
         std::vector<std::string> expected;
         for (const std::string& line : c.protocol) {
-            expected.push_back(fill(line, Controls()));
+            expected.push_back(fill(line));
         }
         EXPECT_EQ(expected, protocol);
     }
     for (const std::string& line : c.console) {
-        EXPECT_NE(console.end(), std::find(console.begin(), console.end(), fill(line, Controls())))
-            << fill(line, Controls()) << "\nnot in:\n" << result.out;
+        EXPECT_NE(console.end(), std::find(console.begin(), console.end(), fill(line)))
+            << fill(line) << "\nnot in:\n" << result.out;
     }
 
     if (!c.status.empty()) {
         const std::string status = ReadFileBytes(folder + "/BridgeStatus.tmp");
         ASSERT_GT(status.size(), 20u);
-        EXPECT_EQ(fill(c.status, Controls()) + "\r\n", status.substr(20));
+        EXPECT_EQ(fill(c.status) + "\r\n", status.substr(20));
     }
     std::vector<std::string> logLines;
     if (!std::filesystem::is_directory(folder)) {
@@ -194,19 +192,16 @@ TEST_P(ControlCharacters, BecomeBlanksOnEveryLineTheHostReads)
         const std::string log = ReadFileBytes(entry.path().string());
         std::string::size_type start = 0;
         for (auto end = log.find("\r\n"); end != std::string::npos; end = log.find("\r\n", start)) {
-            std::string line = log.substr(start, end - start);
+            const std::string line = log.substr(start, end - start);
             EXPECT_FALSE(HoldsControl(line) || line.find('\t') != std::string::npos) << line;
-            if (line.rfind("Korvadel:", 0) == 0 && line.size() > 17) {
-                line.replace(9, 8, "hh:mm:ss");
-            }
-            logLines.push_back(line);
+            logLines.push_back(MaskTimes(line));
             start = end + 2;
         }
         EXPECT_EQ(log.size(), start) << "the log ends inside a line";
     }
     for (const std::string& line : c.logged) {
-        EXPECT_NE(logLines.end(), std::find(logLines.begin(), logLines.end(), fill(line, Controls())))
-            << fill(line, Controls()) << " not in the log";
+        EXPECT_NE(logLines.end(), std::find(logLines.begin(), logLines.end(), fill(line)))
+            << fill(line) << " not in the log";
     }
 }
 

@@ -41,20 +41,6 @@ struct FailureCase {
 
 void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
 
-// The console's log lines with their time as hh:mm:ss.
-std::string MaskLogTime(const std::string& line)
-{
-    if (line.rfind("log\t", 0) != 0) {
-        return line;
-    }
-    const auto time = line.find('\t', 4) + 1;
-    const auto method = line.find('\t', time);
-    if (time == 0 || method == std::string::npos) {
-        return line;
-    }
-    return line.substr(0, time) + "hh:mm:ss" + line.substr(method);
-}
-
 // The log file's form of a console log line: "Korvadel:hh:mm:ss: <level>
 // <method>: <message>".
 std::string FileFormOf(const std::string& consoleLine)
@@ -67,16 +53,6 @@ std::string FileFormOf(const std::string& consoleLine)
         start = tab + 1;
     }
     return "Korvadel:hh:mm:ss: " + fields[1] + " " + fields[3] + ": " + consoleLine.substr(start) + "\r\n";
-}
-
-std::string MaskFileTimes(std::string text)
-{
-    for (auto at = text.find("Korvadel:"); at != std::string::npos; at = text.find("Korvadel:", at + 1)) {
-        if (at + 17 <= text.size() && text[at + 11] == ':' && text[at + 14] == ':') {
-            text.replace(at + 9, 8, "hh:mm:ss");
-        }
-    }
-    return text;
 }
 
 const std::string kFailedConnect =
@@ -183,7 +159,7 @@ TEST_P(FailureMessage, SaysWhyInTheSystemsWords)
     std::vector<std::string> lines;
     for (const std::string& text : {result.out, result.err}) {
         for (const std::string& line : Lines(text)) {
-            lines.push_back(MaskLogTime(line));
+            lines.push_back(MaskTimes(line));
         }
     }
     for (const std::string& expected : c.shown) {
@@ -200,7 +176,7 @@ TEST_P(FailureMessage, SaysWhyInTheSystemsWords)
         std::string logs;
         for (const auto& entry : std::filesystem::recursive_directory_iterator(work.Path())) {
             if (entry.path().extension() == ".log") {
-                logs += MaskFileTimes(ReadFileBytes(entry.path().string()));
+                logs += MaskTimes(ReadFileBytes(entry.path().string()));
             }
         }
         for (const std::string& expected : c.shown) {

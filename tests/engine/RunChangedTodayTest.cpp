@@ -19,8 +19,6 @@ struct TimedChange {
     bool sentToday;    // else by the first run of the next day
 };
 
-void PrintTo(const TimedChange& c, std::ostream* os) { *os << c.name; }
-
 const TimedChange kChanges[] = {
     {"DailyThisMorning",
      "UPDATE STU_ATTENDANCE SET FK_ATTENDANCE_CODE = 18003, LAST_UPDATE_DATE = '2026-03-16 07:53:00' "

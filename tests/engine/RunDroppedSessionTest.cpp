@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/support/RunFolder.h"
 #include "engine/support/SampleRun.h"
 #include "support/TestSupport.h"
 
@@ -122,18 +123,6 @@ std::string RunLog(const std::string& folder)
     return log;
 }
 
-bool HasPublishedUpdateFile(const std::string& folder)
-{
-    namespace fs = std::filesystem;
-    for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
-        const std::string name = entry.path().filename().string();
-        if (name.rfind("Update ", 0) == 0 && entry.path().extension() == ".TDU") {
-            return true;
-        }
-    }
-    return false;
-}
-
 // One table read by a step of the run, in the place of the view.
 struct EndedSession {
     const char* name;
@@ -199,7 +188,7 @@ TEST_P(SessionEndedOnEveryRead, FailsTheRunAndTheNextRunSendsEverything)
     EXPECT_NE(std::string::npos, status.find("\tFailed\tFailed on extraction. " + FailureReason(c))) << status;
     EXPECT_NE(std::string::npos, RunLog(run.Folder()).find(kSessionEnded)) << "no session ended";
     // Nothing of the table, and nothing that depends on it, was written.
-    EXPECT_FALSE(HasPublishedUpdateFile(run.Folder()));
+    EXPECT_TRUE(UpdateFileNames(run.Folder()).empty());
     const std::map<std::string, std::string> left = ImportFiles(run.Files());
     if (*c.dataFile != '\0') {
         EXPECT_EQ(0u, left.count(c.dataFile));

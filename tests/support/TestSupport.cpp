@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <stdexcept>
 
@@ -74,4 +75,10 @@ void ReplaceAll(std::string& text, const std::string& from, const std::string& t
     for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
         text.replace(at, from.size(), to);
     }
+}
+
+std::string MaskTimes(const std::string& text)
+{
+    static const std::regex time("[0-9]{2}:[0-9]{2}:[0-9]{2}");
+    return std::regex_replace(text, time, "hh:mm:ss");
 }

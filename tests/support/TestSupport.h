@@ -44,6 +44,10 @@ void WriteFileBytes(const std::string& path, const std::string& bytes);
 // Replaces every occurrence of from, never inside what replaced one.
 void ReplaceAll(std::string& text, const std::string& from, const std::string& to);
 
+// Every "hh:mm:ss" time of the text (a log line's stamp) replaced by that
+// placeholder.
+std::string MaskTimes(const std::string& text);
+
 // The host's encoding of a password (--pwdencode) for the default alphabet:
 // each byte as two letters, A to P, high four bits first.
 std::string EncodePassword(const std::string& plain);

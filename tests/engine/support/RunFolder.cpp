@@ -39,6 +39,24 @@ std::vector<std::string> UpdateFileNames(const std::string& folder)
     return names;
 }
 
+std::set<std::string> UpdateLines(const std::string& folder)
+{
+    std::set<std::string> lines;
+    for (const std::string& name : UpdateFileNames(folder)) {
+        std::string section;
+        for (const std::string& line : LinesOf(folder + "/" + name)) {
+            if (line.rfind("// Cached ", 0) == 0) {
+                section = line;
+            } else if (!section.empty() && line == "*") {
+                section.clear();
+            } else if (!section.empty() && line.rfind("AttStdRef", 0) != 0) {
+                lines.insert(section + " | " + line);
+            }
+        }
+    }
+    return lines;
+}
+
 bool IsCompleteUpdateFile(const std::string& bytes)
 {
     const std::string::size_type timing = bytes.find("//  Timing \r\n");

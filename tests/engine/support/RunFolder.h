@@ -1,16 +1,20 @@
 #pragma once
-// What whole-run tests read back from an output folder beside
-// SampleRun's UpdateLines: the update files in name order, whether each is
-// complete, the code the host ends up with per row, the marks of the cache,
-// and what a finished run must have left (no partial file, no lock, a
-// sound cache).
+// What whole-run tests read back from an output folder: the update files
+// in name order and their lines, whether each is complete, the code the
+// host ends up with per row, the marks of the cache, and what a finished
+// run must have left (no partial file, no lock, a sound cache).
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
 // The names of the update files ("Update *.TDU"), in name order.
 std::vector<std::string> UpdateFileNames(const std::string& folder);
+
+// The data lines of every published update file in the folder, each after
+// the title of its section ("// Cached ... | line").
+std::set<std::string> UpdateLines(const std::string& folder);
 
 // True when an update file's bytes end with its timing block.
 bool IsCompleteUpdateFile(const std::string& bytes);

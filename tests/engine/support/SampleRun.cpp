@@ -128,32 +128,6 @@ std::string ProtocolOf(const std::string& out)
     return protocol;
 }
 
-std::set<std::string> UpdateLines(const std::string& folder)
-{
-    namespace fs = std::filesystem;
-    std::set<std::string> lines;
-    for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
-        const std::string name = entry.path().filename().string();
-        if (name.rfind("Update ", 0) != 0 || entry.path().extension() != ".TDU") {
-            continue;
-        }
-        std::string section;
-        for (std::string line : Lines(ReadFileBytes(entry.path().string()))) {
-            if (!line.empty() && line.back() == '\r') {
-                line.pop_back();
-            }
-            if (line.rfind("// Cached ", 0) == 0) {
-                section = line;
-            } else if (!section.empty() && line == "*") {
-                section.clear();
-            } else if (!section.empty() && line.rfind("AttStdRef", 0) != 0) {
-                lines.insert(section + " | " + line);
-            }
-        }
-    }
-    return lines;
-}
-
 void ExpectFiles(const SampleCase& c, const std::string& set, const std::map<std::string, std::string>& files)
 {
     namespace fs = std::filesystem;

@@ -8,7 +8,6 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -61,10 +60,6 @@ std::string MaskStamps(const std::string& text);
 
 // The protocol lines of a run's standard output, without the log lines.
 std::string ProtocolOf(const std::string& out);
-
-// The data lines of every published update file ("Update *.TDU") in the
-// folder, each after the title of its section ("// Cached ... | line").
-std::set<std::string> UpdateLines(const std::string& folder);
 
 // Compares the files with the expected ones of the layout (a driver's own
 // copy in <layout>/<driver>/ takes precedence); with KORVADEL_UPDATE_EXPECTED=1
