@@ -133,7 +133,8 @@ public:
     void WriteTiming(XFile& file);
     void WriteCustomFieldFiles();
     void OpenUpdateFile(XTextFile* file);
-    void WriteUpdatePragma(XFile& file);
+    // The stamp is the one that names the update file.
+    void WriteUpdatePragma(XFile& file, const XString& stamp);
 
     // Change detection and the output-folder reset.
     bool HasConfigurationChanged();
