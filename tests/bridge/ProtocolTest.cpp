@@ -331,6 +331,9 @@ const SecretCase kSecretCases[] = {
     {"EncodedDashAfterEquals", {"--pwdencode=-S3cret"}, "Unknown option ********"},
     {"DashAsNextArgument", {"--pwd", "-S3cret"}, "Unknown option ********"},
     {"DeclaredOptionAfterEquals", {"--pwd=--dsn=x"}, "Unknown option ********"},
+    // Split from its "=", the password is a surplus word.
+    {"WordAfterAnEmptyValue", {"--pwd=", "S3cret"}, "Too many arguments --********"},
+    {"EncodedWordAfterAnEmptyValue", {"--pwdencode=", "S3cret"}, "Too many arguments --********"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, PasswordOption, ::testing::ValuesIn(kSecretCases),

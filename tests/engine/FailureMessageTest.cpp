@@ -73,7 +73,8 @@ const std::string kUnreachable = "<unreachable>";
 const std::string kRefusedPrefix = "The database prefix \"KV; DROP\" was refused: it must start with a letter or '_', "
                                    "hold only letters, digits, '_', '$' and '#', and may end in one '.'.";
 const std::string kRefusedPassword =
-    "The encoded password (pwdencode) was refused: it must be pairs of letters of the host's alphabet.";
+    "The encoded password (pwdencode) was refused: it must be pairs of letters of the host's alphabet, none of "
+    "them standing for a NUL byte.";
 
 // Never shown, neither as it is nor encoded.
 const char kSecret[] = "S3cret-pw";
@@ -111,6 +112,10 @@ const FailureCase kFailureCases[] = {
      "Failed\t" + kRefusedPassword},
     {"PwdEncodeOutsideTheAlphabet", TestDriver::kSqlite, Source::kSample, nullptr,
      {"test", "--group=connection", "--pwdencode=hdgfgq"}, 1, {"error\tpwdencode\t" + kRefusedPassword}, ""},
+    // Decoded, the password would end at the NUL byte of "AA".
+    {"PwdEncodeOfANulByte", TestDriver::kSqlite, Source::kSample, nullptr,
+     {"run", "--path=<folder>", "--school=042", "--pwdencode=HDAAGF"}, 1, {"error\tpwdencode\t" + kRefusedPassword},
+     "Failed\t" + kRefusedPassword},
 };
 
 class FailureMessage : public ::testing::TestWithParam<FailureCase> {};
