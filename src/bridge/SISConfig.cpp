@@ -413,14 +413,17 @@ int SISConfig::writeStatus(int result, const QString& folder, const QString& mes
 }
 
 // A status file that cannot be written (a link or a FIFO at its name, a
-// folder that cannot be made) is reported; the caller decides what fails.
+// folder that cannot be made) is reported with the system's reason; the
+// caller decides what fails.
 bool SISConfig::writeStatusFile(const QString& folder, const QString& name, const QString& text)
 {
-    if (LogManager::writeStatusFile(folder, name, text)) {
+    QString reason;
+    if (LogManager::writeStatusFile(folder, name, text, &reason)) {
         return true;
     }
-    emit writeError(QStringLiteral("Status File Error"),
-                    QStringLiteral("Could not write the status file: ") + QDir(folder).filePath(name));
+    emit writeError(QStringLiteral("Status File Error"), QStringLiteral("Could not write the status file: ")
+                                                             + QDir(folder).filePath(name) + QStringLiteral(" (")
+                                                             + reason + QLatin1Char(')'));
     return false;
 }
 
