@@ -149,6 +149,11 @@ public:
     // not kept.
     bool DoTableExists(const XString& tableName);
     bool DoFieldExists(const XString& tableName, const XString& fieldName);
+    // The driver's reason (SQLSTATE and text) why the last table or field
+    // probe failed instead of answering; empty when it answered.
+    const XString& ProbeFailure() const { return probeFailure_; }
+    // The message, followed by ProbeFailure() when there is one.
+    XString WithProbeFailure(const XString& message) const;
     bool TrialQuery(const XString& sql);
     void LogTableColumns(ODBCTable* table);
 
@@ -247,6 +252,7 @@ private:
     template <class Probe>
     bool ProbeAgainAfterLoss(Probe probe);
     bool probeRetrying_ = false;
+    XString probeFailure_;
     // True when the probes of the current type are answered from column lists.
     bool ProbesByColumnList() const;
     // The table's column names, read once per connection; throws

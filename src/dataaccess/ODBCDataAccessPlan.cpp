@@ -12,17 +12,26 @@ bool IsPresent(const XDate& date)
     return date.DayNumber() != -1 && date.DayNumber() != 0;
 }
 
+// The level of a refusal of something optional: the system's debug level
+// for what the catalogue does not list, a warning when the probe failed.
+int OptionalRefusalLevel(const XString& probeFailure)
+{
+    return probeFailure.Length() != 0 ? 4 : 8;
+}
+
 }  // namespace
 
 DataAccessTable* ODBCDataAccess::AddTable(const XString& name, const XString& plain,
                                           const XString& alias, bool required)
 {
     if ((flags & kProbeBeforeAdding) != 0 && !DoTableExists(plain)) {
-        const XString message = XString("Table does not exist : ") + plain;
+        // The catalogue lists only what the user may read.
+        const XString message =
+            WithProbeFailure(XString("Table does not exist : ") + plain + " (or the database user may not read it)");
         if (required) {
             LogAndThrow(2, message, XString());
         }
-        Log(8, message, XString());
+        Log(OptionalRefusalLevel(ProbeFailure()), message, XString());
         return nullptr;
     }
     auto* table = new ODBCTable(name.Length() != 0 ? name : plain, plain, alias);
@@ -49,8 +58,8 @@ ODBCField* ODBCDataAccess::AddQueryField(ODBCTable* table, const XString& fieldN
     }
     if ((flags & kProbeBeforeAdding) != 0 && !DoFieldExists(table->plainName, fieldName)) {
         const XString message =
-            XString("Field does not exist : ") + fieldName + " in table " + table->tableName;
-        Log(required ? 2 : 8, message, XString());
+            WithProbeFailure(XString("Field does not exist : ") + fieldName + " in table " + table->tableName);
+        Log(required ? 2 : OptionalRefusalLevel(ProbeFailure()), message, XString());
         if ((flags & kLogColumnsOfMissingField) != 0) {
             LogTableColumns(table);
         }
