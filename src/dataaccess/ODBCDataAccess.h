@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "dataaccess/DataAccessBase.h"
@@ -123,9 +124,6 @@ public:
                       const ODBCOperator& op, int level);
     void AddCondition(ODBCField* field, const ODBCConjunction& conjunction,
                       const ODBCOperator& op, const ODBCValue& value, int level);
-    // An "=" join that keeps the field's rows without a match in the other
-    // table; the join style renders it, the list style cannot.
-    void AddOptionalJoin(ODBCField* field, ODBCField* otherField);
     void RemoveLastCondition();
     void AddOrder(ODBCField* field, bool descending);
     void ClearQueryLists();
@@ -234,6 +232,9 @@ public:
     ODBCField* maxField = nullptr;
     ODBCField* attendanceDateField = nullptr;
     ODBCField* changeDateField = nullptr;
+    // When attendanceDateField holds the key of a calendar day rather than a
+    // date: every key of the calendar with its day. Empty otherwise.
+    std::vector<std::pair<XString, XDate>> attendanceDayKeys;
 
 private:
     void AppendColumnReference(XString& sql, const ODBCField* field) const;
@@ -245,9 +246,13 @@ private:
     void AppendGroupingAndOrder(XString& sql) const;
     void AppendLimit(XString& sql) const;
 
-    // Replaces the previous window's conditions with field >= from and
-    // field < the day after to; a bound that is no date adds nothing.
-    void ReplaceAttendanceWindow(ODBCField* field, const XDate& from, const XDate& to);
+    // The attendance conditions: removing those of the previous window;
+    // field >= from and field < the day after to (a bound that is no date
+    // adds nothing); the day field among the keys of the days first to last
+    // (false when no key has such a day).
+    void RemoveAttendanceConditions();
+    void AddAttendanceBounds(ODBCField* field, const XDate& from, const XDate& to);
+    bool AddAttendanceDayKeys(const XDate& firstDay, const XDate& lastDay);
 
     template <class Probe>
     bool ProbeAgainAfterLoss(Probe probe);

@@ -164,24 +164,20 @@ void ODBCDataAccess::AddOrder(ODBCField* field, bool descending)
     orders.Append(new ODBCOrder(field, descending));
 }
 
-void ODBCDataAccess::AddOptionalJoin(ODBCField* field, ODBCField* otherField)
-{
-    AddCondition(field, otherField, ODBCConjunction("AND"), ODBCOperator("="), 0);
-    conditions.Get<ODBCCondition>(conditions.Count() - 1)->optionalJoin = true;
-}
-
 void ODBCDataAccess::FilterAttendance(XDate& startDate, XDate& endDate)
 {
-    // One field per window: a test of the change date OR the day, two
-    // fields of different tables, can use no index, so the query would read
-    // every record of the year once per window. The days that the change
-    // dates miss are read by FilterAttendanceDays.
-    ODBCField* const field = changeDateField != nullptr ? changeDateField : attendanceDateField;
+    // One field per window, the change date when the plan has one: a test of
+    // the change date or the day, fields of two tables, could use no index
+    // and would read every record of the year once per window. The days the
+    // change dates miss are read by FilterAttendanceDays.
+    ODBCField* const dayDate = attendanceDayKeys.empty() ? attendanceDateField : nullptr;
+    ODBCField* const field = changeDateField != nullptr ? changeDateField : dayDate;
     if (field == nullptr) {
         LogAndThrow(5, "FilterAttendance: There is no change date set! So cannot filter.",
                     XString());
     }
-    ReplaceAttendanceWindow(field, startDate, endDate);
+    RemoveAttendanceConditions();
+    AddAttendanceBounds(field, startDate, endDate);
 }
 
 bool ODBCDataAccess::FilterAttendanceDays(XDate& firstDay, XDate& lastDay)
@@ -189,7 +185,12 @@ bool ODBCDataAccess::FilterAttendanceDays(XDate& firstDay, XDate& lastDay)
     if (attendanceDateField == nullptr) {
         return false;
     }
-    ReplaceAttendanceWindow(attendanceDateField, firstDay, lastDay);
+    RemoveAttendanceConditions();
+    if (attendanceDayKeys.empty()) {
+        AddAttendanceBounds(attendanceDateField, firstDay, lastDay);
+    } else if (!AddAttendanceDayKeys(firstDay, lastDay)) {
+        return false;
+    }
     if (changeDateField != nullptr) {
         // A record without a change date is in no window, so in no fill.
         AddCondition(changeDateField, ODBCConjunction("AND"), ODBCOperator("IS NOT"), ODBCValue("NULL"), 0);
@@ -198,12 +199,16 @@ bool ODBCDataAccess::FilterAttendanceDays(XDate& firstDay, XDate& lastDay)
     return true;
 }
 
-void ODBCDataAccess::ReplaceAttendanceWindow(ODBCField* field, const XDate& from, const XDate& to)
+void ODBCDataAccess::RemoveAttendanceConditions()
 {
     // The previous window's conditions are always the last ones of the plan.
     for (; attendanceFilterCount > 0; --attendanceFilterCount) {
         RemoveLastCondition();
     }
+}
+
+void ODBCDataAccess::AddAttendanceBounds(ODBCField* field, const XDate& from, const XDate& to)
+{
     // The last day is whole: a date column may hold a time of day, and
     // "<= day" would leave out everything after that day's midnight.
     const XDate afterEnd = IsPresent(to) ? XDate(to.DayNumber() + 1) : to;
@@ -219,10 +224,41 @@ void ODBCDataAccess::ReplaceAttendanceWindow(ODBCField* field, const XDate& from
     }
 }
 
+bool ODBCDataAccess::AddAttendanceDayKeys(const XDate& firstDay, const XDate& lastDay)
+{
+    // Oracle takes at most 1,000 values in one list.
+    constexpr int kListLength = 1000;
+    std::vector<XString> lists;
+    int listed = 0;
+    for (const auto& [key, day] : attendanceDayKeys) {
+        if (day < firstDay || lastDay < day) {
+            continue;
+        }
+        if (lists.empty() || listed == kListLength) {
+            lists.emplace_back("(");
+            listed = 0;
+        } else {
+            lists.back() += ", ";
+        }
+        lists.back() += key.SingleQuoted();
+        ++listed;
+    }
+    const bool several = lists.size() > 1;
+    for (std::size_t i = 0; i < lists.size(); ++i) {
+        const char* conjunction = i > 0 ? "OR" : several ? "AND (" : "AND";
+        const bool closesGroup = several && i + 1 == lists.size();
+        AddCondition(attendanceDateField, ODBCConjunction(conjunction), ODBCOperator("IN"),
+                     ODBCValue(lists[i] + (closesGroup ? "))" : ")")), 0);
+        ++attendanceFilterCount;
+    }
+    return !lists.empty();
+}
+
 void ODBCDataAccess::ResetAttendanceFilter()
 {
     attendanceDateField = nullptr;
     changeDateField = nullptr;
+    attendanceDayKeys.clear();
     attendanceFilterCount = 0;
 }
 
@@ -246,6 +282,7 @@ void ODBCDataAccess::ClearQueryLists()
     // remove conditions of the next plan.
     attendanceDateField = nullptr;
     changeDateField = nullptr;
+    attendanceDayKeys.clear();
     attendanceFilterCount = 0;
 }
 

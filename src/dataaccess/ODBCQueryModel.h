@@ -58,9 +58,7 @@ struct ODBCValue {
 };
 
 // One WHERE or join term: field against otherField (two-field form) or
-// against valueText (value form). level 1 marks a bracketed group. An
-// optional join keeps the rows that find no match in otherField's table
-// (LEFT JOIN); only the join style renders it.
+// against valueText (value form). level 1 marks a bracketed group.
 class ODBCCondition {
 public:
     ODBCCondition(const XString& conjunctionText, ODBCField* leftField, const XString& op,
@@ -73,7 +71,6 @@ public:
     ODBCField* otherField;  // borrowed; null in the value form
     XString valueText;      // empty in the two-field form
     std::int32_t level;
-    bool optionalJoin = false;
 };
 
 class ODBCOrder {

@@ -2,6 +2,9 @@
 // The output column names are the cache's column contract.
 #include "engine/ExpEngine.h"
 
+#include <utility>
+#include <vector>
+
 #include "dataaccess/ODBCQueryModel.h"
 #include "engine/ExportPlan.h"
 
@@ -10,20 +13,19 @@ namespace {
 const ValueFormatter kCalendarDate = Formatter(&ExpEngine::LookupCalendarDateLUT);
 const ValueFormatter kReason = Formatter(&ExpEngine::AttendanceReasonRef);
 
-// The date of a record's calendar day, through its calendar key, for the
-// days the fill reads again. A record whose key finds no day stays in the
-// plan, read by its change date alone. Null without the calendar.
-ODBCField* CalendarDay(ExportPlan& plan, ODBCField* calendarKey)
+// The days of the calendar by key: the attendance records name their day by
+// the key of a calendar day, and the fill reads some days again. A key the
+// calendar gives no date has no day.
+std::vector<std::pair<XString, XDate>> DaysByKey(const LookupTable& calendar, const XString& dateFormat)
 {
-    if (calendarKey == nullptr || plan.AddTable("SCHOOL_CALENDAR", "schcal", kNo) == nullptr) {
-        return nullptr;
+    std::vector<std::pair<XString, XDate>> days;
+    for (int i = 0; i < calendar.Count(); ++i) {
+        XDate day;
+        if (XDate::Parse(XDateFormat(dateFormat.CStr()), calendar.At(i).value.CStr(), day)) {
+            days.emplace_back(calendar.At(i).key, day);
+        }
     }
-    const auto day = plan.AddQueryColumns("schcal", {{"PK_ID", kNo}, {"CALENDAR_DATE", kNo}});
-    if (day[0] == nullptr || day[1] == nullptr) {
-        return nullptr;
-    }
-    plan.JoinOptional(calendarKey, day[0]);
-    return day[1];
+    return days;
 }
 
 }  // namespace
@@ -58,8 +60,8 @@ void ExpEngine::CreateStudentDailyAttendance(XDate& startDate, XDate& endDate)
         plan.Match(school[0], schoolKey);
         plan.Match(school[3], "IN", ActiveStatusList);
         changeDateField = plan.AddQueryColumns("stuatt", {{"LAST_UPDATE_DATE", kNo}})[0];
-        attendanceDateField =
-            CalendarDay(plan, plan.AddColumn({"stuatt", "FK_SCHOOL_CALENDAR", kCalendarDate, "AttDate", kNo, {}}));
+        attendanceDateField = plan.AddColumn({"stuatt", "FK_SCHOOL_CALENDAR", kCalendarDate, "AttDate", kNo, {}});
+        attendanceDayKeys = DaysByKey(calendarDateLUT, dateFormat_);
         plan.AddColumn({"stuatt", "FK_ATTENDANCE_CODE", Formatter(&ExpEngine::LookupAttendanceCodeLUT),
                         "AttAttCodeRef", kNo, {}});
         plan.AddColumn({"stuatt", "PK_ID", kReason, "AttAttReasonRef", kNo, {}});
@@ -126,8 +128,8 @@ void ExpEngine::CreateStudentPeriodAttendance(XDate& startDate, XDate& endDate)
     plan.Match(school[3], "IN", ActiveStatusList);
     plan.OrderBy(studentKeyField);
     changeDateField = plan.AddQueryColumns("STU_CLASS_ATTENDANCE", {{"LAST_UPDATE_DATE", kNo}})[0];
-    attendanceDateField =
-        CalendarDay(plan, plan.AddColumn({"stuatt", "FK_SCHOOL_CALENDAR", kCalendarDate, "AttDate", kNo, {}}));
+    attendanceDateField = plan.AddColumn({"stuatt", "FK_SCHOOL_CALENDAR", kCalendarDate, "AttDate", kNo, {}});
+    attendanceDayKeys = DaysByKey(calendarDateLUT, dateFormat_);
     plan.AddColumn({"MEETS", "FK_SECTION", kText, "AttSecRef", kNo, {}});
     plan.AddColumn({"STU_CLASS_ATTENDANCE", "FK_CUT_CODE", kText, "AttAttCodeRef", kNo, {}});
     plan.AddColumn({"stuatt", "PK_ID", kReason, "AttAttReasonRef", kNo, {}});

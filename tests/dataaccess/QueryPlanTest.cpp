@@ -190,6 +190,32 @@ TEST_F(AttendanceWindow, DaysWithoutAChangeDateAreTheDaysAlone)
     EXPECT_EQ("a.D <> '' AND a.D >= '2024-01-03' AND a.D < '2024-01-04'", WhereText());
 }
 
+// A day field that holds calendar keys: the keys of those days, in lists of
+// at most a thousand (Oracle's limit), and never compared with a date.
+TEST_F(AttendanceWindow, DaysByCalendarKeysInListsOfAThousand)
+{
+    db.attendanceDateField = attendance;
+    db.changeDateField = change;
+    for (int key = 1; key <= 2500; ++key) {
+        db.attendanceDayKeys.emplace_back(XString(static_cast<std::int32_t>(key)), XDate::FromYMD(2024, 1, 3));
+    }
+    db.attendanceDayKeys.emplace_back("9999", XDate::FromYMD(2024, 1, 4));
+    XDate day = XDate::FromYMD(2024, 1, 3);
+    ASSERT_TRUE(db.FilterAttendanceDays(day, day));
+    const std::string where = WhereText();
+    EXPECT_EQ(0u, where.find("a.D <> '' AND ( a.D IN ('1', '2', "));
+    EXPECT_NE(std::string::npos, where.find(", '1000') OR a.D IN ('1001', "));
+    EXPECT_NE(std::string::npos, where.find(", '2000') OR a.D IN ('2001', "));
+    EXPECT_NE(std::string::npos, where.find(", '2500')) AND a.C IS NOT NULL"));
+    EXPECT_EQ(std::string::npos, where.find("9999"));
+
+    XDate later = XDate::FromYMD(2024, 2, 1);
+    EXPECT_FALSE(db.FilterAttendanceDays(later, later));
+    EXPECT_EQ("a.D <> ''", WhereText());
+    db.changeDateField = nullptr;
+    EXPECT_THROW(Filter(day, day), XException);
+}
+
 TEST_F(AttendanceWindow, DaysNeedTheAttendanceDate)
 {
     db.changeDateField = change;

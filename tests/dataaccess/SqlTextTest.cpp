@@ -253,24 +253,22 @@ const SqlCase kSqlCases[] = {
      },
      "SELECT a.K, a.ATT_DATE, a.LAST_UPDATE_DATE FROM ATT a WHERE a.K = 'A' AND a.LAST_UPDATE_DATE >= "
      "TO_DATE( '20240101', 'YYYYMMDD' ) AND a.LAST_UPDATE_DATE < TO_DATE( '20240108', 'YYYYMMDD' )"},
-    // The attendance day through a calendar key that may find no day.
-    {"AttendanceDaysThroughAnOptionalJoin", Style::kJoin,
+    // Records that name their day by the key of a calendar day.
+    {"AttendanceDaysByTheirCalendarKeys", Style::kList,
      [](ODBCDataAccess& db) {
          db.databaseType = 11;
-         ODBCTable* att = Table(db, "ATT", "a");
-         ODBCTable* calendar = Table(db, "CAL", "c");
-         ODBCField* dayKey = Field(db, att, "DAY_KEY");
-         db.changeDateField = Field(db, att, "LAST_UPDATE_DATE");
-         ODBCField* calendarKey = Field(db, calendar, "PK_ID");
-         db.attendanceDateField = Field(db, calendar, "DAY_DATE");
-         db.AddOptionalJoin(dayKey, calendarKey);
+         ODBCTable* t = Table(db, "ATT", "a");
+         db.attendanceDateField = Field(db, t, "DAY_KEY");
+         db.changeDateField = Field(db, t, "LAST_UPDATE_DATE");
+         db.attendanceDayKeys = {{"11", XDate::FromYMD(2024, 1, 1)},
+                                 {"12", XDate::FromYMD(2024, 1, 7)},
+                                 {"13", XDate::FromYMD(2024, 1, 8)}};
          XDate first = XDate::FromYMD(2024, 1, 1);
          XDate last = XDate::FromYMD(2024, 1, 7);
          db.FilterAttendanceDays(first, last);
      },
-     "SELECT a.DAY_KEY, a.LAST_UPDATE_DATE, c.PK_ID, c.DAY_DATE FROM ATT a LEFT JOIN CAL c ON a.DAY_KEY =c.PK_ID "
-     " WHERE c.DAY_DATE >= TO_DATE( '20240101', 'YYYYMMDD' ) AND c.DAY_DATE < TO_DATE( '20240108', 'YYYYMMDD' ) "
-     "AND a.LAST_UPDATE_DATE IS NOT NULL"},
+     "SELECT a.DAY_KEY, a.LAST_UPDATE_DATE FROM ATT a WHERE a.DAY_KEY IN ('11', '12') AND a.LAST_UPDATE_DATE IS NOT "
+     "NULL"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, SqlText, ::testing::ValuesIn(kSqlCases),

@@ -28,23 +28,20 @@ struct Scenario {
     std::vector<Step> steps;
 };
 
-void PrintTo(const Scenario& s, std::ostream* os)
-{
-    *os << s.name;
-}
-
 // Records entered weeks before their day, whose change dates lie before the
 // second run's first window: a daily absence three days ago (13/03, inside
-// the overlap) with a class on the same day, one on the day after tomorrow
-// (18/03) with a class, and one entered before the school year began.
+// the overlap) with a class on the same day, one on a school day after today
+// (20/03) with a class, and one for today entered before the school year
+// began.
 const char kEnteredInAdvance[] =
+    "INSERT INTO SCHOOL_CALENDAR VALUES (11009, 101, '2026-03-20', 1, 'A', 10001);"
     "INSERT INTO STU_ATTENDANCE VALUES (9201, 3002, 11005, 18006, '2026-02-04');"
     "INSERT INTO STU_SCHEDULE_DETAIL VALUES (16201, 15002, 9201);"
     "INSERT INTO STU_CLASS_ATTENDANCE VALUES (17201, 16201, 12002, '2026-02-04');"
-    "INSERT INTO STU_ATTENDANCE VALUES (9202, 3001, 11008, 18006, '2026-02-04');"
+    "INSERT INTO STU_ATTENDANCE VALUES (9202, 3001, 11009, 18006, '2026-02-04');"
     "INSERT INTO STU_SCHEDULE_DETAIL VALUES (16202, 15001, 9202);"
     "INSERT INTO STU_CLASS_ATTENDANCE VALUES (17202, 16202, 12001, '2026-02-04');"
-    "INSERT INTO STU_ATTENDANCE VALUES (9203, 3009, 11007, 18006, '2025-08-20');";
+    "INSERT INTO STU_ATTENDANCE VALUES (9203, 3003, 11006, 18006, '2025-08-20');";
 
 // Codes changed today: the tardy of 13/03 and today's class.
 const char kChangedToday[] =
