@@ -1,8 +1,9 @@
 // The command-line parser with the bridge's shape: a command word, switches,
 // plain options and the two password options. An input is the argument list,
 // one argument a line, as the process receives it (UTF-8, possibly invalid).
-// Checks: a password's value never reaches a warning; parsing is repeatable
-// (declaring resets every target); an accepted line holds its command word.
+// Checks: a password's value, also one split from its "=", never reaches a
+// warning; parsing is repeatable (declaring resets every target); an accepted
+// line holds its command word.
 
 #include <cstddef>
 #include <cstdint>
@@ -108,8 +109,15 @@ bool IsDeclaredLongOption(const QString& token)
     return InList(kSwitches, name) || InList(kOptions, name) || InList(kSecrets, name);
 }
 
+// A word to the parser: no option, whatever it holds.
+bool IsWord(const QString& argument)
+{
+    return argument.size() <= 1 || !argument.startsWith(QLatin1Char('-'));
+}
+
 // The values given to a password option: after "--pwd=" or as the argument
-// after "--pwd" (unless that is a declared option, which keeps its meaning).
+// after "--pwd" (unless that is a declared option, which keeps its meaning),
+// and a word after an empty "--pwd=", split from it.
 QStringList SecretValues(const QStringList& arguments)
 {
     QStringList values;
@@ -123,7 +131,10 @@ QStringList SecretValues(const QStringList& arguments)
         if (!InList(kSecrets, name)) {
             continue;
         }
-        if (equals >= 0) {
+        const bool split = equals == argument.size() - 1 && i + 1 < arguments.size() && IsWord(arguments.at(i + 1));
+        if (split) {
+            values << arguments.at(i + 1);
+        } else if (equals >= 0) {
             values << argument.mid(equals + 1);
         } else if (i + 1 < arguments.size() && !IsDeclaredLongOption(arguments.at(i + 1))) {
             values << arguments.at(i + 1);

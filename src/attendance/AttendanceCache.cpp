@@ -180,6 +180,22 @@ void BlankNewCodeInSQLiteDB(Cache& cache, const XString& table, XDate date)
     }
 }
 
+bool EmptiedDays(Cache& cache, const XString& table, XDate date, XDate& firstDay, XDate& lastDay)
+{
+    const char* const kDayFormat = "yyyy-mm-dd";
+    sqlite::Query query(cache.Database());
+    query.Prepare("SELECT MIN(attdate), MAX(attdate) FROM %s WHERE newcode = '' AND (oldcode IS NULL OR oldcode <> '') "
+                  "AND attdate <> '' AND attdate >= '%s'",
+                  table.CStr(), date.Format(kDayFormat).CStr());
+    if (!query.Step()) {
+        return false;
+    }
+    const char* first = query.StringColumn(0);
+    const char* last = query.StringColumn(1);
+    return first != nullptr && last != nullptr && XDate::Parse(XDateFormat(kDayFormat), first, firstDay) &&
+           XDate::Parse(XDateFormat(kDayFormat), last, lastDay);
+}
+
 }  // namespace Attendance
 
 bool SQLiteTableExists(Attendance::LogSink& log, sqlite::Database& database, const XString& table)

@@ -96,6 +96,11 @@ int UpdateRow(Cache& cache, const XString& table, const Row& row);
 // Empties newcode of every row dated on or after date; with no date, of
 // every row. Failures are logged.
 void BlankNewCodeInSQLiteDB(Cache& cache, const XString& table, XDate date);
+// The first and last day of the rows dated on or after date (every dated
+// row with no date) that are still empty since BlankNewCodeInSQLiteDB and
+// would go to the host as removed; false when there are none. Throws
+// SqlError.
+bool EmptiedDays(Cache& cache, const XString& table, XDate date, XDate& firstDay, XDate& lastDay);
 
 }  // namespace Attendance
 

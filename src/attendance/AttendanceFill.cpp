@@ -18,6 +18,33 @@ XDate Smaller(XDate a, XDate b)
     return a < b ? a : b;
 }
 
+// Neither none nor day 0.
+bool IsDate(XDate date)
+{
+    return !date.IsNull() && date.DayNumber() != 0;
+}
+
+// Runs the filtered plan and stores every record the row filter keeps. A
+// query that was not run must not pass for days without attendance: its
+// emptied rows would reach the host as removed.
+void ReadFiltered(FillSource& source, RecordStore& store, std::vector<XString>& values, LogSink& log,
+                  const XString& what)
+{
+    log.Log(9, "Write Attendance Table: Done Filtering Attendance", "");
+    if (!source.OpenTable()) {
+        ThrowError(0, "Write Attendance Table: The query of %s did not open.", what.CStr());
+    }
+    log.Log(9, "Write Attendance Table: Table Opened", "");
+    for (bool more = source.GetFirstRecord(); more; more = source.GetNextRecord()) {
+        ThrowIfStopRequested();
+        if (!source.IncludeRecord()) {
+            continue;
+        }
+        source.ReadValues(values);
+        store.Store(values);
+    }
+}
+
 }  // namespace
 
 XDate Today()
@@ -57,6 +84,9 @@ void Fill(FillSource& source, FillTarget& target, XDate updateDate, XDate school
     LogSink& log = target.cache.Log();
     sqlite::Database& database = target.cache.Database();
     const auto text = [&target](XDate date) { return date.Format(target.dateFormat); };
+    const auto span = [&target, &text](XDate first, XDate last) {
+        return target.title + " (" + text(first) + " to " + text(last) + ")";
+    };
     XDate cursor = updateDate;
     XDate start;
     XDate end;
@@ -71,7 +101,7 @@ void Fill(FillSource& source, FillTarget& target, XDate updateDate, XDate school
     try {
         std::vector<XString> values;
         RecordStore store(target);
-        for (bool last = false; !last;) {
+        for (bool first = true, last = false; !last; first = false) {
             last = NextAttendanceWindow(schoolStart, cursor, start, end, schoolEnd);
             log.Log(8, XString("Update Date is: ") + text(cursor), "");
             log.Log(8, XString("startUpdateDate is: ") + text(start), "");
@@ -79,25 +109,29 @@ void Fill(FillSource& source, FillTarget& target, XDate updateDate, XDate school
             log.Log(8, XString("m_schoolStartDate is: ") + text(schoolStart), "");
             log.Log(8, XString("m_schoolEndDate is: ") + text(schoolEnd), "");
             if (!cursor.IsNull()) {
-                windowText = target.title + " (" + text(start) + " to " + text(end) + ")";
+                windowText = span(start, end);
             }
             source.PutJobText(XString("Reading ") + windowText + "...");
-            source.FilterAttendance(start, end);
-            log.Log(9, "Write Attendance Table: Done Filtering Attendance", "");
-            // A window that was not read must not pass for a week without
-            // attendance: its blanked rows would reach the host as removed.
-            if (!source.OpenTable()) {
-                ThrowError(0, "Write Attendance Table: The query of %s did not open.", windowText.CStr());
-            }
-            log.Log(9, "Write Attendance Table: Table Opened", "");
-            for (bool more = source.GetFirstRecord(); more; more = source.GetNextRecord()) {
-                ThrowIfStopRequested();
-                if (!source.IncludeRecord()) {
-                    continue;
-                }
-                source.ReadValues(values);
-                store.Store(values);
-            }
+            // A first fill takes every change before its first window too,
+            // and the last window every change up to today, also after the
+            // school's last day (a correction of the year's records).
+            XDate from = first && !IsDate(updateDate) ? XDate() : start;
+            XDate upTo = last ? Larger(end, Today()) : end;
+            source.FilterAttendance(from, upTo);
+            ReadFiltered(source, store, values, log, windowText);
+        }
+        // Rows the blank step emptied that no window brought back are gone
+        // from the source, or last changed before the first window (entered
+        // in advance). Their days are read again whenever they changed, so
+        // that only the rows the source no longer has go out as removed.
+        XDate firstDay;
+        XDate lastDay;
+        if (EmptiedDays(target.cache, target.table, updateDate, firstDay, lastDay) &&
+            source.FilterAttendanceDays(firstDay, lastDay)) {
+            log.Log(8, XString("Write Attendance Table: Reading again the days of rows no window read: ") +
+                           text(firstDay) + " to " + text(lastDay), "");
+            source.PutJobText(XString("Reading ") + span(firstDay, lastDay) + "...");
+            ReadFiltered(source, store, values, log, span(firstDay, lastDay));
         }
     } catch (...) {
         // Every failure: the rows stored so far stay, then it goes on. The

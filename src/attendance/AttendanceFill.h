@@ -25,6 +25,9 @@ public:
     // day, whatever its time of day); a bound that is none or day 0 leaves
     // its side open.
     virtual void FilterAttendance(XDate& first, XDate& last) = 0;
+    // Restricts the plan to the records of the days first to last, however
+    // long ago they changed; false when the plan cannot tell a record's day.
+    virtual bool FilterAttendanceDays(XDate& first, XDate& last) = 0;
     // Runs the plan; false when the query did not open.
     virtual bool OpenTable() = 0;
     virtual bool GetFirstRecord() = 0;
@@ -83,9 +86,10 @@ private:
 };
 
 // The whole fill from the update date: begins the transaction, reads every
-// window, commits and resets the source's filter. A failure inside the
-// windows is logged, the transaction committed, the filter reset and the
-// exception thrown on; a window whose query does not open is such a failure.
+// window, then the days of the rows still emptied (see the source), commits
+// and resets the source's filter. A failure inside the reads is logged, the
+// transaction committed, the filter reset and the exception thrown on; a
+// query that does not open is such a failure.
 void Fill(FillSource& source, FillTarget& target, XDate updateDate, XDate schoolStart, XDate schoolEnd);
 
 }  // namespace Attendance

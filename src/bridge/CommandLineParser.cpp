@@ -151,15 +151,21 @@ bool CommandLineParser::parse()
 
     const CommandLineOption* waiting = nullptr;   // an option still without its value
     bool valueGiven = false;                      // waiting's value came after "="
+    // The last token left a password empty: a surplus word right after it
+    // is most likely the password, split from its option.
+    bool afterEmptySecret = false;
     for (;;) {
         if (waiting != nullptr && waiting->secret && !stack.isEmpty() && SecretValueRefused(stack.last(), valueGiven)) {
             qWarning("Unknown option %s", kPasswordMask);
             return false;
         }
         const Token token = NextToken(stack);
+        const bool followsEmptySecret = afterEmptySecret;
+        afterEmptySecret = false;
         if (waiting != nullptr) {
             if (token.kind == Token::kWord) {
                 *waiting->textTarget = token.text;
+                afterEmptySecret = waiting->secret && token.text.isEmpty();
                 waiting = nullptr;
                 continue;
             }
@@ -194,7 +200,7 @@ bool CommandLineParser::parse()
                 break;
             }
             if (!argument_.textTarget->isNull()) {
-                qWarning("Too many arguments --%s", qUtf8Printable(token.text));
+                qWarning("Too many arguments --%s", followsEmptySecret ? kPasswordMask : qUtf8Printable(token.text));
                 return false;
             }
             *argument_.textTarget = token.text;

@@ -36,6 +36,8 @@ public:
     // it (after "=", or as the next argument unless that names a declared
     // option) does not read as a word, parse fails with the warning
     // "Unknown option " and the password mask, whatever the value's length.
+    // A surplus word right after a secret option given empty (the password
+    // split from its "=") is shown as the mask too.
     void addOption(const QString& name, QString& target, const QString& defaultText, bool secret = false);
     void addArgument(const QString& name, QString& target);
 

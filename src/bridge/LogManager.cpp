@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <exception>
+#include <string>
 
 #include <QByteArray>
 #include <QDate>
@@ -67,12 +68,22 @@ QString StatusFolder(const QString& folder)
     return documents + QStringLiteral("/Brantwell Software/Logs");
 }
 
-// The status file's path in its folder, which is created first.
-QString StatusFilePath(const QString& folder, const QString& name)
+// Makes the folder and the ancestors it lacks; 0 or the errno of the step
+// that failed, so a folder that cannot be made says why ("Read-only file
+// system") rather than the "No such file or directory" of a file opened in
+// it later.
+int MakeFolderPath(const QString& folder)
 {
-    const QString dir = StatusFolder(folder);
-    QDir().mkpath(dir);
-    return QDir(dir).filePath(name);
+    const std::string path = QFile::encodeName(QDir::cleanPath(folder)).toStdString();
+    for (std::size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
+        const int error = platform::MakeFolder(path.substr(0, slash));
+        if (error != 0 && error != EEXIST) {
+            return error;
+        }
+        if (slash == std::string::npos) {
+            return 0;
+        }
+    }
 }
 
 // True for prefix-yyyy-MM-dd.log, compared as text: the prefix comes from
@@ -145,7 +156,7 @@ void LogManager::setLogFolder(const QString& folder)
         return;
     }
     logDir = std::make_unique<QDir>(folder);
-    QDir().mkpath(folder);
+    folderError_ = MakeFolderPath(folder);
     setupLogFile();
 }
 
@@ -165,8 +176,9 @@ bool LogManager::setupLogFile()
     logFile = std::make_unique<QFile>(path);
     logFd_.Reset();
     // Never through a link at the name, never blocked by a FIFO.
-    openError_ = platform::OpenFile(QFile::encodeName(path).toStdString(), false, true,
-                                    platform::OpenCreation::kAppendAlways, logFd_);
+    openError_ = folderError_ != 0 ? folderError_
+                                   : platform::OpenFile(QFile::encodeName(path).toStdString(), false, true,
+                                                        platform::OpenCreation::kAppendAlways, logFd_);
     const bool opened = openError_ == 0;
     pruneLogs();
 
@@ -318,28 +330,46 @@ QString LogManager::osName()
     return pretty.isEmpty() ? QStringLiteral("No OS set.") : pretty;
 }
 
-bool LogManager::writeStatusFile(const QString& folder, const QString& name, const QString& text)
+bool LogManager::writeStatusFile(const QString& folder, const QString& name, const QString& text,
+                                 QString* failure)
 {
+    const auto done = [failure](int error) {
+        if (error != 0 && failure != nullptr) {
+            *failure = QString::fromStdString(platform::ErrorText(error));
+        }
+        return error == 0;
+    };
     QByteArray bytes;
     if (!ToAnsi(text + QStringLiteral("\r\n"), &bytes)) {
-        return false;
+        return done(ENOMEM);
+    }
+    const QString dir = StatusFolder(folder);
+    if (const int folderError = MakeFolderPath(dir)) {
+        return done(folderError);
     }
     // Replaced whole, so the host never reads a cut line; never through a
     // link at the name, never blocked by a FIFO.
-    const std::string path = QFile::encodeName(StatusFilePath(folder, name)).toStdString();
+    const std::string path = QFile::encodeName(QDir(dir).filePath(name)).toStdString();
     const std::size_t size = static_cast<std::size_t>(bytes.size());
     const int error = platform::WriteWhole(path, bytes.constData(), size, platform::Publication::kReplace);
     if (error != ENOSPC && error != EDQUOT) {
-        return error == 0;
+        return done(error);
     }
     // A full disk has no room for a second copy: the line then goes over
     // the old file in the room it already has, so the host still learns how
     // the run ended.
     platform::FileDescriptor file;
-    return platform::OpenFile(path, false, true, platform::OpenCreation::kOpenAlways, file) == 0 &&
-           platform::WriteFully(file.Get(), bytes.constData(), size) == 0 &&
-           platform::TruncateFile(file.Get(), static_cast<std::int64_t>(size)) == 0 &&
-           platform::SyncFile(file.Get()) == 0;
+    int inPlace = platform::OpenFile(path, false, true, platform::OpenCreation::kOpenAlways, file);
+    if (inPlace == 0) {
+        inPlace = platform::WriteFully(file.Get(), bytes.constData(), size);
+    }
+    if (inPlace == 0) {
+        inPlace = platform::TruncateFile(file.Get(), static_cast<std::int64_t>(size));
+    }
+    if (inPlace == 0) {
+        inPlace = platform::SyncFile(file.Get());
+    }
+    return done(inPlace);
 }
 
 bool LogManager::reserveStatusFile(const QString& folder, const QString& text, platform::ReservedFile& reserve)
@@ -348,17 +378,19 @@ bool LogManager::reserveStatusFile(const QString& folder, const QString& text, p
     if (!ToAnsi(text + QStringLiteral("\r\n"), &bytes)) {
         return false;
     }
-    const std::string dir = QFile::encodeName(StatusFolder(folder)).toStdString();
-    return reserve.Reserve(dir, bytes.constData(), static_cast<std::size_t>(bytes.size())) == 0;
+    const QString dir = StatusFolder(folder);
+    return MakeFolderPath(dir) == 0 &&
+           reserve.Reserve(QFile::encodeName(dir).toStdString(), bytes.constData(),
+                           static_cast<std::size_t>(bytes.size())) == 0;
 }
 
 bool LogManager::publishStatusFile(const QString& folder, const QString& name, platform::ReservedFile& reserve)
 {
-    const std::string path = QFile::encodeName(StatusFilePath(folder, name)).toStdString();
+    const std::string path = QFile::encodeName(QDir(StatusFolder(folder)).filePath(name)).toStdString();
     return reserve.IsReserved() && reserve.Publish(path) == 0;
 }
 
 bool LogManager::removeStatusFile(const QString& folder, const QString& name)
 {
-    return QFile::remove(StatusFilePath(folder, name));
+    return QFile::remove(QDir(StatusFolder(folder)).filePath(name));
 }

@@ -64,9 +64,10 @@ public:
     // Status files of a run, in folder or, when folder is empty, in the
     // documents folder's "Brantwell Software/Logs". writeStatusFile replaces
     // the file whole (platform::PublishPartial) with text + CR LF and returns
-    // false when it cannot; removeStatusFile returns whether a file was
-    // removed.
-    static bool writeStatusFile(const QString& folder, const QString& name, const QString& text);
+    // false when it cannot, with the system's reason in failure when given;
+    // removeStatusFile returns whether a file was removed.
+    static bool writeStatusFile(const QString& folder, const QString& name, const QString& text,
+                                QString* failure = nullptr);
     static bool removeStatusFile(const QString& folder, const QString& name);
     // A status file written ahead, while the disk has room, into an unnamed
     // reserve in the folder; publishStatusFile names it later, which needs
@@ -98,5 +99,6 @@ private:
     QTextStream console_;
     // The day's file, open for appending; never a link or a FIFO.
     platform::FileDescriptor logFd_;
-    int openError_ = 0;   // errno of the last failed open, 0 otherwise
+    int openError_ = 0;     // errno of the last failed open, 0 otherwise
+    int folderError_ = 0;   // errno of making the log folder, 0 when it is there
 };

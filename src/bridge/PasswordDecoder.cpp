@@ -41,9 +41,14 @@ bool IsLetterPairEncoded(const QString& encoded)
     if (encoded.size() % 2 != 0) {
         return false;
     }
-    for (int i = 0; i < encoded.size(); ++i) {
-        const char letter = LatinOrNul(encoded, i);
-        if (letter == '\0' || std::strchr(KORVADEL_PASSWORD_ALPHABET, letter) == nullptr) {
+    const auto inAlphabet = [](char letter) {
+        return letter != '\0' && std::strchr(KORVADEL_PASSWORD_ALPHABET, letter) != nullptr;
+    };
+    for (int i = 0; i < encoded.size(); i += 2) {
+        const char high = LatinOrNul(encoded, i);
+        const char low = LatinOrNul(encoded, i + 1);
+        // Two first letters make a NUL byte, which would end the password.
+        if (!inAlphabet(high) || !inAlphabet(low) || (LetterValue(high) == 0 && LetterValue(low) == 0)) {
             return false;
         }
     }

@@ -11,6 +11,7 @@ int LetterValue(char letter);
 // Decodes pairs of letters into Latin-1 characters. A character beyond
 // Latin-1 counts as NUL; an odd last letter pairs with a NUL.
 QString LetterPairDecode(const QString& encoded);
-// True when the text is whole pairs of letters of the alphabet, the only
-// form the host's encoder makes; anything else decodes into garbage.
+// True when the text is whole pairs of letters of the alphabet, none of them
+// a NUL byte: the only form the host's encoder makes of a password; anything
+// else decodes into garbage or a password cut short.
 bool IsLetterPairEncoded(const QString& encoded);

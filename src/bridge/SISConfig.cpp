@@ -272,7 +272,8 @@ QStringList SISConfig::passwordKeys() const
 }
 
 // Passwords never reach the log: the value of a password option, whether
-// given after "=" or as the next argument, is written as the mask.
+// given after "=" or as the next argument, is written as the mask, and so is
+// the argument after an empty "=": a password split from its option.
 void SISConfig::logArguments(int argc, char** argv)
 {
     const QStringList secretKeys = passwordKeys();
@@ -287,9 +288,8 @@ void SISConfig::logArguments(int argc, char** argv)
             const int equals = argument.indexOf(QLatin1Char('='));
             const QString name = argument.mid(2, equals < 0 ? -1 : equals - 2);
             if (secretKeys.contains(name)) {
-                if (equals < 0) {
-                    maskNext = true;
-                } else {
+                maskNext = equals < 0 || equals == argument.size() - 1;
+                if (equals >= 0) {
                     argument = argument.left(equals + 1) + QString::fromLatin1(kPasswordMask);
                 }
             }
@@ -345,7 +345,8 @@ bool SISConfig::encodedPasswordsValid(QString& refusal) const
         const QString value = values_.value(param->key);
         if (!param->decodedKey().isEmpty() && !value.isEmpty() && !IsLetterPairEncoded(value)) {
             refusal = QStringLiteral("The encoded password (") + param->key
-                      + QStringLiteral(") was refused: it must be pairs of letters of the host's alphabet.");
+                      + QStringLiteral(") was refused: it must be pairs of letters of the host's alphabet, none of them "
+                                       "standing for a NUL byte.");
             return false;
         }
     }
@@ -437,14 +438,17 @@ int SISConfig::writeStatus(int result, const QString& folder, const QString& mes
 }
 
 // A status file that cannot be written (a link or a FIFO at its name, a
-// folder that cannot be made) is reported; the caller decides what fails.
+// folder that cannot be made) is reported with the system's reason; the
+// caller decides what fails.
 bool SISConfig::writeStatusFile(const QString& folder, const QString& name, const QString& text)
 {
-    if (LogManager::writeStatusFile(folder, name, text)) {
+    QString reason;
+    if (LogManager::writeStatusFile(folder, name, text, &reason)) {
         return true;
     }
-    emit writeError(QStringLiteral("Status File Error"),
-                    QStringLiteral("Could not write the status file: ") + QDir(folder).filePath(name));
+    emit writeError(QStringLiteral("Status File Error"), QStringLiteral("Could not write the status file: ")
+                                                             + QDir(folder).filePath(name) + QStringLiteral(" (")
+                                                             + reason + QLatin1Char(')'));
     return false;
 }
 

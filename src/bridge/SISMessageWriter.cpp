@@ -6,7 +6,10 @@ QString OneLine(const QString& text)
 {
     QString line = text;
     for (QChar& c : line) {
-        if (c.unicode() < 0x20 || c.unicode() == 0x7F) {
+        const char16_t code = c.unicode();
+        // Hosts that split lines the Unicode way also end one at NEL (U+0085)
+        // and at the line and paragraph separators.
+        if (code < 0x20 || (code >= 0x7F && code <= 0x9F) || code == 0x2028 || code == 0x2029) {
             c = QLatin1Char(' ');
         }
     }

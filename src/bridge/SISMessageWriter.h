@@ -14,7 +14,8 @@
 #include <QTextStream>
 
 // The text with every control character (below 0x20, TAB, CR and LF among
-// them, and DEL) replaced by a blank: text from outside (option values,
+// them, DEL and U+0080 to U+009F) and the line and paragraph separators
+// (U+2028, U+2029) replaced by a blank: text from outside (option values,
 // database values, driver and system messages) can then neither end a
 // protocol, log or status line nor add a field to it.
 QString OneLine(const QString& text);

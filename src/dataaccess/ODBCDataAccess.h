@@ -44,8 +44,10 @@ public:
     explicit ODBCDataAccess(int dataAccessFlags);
     ~ODBCDataAccess() override;
 
-    // The writer's data-access contract.
+    // The writer's data-access contract. A window selects by the change
+    // date when the plan has one, else by the attendance date.
     void FilterAttendance(XDate& startDate, XDate& endDate) override;
+    bool FilterAttendanceDays(XDate& firstDay, XDate& lastDay) override;
     void ResetAttendanceFilter() override;
     bool GetFirstRecord() override;
     bool GetNextRecord() override;
@@ -121,6 +123,9 @@ public:
                       const ODBCOperator& op, int level);
     void AddCondition(ODBCField* field, const ODBCConjunction& conjunction,
                       const ODBCOperator& op, const ODBCValue& value, int level);
+    // An "=" join that keeps the field's rows without a match in the other
+    // table; the join style renders it, the list style cannot.
+    void AddOptionalJoin(ODBCField* field, ODBCField* otherField);
     void RemoveLastCondition();
     void AddOrder(ODBCField* field, bool descending);
     void ClearQueryLists();
@@ -144,6 +149,11 @@ public:
     // not kept.
     bool DoTableExists(const XString& tableName);
     bool DoFieldExists(const XString& tableName, const XString& fieldName);
+    // The driver's reason (SQLSTATE and text) why the last table or field
+    // probe failed instead of answering; empty when it answered.
+    const XString& ProbeFailure() const { return probeFailure_; }
+    // The message, followed by ProbeFailure() when there is one.
+    XString WithProbeFailure(const XString& message) const;
     bool TrialQuery(const XString& sql);
     void LogTableColumns(ODBCTable* table);
 
@@ -235,9 +245,14 @@ private:
     void AppendGroupingAndOrder(XString& sql) const;
     void AppendLimit(XString& sql) const;
 
+    // Replaces the previous window's conditions with field >= from and
+    // field < the day after to; a bound that is no date adds nothing.
+    void ReplaceAttendanceWindow(ODBCField* field, const XDate& from, const XDate& to);
+
     template <class Probe>
     bool ProbeAgainAfterLoss(Probe probe);
     bool probeRetrying_ = false;
+    XString probeFailure_;
     // True when the probes of the current type are answered from column lists.
     bool ProbesByColumnList() const;
     // The table's column names, read once per connection; throws

@@ -1,8 +1,8 @@
 // Masking the passwords of a connection string before it reaches a log line
 // or a message. A quoted value may itself be a connection string (a type 2
 // string handed over whole, "Extended Properties"), so quoted values are
-// searched as well, at any depth. Every password value becomes the one
-// fixed mask, whatever its length.
+// searched as well, at any depth. Every password value, quotes and all,
+// becomes the one fixed mask, whatever its length or characters.
 
 #include "dataaccess/ODBCDataAccess.h"
 
@@ -93,8 +93,13 @@ void FindPasswordValues(const char* p, const char* end, bool nested, KeyTest isP
         }
         const ValueSpan value = FindValue(equals + 1, end);
         if (isPasswordKey(p, equals, context)) {
-            const bool toEnclosingEnd = nested && value.quoted;
-            spans.push_back({toEnclosingEnd ? equals + 1 : value.begin, toEnclosingEnd ? end : value.stop});
+            if (nested && value.quoted) {
+                spans.push_back({equals + 1, end});
+            } else {
+                // A quoted value goes with its quotes: they would tell that
+                // the password holds a character that needs them.
+                spans.push_back({value.quoted ? value.begin - 1 : value.begin, value.next});
+            }
         } else if (value.quoted) {
             FindPasswordValues(value.begin, value.stop, true, isPasswordKey, context, spans);
         }

@@ -12,17 +12,26 @@ bool IsPresent(const XDate& date)
     return date.DayNumber() != -1 && date.DayNumber() != 0;
 }
 
+// The level of a refusal of something optional: the system's debug level
+// for what the catalogue does not list, a warning when the probe failed.
+int OptionalRefusalLevel(const XString& probeFailure)
+{
+    return probeFailure.Length() != 0 ? 4 : 8;
+}
+
 }  // namespace
 
 DataAccessTable* ODBCDataAccess::AddTable(const XString& name, const XString& plain,
                                           const XString& alias, bool required)
 {
     if ((flags & kProbeBeforeAdding) != 0 && !DoTableExists(plain)) {
-        const XString message = XString("Table does not exist : ") + plain;
+        // The catalogue lists only what the user may read.
+        const XString message =
+            WithProbeFailure(XString("Table does not exist : ") + plain + " (or the database user may not read it)");
         if (required) {
             LogAndThrow(2, message, XString());
         }
-        Log(8, message, XString());
+        Log(OptionalRefusalLevel(ProbeFailure()), message, XString());
         return nullptr;
     }
     auto* table = new ODBCTable(name.Length() != 0 ? name : plain, plain, alias);
@@ -49,8 +58,8 @@ ODBCField* ODBCDataAccess::AddQueryField(ODBCTable* table, const XString& fieldN
     }
     if ((flags & kProbeBeforeAdding) != 0 && !DoFieldExists(table->plainName, fieldName)) {
         const XString message =
-            XString("Field does not exist : ") + fieldName + " in table " + table->tableName;
-        Log(required ? 2 : 8, message, XString());
+            WithProbeFailure(XString("Field does not exist : ") + fieldName + " in table " + table->tableName);
+        Log(required ? 2 : OptionalRefusalLevel(ProbeFailure()), message, XString());
         if ((flags & kLogColumnsOfMissingField) != 0) {
             LogTableColumns(table);
         }
@@ -155,41 +164,57 @@ void ODBCDataAccess::AddOrder(ODBCField* field, bool descending)
     orders.Append(new ODBCOrder(field, descending));
 }
 
+void ODBCDataAccess::AddOptionalJoin(ODBCField* field, ODBCField* otherField)
+{
+    AddCondition(field, otherField, ODBCConjunction("AND"), ODBCOperator("="), 0);
+    conditions.Get<ODBCCondition>(conditions.Count() - 1)->optionalJoin = true;
+}
+
 void ODBCDataAccess::FilterAttendance(XDate& startDate, XDate& endDate)
 {
-    ODBCField* const attendance = attendanceDateField;
-    ODBCField* const change = changeDateField;
-    if (attendance == nullptr && change == nullptr) {
+    // One field per window: a test of the change date OR the day, two
+    // fields of different tables, can use no index, so the query would read
+    // every record of the year once per window. The days that the change
+    // dates miss are read by FilterAttendanceDays.
+    ODBCField* const field = changeDateField != nullptr ? changeDateField : attendanceDateField;
+    if (field == nullptr) {
         LogAndThrow(5, "FilterAttendance: There is no change date set! So cannot filter.",
                     XString());
     }
+    ReplaceAttendanceWindow(field, startDate, endDate);
+}
+
+bool ODBCDataAccess::FilterAttendanceDays(XDate& firstDay, XDate& lastDay)
+{
+    if (attendanceDateField == nullptr) {
+        return false;
+    }
+    ReplaceAttendanceWindow(attendanceDateField, firstDay, lastDay);
+    if (changeDateField != nullptr) {
+        // A record without a change date is in no window, so in no fill.
+        AddCondition(changeDateField, ODBCConjunction("AND"), ODBCOperator("IS NOT"), ODBCValue("NULL"), 0);
+        ++attendanceFilterCount;
+    }
+    return true;
+}
+
+void ODBCDataAccess::ReplaceAttendanceWindow(ODBCField* field, const XDate& from, const XDate& to)
+{
     // The previous window's conditions are always the last ones of the plan.
     for (; attendanceFilterCount > 0; --attendanceFilterCount) {
         RemoveLastCondition();
     }
     // The last day is whole: a date column may hold a time of day, and
     // "<= day" would leave out everything after that day's midnight.
-    const XDate afterEnd = IsPresent(endDate) ? XDate(endDate.DayNumber() + 1) : endDate;
-    const XDate* bounds[] = {&startDate, &afterEnd};
+    const XDate afterEnd = IsPresent(to) ? XDate(to.DayNumber() + 1) : to;
+    const XDate* bounds[] = {&from, &afterEnd};
     const char* operators[] = {">=", "<"};
     for (int side = 0; side < 2; ++side) {
         if (!IsPresent(*bounds[side])) {
             continue;
         }
-        const XString literal = SQLDate(*bounds[side], 0);
-        const ODBCOperator op(operators[side]);
-        if (attendance != nullptr) {
-            if (change != nullptr) {
-                AddCondition(change, ODBCConjunction("AND ("), op, ODBCValue(literal), 0);
-                ++attendanceFilterCount;
-                AddCondition(attendance, ODBCConjunction("OR"), op, ODBCValue(literal + ")"),
-                             0);
-            } else {
-                AddCondition(attendance, ODBCConjunction("AND"), op, ODBCValue(literal), 0);
-            }
-        } else {
-            AddCondition(change, ODBCConjunction("AND"), op, ODBCValue(literal), 0);
-        }
+        AddCondition(field, ODBCConjunction("AND"), ODBCOperator(operators[side]),
+                     ODBCValue(SQLDate(*bounds[side], 0)), 0);
         ++attendanceFilterCount;
     }
 }

@@ -150,6 +150,11 @@ auto ODBCDataAccess::WithRecordset(std::unique_ptr<ado::Recordset>& probe, Fn fn
     return fn();
 }
 
+XString ODBCDataAccess::WithProbeFailure(const XString& message) const
+{
+    return probeFailure_.Length() != 0 ? message + " " + probeFailure_ : message;
+}
+
 bool ODBCDataAccess::TrialQuery(const XString& sql)
 {
     try {
@@ -162,6 +167,8 @@ bool ODBCDataAccess::TrialQuery(const XString& sql)
 
 bool ODBCDataAccess::DoTableExists(const XString& tableName)
 {
+    Log(9, XString("Table Exists query:") + tableName, XString());
+    probeFailure_ = XString();
     if (databaseType == kDBaseXBase) {
         Log(8, "Need to define USE_XBASE!!", XString());
         return false;
@@ -272,6 +279,7 @@ bool ODBCDataAccess::DoTableExists(const XString& tableName)
         if (ClassifyOracleError(FormatComError(connection.get(), error)) == 1629) {
             return ProbeAgainAfterLoss([&] { return DoTableExists(tableName); });
         }
+        probeFailure_ = DriverReason(error);
     } catch (const std::exception&) {
         Log(8, "Unknown Error occured in DoTableExists", XString());
     }
@@ -297,6 +305,7 @@ bool ODBCDataAccess::ProbeAgainAfterLoss(Probe probe)
 
 bool ODBCDataAccess::DoFieldExists(const XString& tableName, const XString& fieldName)
 {
+    probeFailure_ = XString();
     if (databaseType == kDBaseXBase) {
         return false;
     }
@@ -435,6 +444,7 @@ bool ODBCDataAccess::DoFieldExists(const XString& tableName, const XString& fiel
         if (ClassifyOracleError(FormatComError(connection.get(), error)) == 1629) {
             return ProbeAgainAfterLoss([&] { return DoFieldExists(tableName, fieldName); });
         }
+        probeFailure_ = DriverReason(error);
     } catch (const std::exception&) {
         Log(8, "Unknown Error in DoFieldExists", XString());
     }

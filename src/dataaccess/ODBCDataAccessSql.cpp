@@ -288,7 +288,7 @@ void ODBCDataAccess::AppendJoinChain(XString& sql) const
             if (!started) {
                 AppendJoinedTable(sql, condition->field->table);
             }
-            sql += " INNER JOIN ";
+            sql += condition->optionalJoin ? " LEFT JOIN " : " INNER JOIN ";
             AppendJoinedTable(sql, condition->otherField->table);
             sql += " ON ";
             if (previousLevel < condition->level) {

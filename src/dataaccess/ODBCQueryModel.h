@@ -58,7 +58,9 @@ struct ODBCValue {
 };
 
 // One WHERE or join term: field against otherField (two-field form) or
-// against valueText (value form). level 1 marks a bracketed group.
+// against valueText (value form). level 1 marks a bracketed group. An
+// optional join keeps the rows that find no match in otherField's table
+// (LEFT JOIN); only the join style renders it.
 class ODBCCondition {
 public:
     ODBCCondition(const XString& conjunctionText, ODBCField* leftField, const XString& op,
@@ -71,6 +73,7 @@ public:
     ODBCField* otherField;  // borrowed; null in the value form
     XString valueText;      // empty in the two-field form
     std::int32_t level;
+    bool optionalJoin = false;
 };
 
 class ODBCOrder {

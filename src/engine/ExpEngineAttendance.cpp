@@ -10,6 +10,22 @@ namespace {
 const ValueFormatter kCalendarDate = Formatter(&ExpEngine::LookupCalendarDateLUT);
 const ValueFormatter kReason = Formatter(&ExpEngine::AttendanceReasonRef);
 
+// The date of a record's calendar day, through its calendar key, for the
+// days the fill reads again. A record whose key finds no day stays in the
+// plan, read by its change date alone. Null without the calendar.
+ODBCField* CalendarDay(ExportPlan& plan, ODBCField* calendarKey)
+{
+    if (calendarKey == nullptr || plan.AddTable("SCHOOL_CALENDAR", "schcal", kNo) == nullptr) {
+        return nullptr;
+    }
+    const auto day = plan.AddQueryColumns("schcal", {{"PK_ID", kNo}, {"CALENDAR_DATE", kNo}});
+    if (day[0] == nullptr || day[1] == nullptr) {
+        return nullptr;
+    }
+    plan.JoinOptional(calendarKey, day[0]);
+    return day[1];
+}
+
 }  // namespace
 
 void ExpEngine::CreateStudentDailyAttendance(XDate& startDate, XDate& endDate)
@@ -41,10 +57,9 @@ void ExpEngine::CreateStudentDailyAttendance(XDate& startDate, XDate& endDate)
         plan.Match(schoolYearKey, schoolYear);
         plan.Match(school[0], schoolKey);
         plan.Match(school[3], "IN", ActiveStatusList);
-        // Records are chosen by when they changed: the calendar-day key is
-        // no date a window could compare with.
         changeDateField = plan.AddQueryColumns("stuatt", {{"LAST_UPDATE_DATE", kNo}})[0];
-        plan.AddColumn({"stuatt", "FK_SCHOOL_CALENDAR", kCalendarDate, "AttDate", kNo, {}});
+        attendanceDateField =
+            CalendarDay(plan, plan.AddColumn({"stuatt", "FK_SCHOOL_CALENDAR", kCalendarDate, "AttDate", kNo, {}}));
         plan.AddColumn({"stuatt", "FK_ATTENDANCE_CODE", Formatter(&ExpEngine::LookupAttendanceCodeLUT),
                         "AttAttCodeRef", kNo, {}});
         plan.AddColumn({"stuatt", "PK_ID", kReason, "AttAttReasonRef", kNo, {}});
@@ -111,7 +126,8 @@ void ExpEngine::CreateStudentPeriodAttendance(XDate& startDate, XDate& endDate)
     plan.Match(school[3], "IN", ActiveStatusList);
     plan.OrderBy(studentKeyField);
     changeDateField = plan.AddQueryColumns("STU_CLASS_ATTENDANCE", {{"LAST_UPDATE_DATE", kNo}})[0];
-    plan.AddColumn({"stuatt", "FK_SCHOOL_CALENDAR", kCalendarDate, "AttDate", kNo, {}});
+    attendanceDateField =
+        CalendarDay(plan, plan.AddColumn({"stuatt", "FK_SCHOOL_CALENDAR", kCalendarDate, "AttDate", kNo, {}}));
     plan.AddColumn({"MEETS", "FK_SECTION", kText, "AttSecRef", kNo, {}});
     plan.AddColumn({"STU_CLASS_ATTENDANCE", "FK_CUT_CODE", kText, "AttAttCodeRef", kNo, {}});
     plan.AddColumn({"stuatt", "PK_ID", kReason, "AttAttReasonRef", kNo, {}});

@@ -115,8 +115,9 @@ bool ExpEngine::ValidateDBConnection(const XString& dsn, const XString& user, co
         const bool exists = DoTableExists(CatalogueName(table));
         Disconnect();
         if (!exists) {
-            const char* text = "ValidateDBConnection Failed: Connection possibly successful but SCH_BASE Table "
-                               "Doesn't Exist";
+            // A catalogue that could not be read says why.
+            const XString text = WithProbeFailure(
+                "ValidateDBConnection Failed: Connection possibly successful but SCH_BASE Table Doesn't Exist");
             KeepValidationFailure(text);
             Log(7, text, kValidateDB);
             return false;

@@ -144,6 +144,11 @@ void ExportPlan::Join(ODBCField* field, ODBCField* other)
     engine_.AddCondition(field, other, ODBCConjunction("AND"), ODBCOperator("="), 0);
 }
 
+void ExportPlan::JoinOptional(ODBCField* field, ODBCField* other)
+{
+    engine_.AddOptionalJoin(field, other);
+}
+
 void ExportPlan::Match(ODBCField* field, const XString& value)
 {
     Match(field, "=", value);

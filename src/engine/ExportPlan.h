@@ -124,6 +124,8 @@ public:
     // "AND" conditions at bracket level 0: two fields, or a field and a
     // ready-made SQL value. A null field throws, as the data layer does.
     void Join(ODBCField* field, ODBCField* other);
+    // A join that keeps the field's rows without a match in the other table.
+    void JoinOptional(ODBCField* field, ODBCField* other);
     void Match(ODBCField* field, const XString& value);
     void Match(ODBCField* field, const char* op, const XString& value);
     void OrderBy(ODBCField* field);

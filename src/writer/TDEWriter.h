@@ -96,8 +96,12 @@ public:
 
     // The data-access contract, filled by the data-access layer.
     // Restricts the plan to the window from the start day's midnight up to
-    // the end of the last day, any time of day included.
+    // the end of the last day, any time of day included; a bound that is no
+    // date leaves its side open.
     virtual void FilterAttendance(XDate& startDate, XDate& endDate) = 0;
+    // Restricts the plan to the records of those days, whenever they
+    // changed; false when the plan names no attendance day.
+    virtual bool FilterAttendanceDays(XDate& firstDay, XDate& lastDay) = 0;
     virtual void ResetAttendanceFilter() = 0;
     virtual void ExportAllCachedAttendance() = 0;
     // Runs the declared query; true when it is open.
@@ -137,7 +141,8 @@ public:
     void WriteTiming(XFile& file);
     void WriteCustomFieldFiles();
     void OpenUpdateFile(XTextFile* file);
-    void WriteUpdatePragma(XFile& file);
+    // The stamp is the one that names the update file.
+    void WriteUpdatePragma(XFile& file, const XString& stamp);
 
     // Change detection and the output-folder reset.
     bool HasConfigurationChanged();

@@ -32,6 +32,7 @@ public:
 
     void PutJobText(const XString& text) override { writer_.PutJobText(text); }
     void FilterAttendance(XDate& first, XDate& last) override { writer_.FilterAttendance(first, last); }
+    bool FilterAttendanceDays(XDate& first, XDate& last) override { return writer_.FilterAttendanceDays(first, last); }
     bool OpenTable() override { return writer_.OpenTable(true); }
     bool GetFirstRecord() override { return writer_.GetFirstRecord(); }
     bool GetNextRecord() override { return writer_.GetNextRecord(); }

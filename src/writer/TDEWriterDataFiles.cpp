@@ -258,22 +258,20 @@ void TDEWriter::StartUpdate(XTextFile* file)
 void TDEWriter::OpenUpdateFile(XTextFile* file)
 {
     updateFile_ = file;
-    XString name("Update ");
-    name += NewUpdateStamp(tdeFolder_).c_str();
-    name += ".TDU";
+    const XString stamp(NewUpdateStamp(tdeFolder_).c_str());
     XFileSpec spec(tdeFolder_);
-    spec.SetName(name.CStr());
+    spec.SetName((XString("Update ") + stamp + ".TDU").CStr());
     file->Open(spec, XFile::kModeReplace, false);
     WriteFileHeader(*file);
-    WriteUpdatePragma(*file);
+    WriteUpdatePragma(*file, stamp);
     file->Write(kBanner);
     file->Write("// Import Files and Headers\r\n//\r\n\r\n");
 }
 
-void TDEWriter::WriteUpdatePragma(XFile& file)
+void TDEWriter::WriteUpdatePragma(XFile& file, const XString& stamp)
 {
     file.Write("#pragma update \"");
-    file.Write(XDateTime::Now().Format("YYYYMMDDHHNNSS"));
+    file.Write(stamp);
     file.Write("\"\r\n\r\n");
     WritePragmas(file);
 }

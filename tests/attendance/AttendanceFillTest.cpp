@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "AttendanceJob.h"
+#include "attendance/AttendanceFill.h"
 #include "support/TestSupport.h"
 #include "writer/SchoolConfig.h"
 
@@ -143,7 +144,10 @@ TEST_F(AttendanceFillTest, ReadsWeeklyWindowsIntoTheCacheInOneCommittedTransacti
 
     ASSERT_EQ(3u, job.windows.size());
     EXPECT_EQ(std::make_pair(Ymd(2010, 9, 6), Ymd(2010, 9, 12)), job.windows[0]);
-    EXPECT_EQ(std::make_pair(Ymd(2010, 9, 18), Ymd(2010, 9, 24)), job.windows[2]);
+    // The last window takes every change up to today, also after the
+    // school's last day.
+    EXPECT_EQ(std::make_pair(Ymd(2010, 9, 18), Attendance::Today()), job.windows[2]);
+    EXPECT_TRUE(job.days.empty());
     const std::vector<std::string> windowSteps(job.progress.end() - 3, job.progress.end());
     EXPECT_EQ((std::vector<std::string>{"Reading Student Daily Attendance (06/09/2010 to 12/09/2010)...",
                                         "Reading Student Daily Attendance (12/09/2010 to 18/09/2010)...",
@@ -157,7 +161,7 @@ TEST_F(AttendanceFillTest, ReadsWeeklyWindowsIntoTheCacheInOneCommittedTransacti
     EXPECT_FALSE(job.attendanceFillFailed_);
 }
 
-TEST_F(AttendanceFillTest, NoSchoolDatesReadOneWindowWithoutBounds)
+TEST_F(AttendanceFillTest, NoSchoolDatesReadOneWindowUpToToday)
 {
     SaveConfig("20-Sep-2010", nullptr);
     job.records = {{{"1", "07/09/2010", "A"}}};
@@ -166,8 +170,46 @@ TEST_F(AttendanceFillTest, NoSchoolDatesReadOneWindowWithoutBounds)
 
     ASSERT_EQ(1u, job.windows.size());
     EXPECT_TRUE(job.windows[0].first.IsNull());
-    EXPECT_TRUE(job.windows[0].second.IsNull());
+    EXPECT_EQ(Attendance::Today(), job.windows[0].second);
     EXPECT_EQ("Reading Student Daily Attendance...", job.progress.back());
+}
+
+TEST_F(AttendanceFillTest, FirstFillTakesTheChangesBeforeTheSchoolStart)
+{
+    job.records = {{}, {}};
+
+    RunStep("DAILY_ATT", {"AttStdRef", "AttDate", "AttAttCodeRef"}, Ymd(2010, 9, 1), Ymd(2010, 9, 10));
+
+    ASSERT_EQ(2u, job.windows.size());
+    EXPECT_TRUE(job.windows[0].first.IsNull());
+    EXPECT_EQ(Ymd(2010, 9, 7), job.windows[0].second);
+    EXPECT_EQ(Ymd(2010, 9, 7), job.windows[1].first);
+}
+
+// Rows emptied by the blank step that no window read again: one entered in
+// advance (its change before the windows), one the source no longer has, one
+// stored but never sent. Their days are read again whenever they changed;
+// the rows not found stay empty, to reach the host as removed. Rows before
+// the overlap, and a removal already sent, take no part.
+TEST_F(AttendanceFillTest, EmptiedRowsNoWindowReadAreReadByTheirDays)
+{
+    SaveConfig("20-Sep-2010", nullptr);
+    job.StartAttTable("DAILY_ATT");
+    RunSql(cache, "INSERT INTO DAILY_ATT (stdkey, attdate, timeframe, header, oldcode, newcode) VALUES "
+                  "('1', '2010-09-07', '', '', 'A', 'A'), ('2', '2010-09-28', '', '', 'EX', 'EX'), "
+                  "('3', '2010-09-10', '', '', 'P', 'P'), ('4', '2010-09-01', '', '', 'A', 'A'), "
+                  "('5', '2010-09-30', '', '', '', ''), ('6', '2010-10-02', '', '', NULL, '')");
+    job.records = {{{"1", "07/09/2010", "T"}}, {}, {}, {{"2", "28/09/2010", "EX"}}};
+
+    RunStep("DAILY_ATT", {"AttStdRef", "AttDate", "AttAttCodeRef"}, Ymd(2010, 8, 30), Ymd(2010, 9, 24));
+
+    EXPECT_EQ(3u, job.windows.size());
+    ASSERT_EQ(1u, job.days.size());
+    EXPECT_EQ(std::make_pair(Ymd(2010, 9, 10), Ymd(2010, 10, 2)), job.days[0]);
+    EXPECT_EQ("Reading Student Daily Attendance (10/09/2010 to 02/10/2010)...", job.progress.back());
+    EXPECT_EQ((std::vector<std::string>{"1:A:T", "2:EX:EX", "3:P:", "4:A:A", "5::", "6:<null>:"}),
+              QueryRows(cache, "SELECT stdkey || ':' || COALESCE(oldcode, '<null>') || ':' || newcode "
+                               "FROM DAILY_ATT ORDER BY 1"));
 }
 
 struct MappingCase {

@@ -52,18 +52,25 @@ public:
     }
     void StartUpdateFile() { StartUpdate(&updateFile); }
 
-    // The scripted source.
+    // The scripted source: each filter starts the next read.
     void FilterAttendance(XDate& first, XDate& last) override
     {
         windows.emplace_back(first, last);
+        ++read;
         row = -1;
+    }
+    bool FilterAttendanceDays(XDate& first, XDate& last) override
+    {
+        days.emplace_back(first, last);
+        ++read;
+        row = -1;
+        return true;
     }
     void ResetAttendanceFilter() override { calls.push_back("ResetAttendanceFilter"); }
     int RunBuiltQuery() override
     {
         calls.push_back("Run");
-        const size_t window = windows.empty() ? 0 : windows.size() - 1;
-        return window < openCodes.size() ? openCodes[window] : 0;
+        return read >= 0 && read < static_cast<int>(openCodes.size()) ? openCodes[static_cast<size_t>(read)] : 0;
     }
     void Reconnect() override { calls.push_back("Reconnect"); }
     bool GetFirstRecord() override
@@ -85,12 +92,14 @@ public:
     // A row filter that leaves out the records whose first value is "skip".
     bool KeepRow() { return Current()[0] != "skip"; }
 
-    // Records of each window, in the order FilterAttendance is called; one
-    // text per declared column.
+    // Records of each read (a window or the days read again), in the order
+    // they are filtered; one text per declared column.
     std::vector<std::vector<std::vector<std::string>>> records;
-    // OpenTable's code per window; missing entries open.
+    // OpenTable's code per read; missing entries open.
     std::vector<int> openCodes;
+    // The bounds of each window and of each read of days.
     std::vector<std::pair<XDate, XDate>> windows;
+    std::vector<std::pair<XDate, XDate>> days;
     std::vector<std::string> progress;
     std::string rejectedStudent;
     XTextFile updateFile;
@@ -98,11 +107,14 @@ public:
     std::vector<DataAccessField*> fields;
 
 private:
-    const std::vector<std::string>& Current() const { return records[windows.size() - 1][static_cast<size_t>(row)]; }
+    const std::vector<std::string>& Current() const
+    {
+        return records[static_cast<size_t>(read)][static_cast<size_t>(row)];
+    }
     bool Load()
     {
-        if (windows.empty() || windows.size() > records.size() ||
-            row >= static_cast<int>(records[windows.size() - 1].size())) {
+        if (read < 0 || read >= static_cast<int>(records.size()) ||
+            row >= static_cast<int>(records[static_cast<size_t>(read)].size())) {
             return false;
         }
         const std::vector<std::string>& values = Current();
@@ -112,6 +124,7 @@ private:
         return true;
     }
 
+    int read = -1;
     int row = -1;
     QMetaObject::Connection progressCollector;
 };

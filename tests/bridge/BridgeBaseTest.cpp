@@ -275,14 +275,17 @@ TEST(BridgeBase, ArgumentsAreLoggedWithPasswordsMasked)
     manager->prefix = QStringLiteral("arguments");
     manager->setLogFolder(QString::fromStdString(dir.Path()));
     FakeEngine engine;
-    Invoke(engine, {"version", "--pwdencode=HDGFGDHCGFHE", "--pwd", "plaintext", "--dsn=visible"});
+    // The last password is split from its "=", as a script may do.
+    Invoke(engine, {"version", "--pwdencode=HDGFGDHCGFHE", "--pwd", "plaintext", "--dsn=visible", "--pwd=", "split"});
     const std::string log = ReadFileBytes(manager->logFile->fileName().toStdString());
     EXPECT_NE(std::string::npos, log.find("Arguments: --pwdencode=********\r\n"));
     EXPECT_NE(std::string::npos, log.find("Arguments: --pwd\r\n"));
     EXPECT_NE(std::string::npos, log.find("Arguments: ********\r\n"));
     EXPECT_NE(std::string::npos, log.find("Arguments: --dsn=visible\r\n"));
+    EXPECT_NE(std::string::npos, log.find("Arguments: --pwd=********\r\n"));
     EXPECT_EQ(std::string::npos, log.find("HDGFGDHCGFHE"));
     EXPECT_EQ(std::string::npos, log.find("plaintext"));
+    EXPECT_EQ(std::string::npos, log.find("split"));
 }
 
 }  // namespace

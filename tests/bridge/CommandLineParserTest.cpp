@@ -200,6 +200,12 @@ const SecretCase kSecretCases[] = {
     {"DeclaredOptionAsNextArgumentKeepsItsMeaning", {"--pwd", "--path=x"}, true, "", "x", {}},
     {"PlainValueAsNextArgument", {"--pwd", "S3cret"}, true, "S3cret", kNull, {}},
     {"PlainOptionStillNamesItsValue", {"--path=-x"}, false, kNull, "", {"W:Unknown option -x"}},
+    // A password split from its "=" by a host or a script.
+    {"SurplusWordAfterAnEmptyValue", {"--pwd=", "S3cret"}, false, "", kNull, {"W:Too many arguments --********"}},
+    {"SurplusWordAfterAnEmptyNextArgument", {"--pwd", "", "S3cret"}, false, "", kNull,
+     {"W:Too many arguments --********"}},
+    {"SurplusWordAfterAnotherOptionIsShown", {"--pwd=", "--path=x", "more"}, false, "", "x",
+     {"W:Too many arguments --more"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, CommandLineParserSecret, ::testing::ValuesIn(kSecretCases),

@@ -58,6 +58,10 @@ const EncodedCase kEncodedCases[] = {
     {"Blank", QStringLiteral("HD F"), false},
     {"Latin1Letter", QStringLiteral("HD") + QChar(0xC4) + QStringLiteral("A"), false},
     {"BeyondLatin1", QStringLiteral("HD") + QChar(0x20AC) + QStringLiteral("A"), false},
+    // A NUL byte would cut the password short.
+    {"PairForANulByte", QStringLiteral("HDAAGF"), false},
+    {"OnlyANulByte", QStringLiteral("AA"), false},
+    {"FirstLetterBesideAnother", QStringLiteral("ABBA"), true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, PasswordEncoding, ::testing::ValuesIn(kEncodedCases),

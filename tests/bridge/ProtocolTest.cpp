@@ -339,6 +339,9 @@ const SecretCase kSecretCases[] = {
     {"EncodedDashAfterEquals", {"--pwdencode=-S3cret"}, "Unknown option ********"},
     {"DashAsNextArgument", {"--pwd", "-S3cret"}, "Unknown option ********"},
     {"DeclaredOptionAfterEquals", {"--pwd=--dsn=x"}, "Unknown option ********"},
+    // Split from its "=", the password is a surplus word.
+    {"WordAfterAnEmptyValue", {"--pwd=", "S3cret"}, "Too many arguments --********"},
+    {"EncodedWordAfterAnEmptyValue", {"--pwdencode=", "S3cret"}, "Too many arguments --********"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, PasswordOption, ::testing::ValuesIn(kSecretCases),
@@ -416,11 +419,11 @@ TEST_P(PlantedFile, FailsClearlyAndLeavesTheTargetAlone)
 const PlantedFileCase kPlantedFileCases[] = {
     {"RunningStatus", "BridgeStatus.tmp",
      {"run", "--path=<out>", "--dsn=d", "--user=u", kPwd, "--school=1", "--validate=0"}, 1,
-     "error\tStatus File Error\tCould not write the status file: <out>/BridgeStatus.tmp"},
+     "error\tStatus File Error\tCould not write the status file: <out>/BridgeStatus.tmp ("},
     {"FinalStatus", "BridgeStatus.tmp", {"defaults", "--path=<out>"}, 1,
-     "error\tStatus File Error\tCould not write the status file: <out>/BridgeStatus.tmp"},
+     "error\tStatus File Error\tCould not write the status file: <out>/BridgeStatus.tmp ("},
     {"FinishedMark", "finished.tmp", {"defaults", "--path=<out>"}, 1,
-     "error\tStatus File Error\tCould not write the status file: <out>/finished.tmp"},
+     "error\tStatus File Error\tCould not write the status file: <out>/finished.tmp ("},
     // The log moves to the documents folder, as for any log that cannot be opened.
     {"DaysLog", "Korvadel-1-<today>.log",
      {"run", "--path=<out>", "--dsn=d", "--user=u", kPwd, "--school=1", "--validate=0"}, 0,

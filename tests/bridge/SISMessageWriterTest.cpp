@@ -5,6 +5,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -124,6 +125,9 @@ const LineCase kLineCases[] = {
     {"ControlCharactersInAFieldBecomeBlanks",
      [](SISMessageWriter& w) { w.outHiddenParam(Q("a\tb"), Q(" c\r\nd\x1b[2J\x7f ")); },
      "hidden_param\ta b\t c  d [2J  \n", ""},
+    {"UnicodeLineEndsBecomeBlanks",
+     [](SISMessageWriter& w) { w.outHiddenParam(Q("a\u2028b"), Q("c\u0085bridge_complete\u2029d")); },
+     "hidden_param\ta b\tc bridge_complete d\n", ""},
     {"HeldLineIsOneLineToo",
      [](SISMessageWriter& w) {
          w.outMissing(Q("dsn"), Q("x\nerror\tforged"));
@@ -192,11 +196,14 @@ TEST_F(SISMessageWriterTest, LineAfterAFlushIsHeldAgain)
 
 TEST(OneLine, BlanksEveryControlCharacterAndNothingElse)
 {
-    for (char16_t c = 0; c < 0x180; ++c) {
-        const bool control = c < 0x20 || c == 0x7F;
-        EXPECT_EQ(QString(QChar(control ? u' ' : c)) + QStringLiteral("x"),
-                  OneLine(QString(QChar(c)) + QStringLiteral("x")))
-            << "U+" << std::hex << static_cast<int>(c);
+    // Latin-1 and the general punctuation block, where U+2028 and U+2029 are.
+    for (const auto& [first, last] : {std::pair<char16_t, char16_t>{0, 0x180}, {0x2000, 0x2070}}) {
+        for (char16_t c = first; c < last; ++c) {
+            const bool control = c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x2028 || c == 0x2029;
+            EXPECT_EQ(QString(QChar(control ? u' ' : c)) + QStringLiteral("x"),
+                      OneLine(QString(QChar(c)) + QStringLiteral("x")))
+                << "U+" << std::hex << static_cast<int>(c);
+        }
     }
 }
 

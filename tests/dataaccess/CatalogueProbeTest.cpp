@@ -121,25 +121,36 @@ TEST_P(CatalogueProbeOnPlan, ApostropheStaysInsideTheLiteral)
     EXPECT_TRUE(log.Has(8, "Query RecordCount = 0"));
 }
 
-// One log line per table probe, carrying the statement that asks.
-TEST_P(CatalogueProbeOnPlan, TableProbeLogsItsStatementOnce)
+// A table probe logs the name it was asked, then the statement that asks; a
+// type with no statement logs the name alone.
+TEST_P(CatalogueProbeOnPlan, TableProbeLogsTheNameThenItsStatement)
 {
     if (!connected) {
         return;
     }
     ODBCDataAccess& db = *connected->db;
-    JobLog log(db);
-    EXPECT_TRUE(db.DoTableExists("VALUE_SAMPLES"));
-    std::vector<std::string> probes;
-    for (const JobLog::Line& line : log.lines) {
-        if (line.message.rfind("Table Exists query:", 0) == 0) {
-            EXPECT_EQ(9, line.level);
-            probes.push_back(line.message);
+    const auto probeLines = [&db](int type) {
+        db.databaseType = type;
+        JobLog log(db);
+        db.DoTableExists("VALUE_SAMPLES");
+        std::vector<std::string> probes;
+        for (const JobLog::Line& line : log.lines) {
+            if (line.message.rfind("Table Exists query:", 0) == 0) {
+                EXPECT_EQ(9, line.level);
+                probes.push_back(line.message);
+            }
         }
-    }
-    EXPECT_EQ(std::vector<std::string>{"Table Exists query:SELECT DISTINCT table_name FROM all_tab_columns WHERE "
-                                       "UPPER(table_name) = UPPER('VALUE_SAMPLES')"},
-              probes);
+        return probes;
+    };
+    using Lines = std::vector<std::string>;
+    EXPECT_EQ((Lines{"Table Exists query:VALUE_SAMPLES",
+                     "Table Exists query:SELECT DISTINCT table_name FROM all_tab_columns WHERE "
+                     "UPPER(table_name) = UPPER('VALUE_SAMPLES')"}),
+              probeLines(11));
+    EXPECT_EQ((Lines{"Table Exists query:VALUE_SAMPLES", "Table Exists query:SELECT COUNT(*) FROM VALUE_SAMPLES"}),
+              probeLines(14));
+    EXPECT_EQ(Lines{"Table Exists query:VALUE_SAMPLES"}, probeLines(2));
+    EXPECT_EQ(Lines{"Table Exists query:VALUE_SAMPLES"}, probeLines(0));
 }
 
 TEST_P(CatalogueProbeOnPlan, MissingTableIsRefusedOrLeftOut)
@@ -149,16 +160,49 @@ TEST_P(CatalogueProbeOnPlan, MissingTableIsRefusedOrLeftOut)
     }
     ODBCDataAccess& db = *connected->db;
     JobLog log(db);
+    // The catalogue lists only what the user may read: the message says so.
+    const char* refusal = "Table does not exist : NO_SUCH (or the database user may not read it)";
     EXPECT_EQ(nullptr, db.AddTable("NO_SUCH", "NO_SUCH", "n", false));
-    EXPECT_TRUE(log.Has(8, "Table does not exist : NO_SUCH"));
+    EXPECT_TRUE(log.Has(8, refusal));
     try {
         db.AddTable("KOR.NO_SUCH", "NO_SUCH", "", true);
         FAIL() << "no exception";
     } catch (const XException& e) {
-        EXPECT_STREQ("Table does not exist : NO_SUCH", e.what());
+        EXPECT_STREQ(refusal, e.what());
     }
-    EXPECT_TRUE(log.Has(2, "Table does not exist : NO_SUCH"));
+    EXPECT_TRUE(log.Has(2, refusal));
     EXPECT_EQ(0, db.tables.Count());
+}
+
+// A probe that could not ask the catalogue is no answer that the table or
+// field is missing: the driver's reason follows the refusal, and an optional
+// one is logged as a warning instead of a debug line.
+TEST_P(CatalogueProbeOnPlan, AProbeThatCouldNotAskSaysWhy)
+{
+    if (!connected) {
+        return;
+    }
+    ODBCDataAccess& db = *connected->db;
+    EXPECT_TRUE(db.DoTableExists("VALUE_SAMPLES"));
+    EXPECT_EQ("", ToStd(db.ProbeFailure()));
+    auto* table = static_cast<ODBCTable*>(db.AddTable("", "VALUE_SAMPLES", "v", true));
+    ASSERT_NE(nullptr, table);
+    connected->database->RunScript("DROP VIEW all_tab_columns");
+    db.Reconnect();
+    JobLog log(db);
+
+    EXPECT_EQ(nullptr, db.AddTable("", "VALUE_SAMPLES", "w", false));
+    const std::string reason = ToStd(db.ProbeFailure());
+    EXPECT_NE(std::string::npos, reason.find("all_tab_columns")) << reason;
+    EXPECT_TRUE(log.Has(4, ("Table does not exist : VALUE_SAMPLES (or the database user may not read it) " + reason)
+                               .c_str()));
+    EXPECT_EQ(nullptr, db.AddQueryField(table, "LABEL", false));
+    EXPECT_TRUE(log.Has(4, ("Field does not exist : LABEL in table VALUE_SAMPLES " + reason).c_str()));
+
+    // An answer clears the reason: a count needs no catalogue.
+    db.databaseType = 21;
+    EXPECT_TRUE(db.DoTableExists("VALUE_SAMPLES"));
+    EXPECT_EQ("", ToStd(db.ProbeFailure()));
 }
 
 TEST_P(CatalogueProbeOnPlan, MissingFieldListsTheTablesColumns)

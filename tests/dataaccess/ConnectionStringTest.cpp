@@ -188,8 +188,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, ConnectionStringValues, ::testing::ValuesIn(kInj
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Every type that writes a password: once masked, no character of it is
-// left, quoted or not, and not its length either; the other keys stay as
-// they were.
+// left, quoted or not, and neither its length nor whether it needed quotes;
+// the other keys stay as they were.
 class ConnectionStringMasked : public ::testing::TestWithParam<int> {};
 
 TEST_P(ConnectionStringMasked, HidesTheWholePasswordAndItsLength)
@@ -201,11 +201,11 @@ TEST_P(ConnectionStringMasked, HidesTheWholePasswordAndItsLength)
         MaskPasswords(text);
         return ToStd(text);
     };
-    for (const std::string secret : {"#%~^", "#;%\"{~}'^ ", "#\"\"%;PWD=~;^"}) {
-        EXPECT_EQ(std::string::npos, masked(secret).find_first_of("#%~^")) << masked(secret);
-        EXPECT_EQ(masked(secret), masked(secret + secret + secret));
+    const std::string plain = ToStd(db.BuildConnectionString("ds", "usr", kPasswordMask));
+    for (const std::string secret : {"#%~^", "#;%\"{~}'^ ", "#\"\"%;PWD=~;^", "#'%", "#{%", "#}%", "#\"%"}) {
+        EXPECT_EQ(plain, masked(secret)) << secret;
+        EXPECT_EQ(plain, masked(secret + secret + secret)) << secret;
     }
-    EXPECT_EQ(ToStd(db.BuildConnectionString("ds", "usr", kPasswordMask)), masked("#%~^"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Types, ConnectionStringMasked,
@@ -239,8 +239,12 @@ const MaskCase kMaskCases[] = {
     {"UpperCaseKey", "DSN=x;PASSWORD=abc;", "DSN=x;PASSWORD=********;"},
     {"MixedCaseKey", "DSN=x;Uid=u;Pwd=abc;", "DSN=x;Uid=u;Pwd=********;"},
     {"AnyLetterCaseAndBlanksAsAdoReadsKeys", "DSN=d;password=abc; pWd =de", "DSN=d;password=********; pWd =********"},
-    {"QuotedValueStopsAtItsClosingQuote", "Password=\"a;b\"\"c\";X=1", "Password=\"********\";X=1"},
-    {"SingleQuotedValue", "PWD='a\"b';X=1", "PWD='********';X=1"},
+    // The quotes go with the value: the mask has one shape.
+    {"QuotedValueWithItsQuotes", "Password=\"a;b\"\"c\";X=1", "Password=********;X=1"},
+    {"SingleQuotedValue", "PWD='a\"b';X=1", "PWD=********;X=1"},
+    {"BracedValue", "PWD={a;b}};c};X=1", "PWD=********;X=1"},
+    {"TextAfterTheClosingQuote", "PWD=\"a;b\"c ;X=1", "PWD=********;X=1"},
+    {"UnclosedQuote", "DSN=d;PWD=\"a;b", "DSN=d;PWD=********"},
     {"WholeStringInQuotes", "\"DSN=x;PWD=abc\"", "\"DSN=x;PWD=********"},
     {"KeyLettersInsideAnotherValue", "DSN=d;UID=xPWD=;PWD=secret", "DSN=d;UID=xPWD=;PWD=********"},
     {"PasswordBehindAPasswordInAQuotedUser", "DSN=K;UID=\"x;PWD=evil\";PWD=tiger",

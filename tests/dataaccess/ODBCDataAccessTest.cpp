@@ -177,7 +177,7 @@ TEST_P(OdbcConnect, WrongDsnFailsWithTheMaskedString)
     JobLog log(other);
     std::string reason;
     EXPECT_EQ("Failed to connect to data source with connection string: Data "
-              "Source=korvadel_no_such_dsn;User ID=usr;Password=\"********\";Persist Security "
+              "Source=korvadel_no_such_dsn;User ID=usr;Password=********;Persist Security "
               "Info=True; [IM002] [unixODBC][Driver Manager]Data source name not found and no default driver specified",
               FailedConnect(text, &reason));
     EXPECT_EQ("[IM002] [unixODBC][Driver Manager]Data source name not found and no default driver specified", reason);

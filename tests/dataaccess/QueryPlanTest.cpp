@@ -161,12 +161,41 @@ TEST_F(AttendanceWindow, SecondWindowReplacesTheFirst)
     db.attendanceDateField = attendance;
     db.changeDateField = change;
     Filter(XDate::FromYMD(2024, 1, 1), XDate::FromYMD(2024, 1, 7));
-    EXPECT_EQ(5, db.conditions.Count());
+    EXPECT_EQ(3, db.conditions.Count());
     Filter(XDate::FromYMD(2024, 1, 7), XDate::FromYMD(2024, 1, 13));
-    EXPECT_EQ(4, db.attendanceFilterCount);
-    EXPECT_EQ("a.D <> '' AND ( a.C >= '2024-01-07' OR a.D >= '2024-01-07') AND ( a.C < "
-              "'2024-01-14' OR a.D < '2024-01-14')",
-              WhereText());
+    EXPECT_EQ(2, db.attendanceFilterCount);
+    EXPECT_EQ("a.D <> '' AND a.C >= '2024-01-07' AND a.C < '2024-01-14'", WhereText());
+}
+
+// The days read again after the windows: by the day, whenever the records
+// changed, though never one without a change date, which no window reads.
+TEST_F(AttendanceWindow, DaysReplaceTheLastWindow)
+{
+    db.attendanceDateField = attendance;
+    db.changeDateField = change;
+    Filter(XDate::FromYMD(2024, 1, 7), XDate());
+    XDate first = XDate::FromYMD(2024, 1, 3);
+    XDate last = XDate::FromYMD(2024, 2, 20);
+    EXPECT_TRUE(db.FilterAttendanceDays(first, last));
+    EXPECT_EQ("a.D <> '' AND a.D >= '2024-01-03' AND a.D < '2024-02-21' AND a.C IS NOT NULL", WhereText());
+    Filter(XDate::FromYMD(2024, 1, 7), XDate());
+    EXPECT_EQ("a.D <> '' AND a.C >= '2024-01-07'", WhereText());
+}
+
+TEST_F(AttendanceWindow, DaysWithoutAChangeDateAreTheDaysAlone)
+{
+    db.attendanceDateField = attendance;
+    XDate day = XDate::FromYMD(2024, 1, 3);
+    EXPECT_TRUE(db.FilterAttendanceDays(day, day));
+    EXPECT_EQ("a.D <> '' AND a.D >= '2024-01-03' AND a.D < '2024-01-04'", WhereText());
+}
+
+TEST_F(AttendanceWindow, DaysNeedTheAttendanceDate)
+{
+    db.changeDateField = change;
+    XDate day = XDate::FromYMD(2024, 1, 3);
+    EXPECT_FALSE(db.FilterAttendanceDays(day, day));
+    EXPECT_EQ("a.D <> ''", WhereText());
 }
 
 TEST_F(AttendanceWindow, WindowWithoutDatesOnlyRemovesThePrevious)
@@ -210,8 +239,7 @@ TEST_P(AttendanceWindowEnd, TakesTheWholeLastDay)
     XDate noStart;
     XDate lastDay = XDate::FromYMD(2024, 12, 31);
     db.FilterAttendance(noStart, lastDay);
-    const std::string dayAfter = c.dayAfter;
-    EXPECT_EQ("a.D <> '' AND ( a.C < " + dayAfter + " OR a.D < " + dayAfter + ")", WhereText());
+    EXPECT_EQ("a.D <> '' AND a.C < " + std::string(c.dayAfter), WhereText());
 }
 
 // XBase (type 2) runs no SQL.
@@ -259,7 +287,7 @@ TEST_F(AttendanceWindow, ResetForgetsTheFieldsAndTheCount)
     EXPECT_EQ(nullptr, db.attendanceDateField);
     EXPECT_EQ(nullptr, db.changeDateField);
     EXPECT_EQ(0, db.attendanceFilterCount);
-    EXPECT_EQ(5, db.conditions.Count());
+    EXPECT_EQ(3, db.conditions.Count());
 }
 
 // The fields belong to the cleared plan: a window filter afterwards must

@@ -94,6 +94,7 @@ public:
 
     // The record-set operations.
     void FilterAttendance(XDate&, XDate&) override {}
+    bool FilterAttendanceDays(XDate&, XDate&) override { return false; }
     void ResetAttendanceFilter() override {}
     bool GetFirstRecord() override { return false; }
     bool GetNextRecord() override { return false; }

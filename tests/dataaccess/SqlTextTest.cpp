@@ -239,7 +239,7 @@ const SqlCase kSqlCases[] = {
     {"EmptySelectList", Style::kList, [](ODBCDataAccess& db) { Table(db, "T", ""); },
      "SELECT  FROM T"},
     {"JoinStyleWithoutTables", Style::kJoin, [](ODBCDataAccess&) {}, "SELECT  FROM "},
-    {"AttendanceWindowBothFields", Style::kList,
+    {"AttendanceWindowByTheChangeDate", Style::kList,
      [](ODBCDataAccess& db) {
          db.databaseType = 11;
          ODBCTable* t = Table(db, "ATT", "a");
@@ -251,10 +251,26 @@ const SqlCase kSqlCases[] = {
          XDate end = XDate::FromYMD(2024, 1, 7);
          db.FilterAttendance(start, end);
      },
-     "SELECT a.K, a.ATT_DATE, a.LAST_UPDATE_DATE FROM ATT a WHERE a.K = 'A' AND ( "
-     "a.LAST_UPDATE_DATE >= TO_DATE( '20240101', 'YYYYMMDD' ) OR a.ATT_DATE >= TO_DATE( "
-     "'20240101', 'YYYYMMDD' )) AND ( a.LAST_UPDATE_DATE < TO_DATE( '20240108', 'YYYYMMDD' ) OR "
-     "a.ATT_DATE < TO_DATE( '20240108', 'YYYYMMDD' ))"},
+     "SELECT a.K, a.ATT_DATE, a.LAST_UPDATE_DATE FROM ATT a WHERE a.K = 'A' AND a.LAST_UPDATE_DATE >= "
+     "TO_DATE( '20240101', 'YYYYMMDD' ) AND a.LAST_UPDATE_DATE < TO_DATE( '20240108', 'YYYYMMDD' )"},
+    // The attendance day through a calendar key that may find no day.
+    {"AttendanceDaysThroughAnOptionalJoin", Style::kJoin,
+     [](ODBCDataAccess& db) {
+         db.databaseType = 11;
+         ODBCTable* att = Table(db, "ATT", "a");
+         ODBCTable* calendar = Table(db, "CAL", "c");
+         ODBCField* dayKey = Field(db, att, "DAY_KEY");
+         db.changeDateField = Field(db, att, "LAST_UPDATE_DATE");
+         ODBCField* calendarKey = Field(db, calendar, "PK_ID");
+         db.attendanceDateField = Field(db, calendar, "DAY_DATE");
+         db.AddOptionalJoin(dayKey, calendarKey);
+         XDate first = XDate::FromYMD(2024, 1, 1);
+         XDate last = XDate::FromYMD(2024, 1, 7);
+         db.FilterAttendanceDays(first, last);
+     },
+     "SELECT a.DAY_KEY, a.LAST_UPDATE_DATE, c.PK_ID, c.DAY_DATE FROM ATT a LEFT JOIN CAL c ON a.DAY_KEY =c.PK_ID "
+     " WHERE c.DAY_DATE >= TO_DATE( '20240101', 'YYYYMMDD' ) AND c.DAY_DATE < TO_DATE( '20240108', 'YYYYMMDD' ) "
+     "AND a.LAST_UPDATE_DATE IS NOT NULL"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, SqlText, ::testing::ValuesIn(kSqlCases),

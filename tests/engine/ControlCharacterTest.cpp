@@ -1,8 +1,9 @@
 // Option values holding every control character, and the driver's texts
 // that quote them, through the real executable: on the host's protocol, in
 // the log (console and file) and in the status file each control character
-// is a blank, so a value can neither end a line nor add a field, and no
-// forged "test ... success" line ever reaches the host.
+// (C1 and Unicode's line and paragraph separators too) is a blank, so a
+// value can neither end a line nor add a field, and no forged
+// "test ... success" line ever reaches the host.
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -26,6 +27,21 @@ std::string Controls()
         controls += c;
     }
     return controls + '\x7f';
+}
+
+// In UTF-8, the C1 controls (U+0080 to U+009F, NEL among them) and the line
+// and paragraph separators: a host that splits lines the Unicode way ends a
+// line at NEL, U+2028 and U+2029.
+const int kC1Controls = 32;
+
+std::string UnicodeControls()
+{
+    std::string controls;
+    for (int c = 0x80; c < 0x80 + kC1Controls; ++c) {
+        controls += '\xc2';
+        controls += static_cast<char>(c);
+    }
+    return controls + "\u2028\u2029";
 }
 
 // Printed raw, the host would read a successful test. Short enough for a
@@ -58,15 +74,25 @@ std::vector<std::string> Fields(const std::string& line)
     return fields;
 }
 
-// A byte other than TAB (between fields) that ends or splits a line.
-bool HoldsControl(const std::string& line)
+// A byte other than TAB (between fields) that ends or splits a line; in
+// UTF-8 text also a C1 control or a line or paragraph separator.
+bool HoldsControl(const std::string& line, bool utf8)
 {
     for (const char c : line) {
         if ((static_cast<unsigned char>(c) < 0x20 && c != '\t') || c == '\x7f') {
             return true;
         }
     }
-    return false;
+    if (!utf8) {
+        return false;
+    }
+    // U+0080 to U+009F are 0xC2 followed by 0x80 to 0x9F.
+    for (auto at = line.find('\xc2'); at != std::string::npos; at = line.find('\xc2', at + 1)) {
+        if (at + 1 < line.size() && static_cast<unsigned char>(line[at + 1]) < 0xa0) {
+            return true;
+        }
+    }
+    return line.find("\u2028") != std::string::npos || line.find("\u2029") != std::string::npos;
 }
 
 const std::string kWrongUser = "[08001] [unixODBC]connection to server at \"<host>\", port <port> failed: FATAL:  "
@@ -100,6 +126,23 @@ const ControlCase kControlCases[] = {
       "to data source with connection string: Data Source=d<blanks>x;User ID=<user>;Password=********;Persist "
       "Security Info=True; [HY090] [unixODBC][Driver Manager]Invalid string or buffer length"},
      "", {}},
+    // Unicode's line ends, which a host may split lines at.
+    {"UnicodeLineEndsInTheParamsAnswer", TestDriver::kSqlite,
+     {"params", "--group=school", "--paramkey=x<uctl>bridge_complete<uctl>"}, nullptr,
+     {"warning\tparamkey\tx<ublanks>bridge_complete<ublanks> does not exist in this Bridge.", "start_progress\t0",
+      "end_progress"},
+     {}, "", {}},
+    {"UnicodeLineEndsInTheRunsLog", TestDriver::kSqlite, {"run", "--path=<folder>", "--school=042<uctl>"}, nullptr, {},
+     {}, "Failed\tFailed on extraction. Failed to validate the School Number. School List Returned 0 Schools.",
+     {"Korvadel:hh:mm:ss: Debug         SISConfig::LogHeader: school=042<ublanks>"}},
+    // Through the engine's Windows-1252 text: the separators, which it lacks,
+    // become '?', the C1 controls blanks.
+    {"UnicodeLineEndsInTheDataSourceName", TestDriver::kSqlite, {"test", "--group=connection", "--dsn=d<uctl>x"},
+     nullptr, {},
+     {"log\tError        \thh:mm:ss\tExpEngine::ValidateDBConnection\tValidate Connection Failed: Failed to connect "
+      "to data source with connection string: Data Source=d<c1blanks>??x;User ID=<user>;Password=********;Persist "
+      "Security Info=True; [HY090] [unixODBC][Driver Manager]Invalid string or buffer length"},
+     "", {}},
 };
 
 class ControlCharacters : public ::testing::TestWithParam<ControlCase> {};
@@ -120,6 +163,9 @@ TEST_P(ControlCharacters, BecomeBlanksOnEveryLineTheHostReads)
     const auto fill = [&](std::string text) {
         ReplaceAll(text, "<ctl>", Controls());
         ReplaceAll(text, "<blanks>", std::string(Controls().size(), ' '));
+        ReplaceAll(text, "<uctl>", UnicodeControls());
+        ReplaceAll(text, "<ublanks>", std::string(kC1Controls + 2, ' '));
+        ReplaceAll(text, "<c1blanks>", std::string(kC1Controls, ' '));
         ReplaceAll(text, "<folder>", folder);
         ReplaceAll(text, "<dsn>", sample->db.Dsn());
         ReplaceAll(text, "<user>", user);
@@ -150,7 +196,7 @@ TEST_P(ControlCharacters, BecomeBlanksOnEveryLineTheHostReads)
     int answers = 0;
     for (const std::string& text : {result.out, result.err}) {
         for (const std::string& line : Lines(text)) {
-            EXPECT_FALSE(HoldsControl(line)) << line;
+            EXPECT_FALSE(HoldsControl(line, true)) << line;
             std::vector<std::string> fields = Fields(line);
             answers += fields[0] == "test" ? 1 : 0;
             if (fields[0] != "log") {
@@ -193,7 +239,7 @@ TEST_P(ControlCharacters, BecomeBlanksOnEveryLineTheHostReads)
         std::string::size_type start = 0;
         for (auto end = log.find("\r\n"); end != std::string::npos; end = log.find("\r\n", start)) {
             const std::string line = log.substr(start, end - start);
-            EXPECT_FALSE(HoldsControl(line) || line.find('\t') != std::string::npos) << line;
+            EXPECT_FALSE(HoldsControl(line, false) || line.find('\t') != std::string::npos) << line;
             logLines.push_back(MaskTimes(line));
             start = end + 2;
         }

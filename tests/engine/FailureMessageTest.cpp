@@ -26,6 +26,7 @@ enum class Source {
     kSample,       // the sample database, reachable
     kNoSuchName,   // a data source name nobody registered
     kUnreachable,  // UnreachableDsn: a port nobody listens on, or a missing SQLite file
+    kNoCatalogue,  // the sample without the catalogue view the probes read
 };
 
 struct FailureCase {
@@ -33,6 +34,7 @@ struct FailureCase {
     TestDriver driver;
     Source source;
     const char* password;              // sent as --pwdencode; null: the options carry their own
+                                       // ("<pwdencode>" stands for the sample's own)
     std::vector<std::string> options;  // the command first; placeholders as in Fill
     int exitCode;
     std::vector<std::string> shown;    // lines of either stream, exact; log times as hh:mm:ss
@@ -72,8 +74,17 @@ const std::string kNoSuchName =
 const std::string kUnreachable = "<unreachable>";
 const std::string kRefusedPrefix = "The database prefix \"KV; DROP\" was refused: it must start with a letter or '_', "
                                    "hold only letters, digits, '_', '$' and '#', and may end in one '.'.";
+// The catalogue could not be read: that is no answer that SCH_BASE is missing.
+const std::string kNoSchoolTable =
+    "ValidateDBConnection Failed: Connection possibly successful but SCH_BASE Table Doesn't Exist ";
+const std::string kNoCatalogueSqlite = "[HY000] [SQLite]no such table: all_tab_columns (1)";
+const std::string kNoCataloguePostgres =
+    "[42P01] ERROR: relation \"all_tab_columns\" does not exist; Error while executing the query";
+const std::string kNoCatalogueLogged =
+    "log\tInformational\thh:mm:ss\tExpEngine::ValidateDBConnection\t" + kNoSchoolTable;
 const std::string kRefusedPassword =
-    "The encoded password (pwdencode) was refused: it must be pairs of letters of the host's alphabet.";
+    "The encoded password (pwdencode) was refused: it must be pairs of letters of the host's alphabet, none of "
+    "them standing for a NUL byte.";
 
 // Never shown, neither as it is nor encoded.
 const char kSecret[] = "S3cret-pw";
@@ -106,11 +117,28 @@ const FailureCase kFailureCases[] = {
      {"error\tLog File Error\tCould not write to: <work>plain-file/Korvadel-042 (Not a directory). Will now write to: "
       "<home>/Documents/Korvadel-042"},
      "Succeeded\tSucceeded"},
+    {"CatalogueViewMissingTest", TestDriver::kPostgres, Source::kNoCatalogue, nullptr,
+     {"test", "--group=connection", "--pwdencode=<pwdencode>"}, 1, {kTestFailed + kNoSchoolTable + kNoCataloguePostgres, kNoCatalogueLogged + kNoCataloguePostgres}, ""},
+    {"CatalogueViewMissingRun", TestDriver::kSqlite, Source::kNoCatalogue, kSecret,
+     {"run", "--path=<folder>", "--school=042"}, 1, {kNoCatalogueLogged + kNoCatalogueSqlite},
+     kRunFailed + kNoSchoolTable + kNoCatalogueSqlite},
+    // Each status file says why it could not be written, as the log does.
+    {"OutputFolderThatIsAFile", TestDriver::kSqlite, Source::kSample, kSecret,
+     {"run", "--path=<work>plain-file", "--school=042"}, 1,
+     {"error\tStatus File Error\tCould not write the status file: <work>plain-file/BridgeStatus.tmp (Not a directory)",
+      "error\tStatus File Error\tCould not write the status file: <work>plain-file/finished.tmp (Not a directory)",
+      "error\tLog File Error\tCould not write to: <work>plain-file/Korvadel-042 (Not a directory). Will now write to: "
+      "<home>/Documents/Korvadel-042"},
+     ""},
     {"PwdEncodeOfOddLength", TestDriver::kSqlite, Source::kSample, nullptr,
      {"run", "--path=<folder>", "--school=042", "--pwdencode=HDGFG"}, 1, {"error\tpwdencode\t" + kRefusedPassword},
      "Failed\t" + kRefusedPassword},
     {"PwdEncodeOutsideTheAlphabet", TestDriver::kSqlite, Source::kSample, nullptr,
      {"test", "--group=connection", "--pwdencode=hdgfgq"}, 1, {"error\tpwdencode\t" + kRefusedPassword}, ""},
+    // Decoded, the password would end at the NUL byte of "AA".
+    {"PwdEncodeOfANulByte", TestDriver::kSqlite, Source::kSample, nullptr,
+     {"run", "--path=<folder>", "--school=042", "--pwdencode=HDAAGF"}, 1, {"error\tpwdencode\t" + kRefusedPassword},
+     "Failed\t" + kRefusedPassword},
 };
 
 class FailureMessage : public ::testing::TestWithParam<FailureCase> {};
@@ -122,17 +150,21 @@ TEST_P(FailureMessage, SaysWhyInTheSystemsWords)
     if (!sample) {
         return;
     }
+    if (c.source == Source::kNoCatalogue) {
+        sample->db.Run("DROP VIEW all_tab_columns");
+    }
     ScopedTempDir work;
     WriteFileBytes(work / "plain-file", "not a folder");
     const std::string folder = work / "out";
-    const std::string dsn = c.source == Source::kSample        ? sample->db.Dsn()
-                            : c.source == Source::kNoSuchName ? "korvadel_no_such_dsn"
-                                                              : UnreachableDsn(c.driver);
+    const std::string dsn = c.source == Source::kNoSuchName    ? "korvadel_no_such_dsn"
+                            : c.source == Source::kUnreachable ? UnreachableDsn(c.driver)
+                                                               : sample->db.Dsn();
     const std::string user = sample->db.User().empty() ? "sample" : sample->db.User();
     const auto fill = [&](std::string text) {
         ReplaceAll(text, "<folder>", folder);
         ReplaceAll(text, "<work>", work.Path());
         ReplaceAll(text, "<home>", std::getenv("HOME") != nullptr ? std::getenv("HOME") : "");
+        ReplaceAll(text, "<pwdencode>", EncodePassword(sample->db.Password()));
         ReplaceAll(text, "<dsn>", dsn);
         ReplaceAll(text, "<user>", user);
         ReplaceAll(text, "<host>", TestPostgresHost());
@@ -149,8 +181,8 @@ TEST_P(FailureMessage, SaysWhyInTheSystemsWords)
     }
     for (std::size_t i = 1; i < c.options.size(); ++i) {
         argv.push_back(fill(c.options[i]));
-        if (c.options[i].rfind("--pwdencode=", 0) == 0) {
-            secrets.push_back(c.options[i].substr(12));
+        if (argv.back().rfind("--pwdencode=", 0) == 0) {
+            secrets.push_back(argv.back().substr(12));
         }
     }
     const ProgramResult result = RunProgram(argv, work.Path(), 120);

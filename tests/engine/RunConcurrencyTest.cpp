@@ -197,6 +197,15 @@ TEST_F(HeldFolder, OtherCommandsLeaveTheRunsStatusFilesAlone)
     EXPECT_EQ(before, Listing());
 }
 
+// The stamp an update file carries inside ("#pragma update"), or "" for none.
+std::string PragmaStamp(const std::string& path)
+{
+    const std::string bytes = ReadFileBytes(path);
+    const std::string pragma = "#pragma update \"";
+    const std::string::size_type at = bytes.find(pragma);
+    return at == std::string::npos ? std::string() : bytes.substr(at + pragma.size(), 14);
+}
+
 // An update file of a later second is in the folder already (a run a
 // moment ago, a clock put back): the new one takes the next second and
 // leaves it alone.
@@ -218,6 +227,32 @@ TEST(RunAfterALaterUpdateFile, NamesItsOwnAfterIt)
     names.push_back("Update 20260317000000.TDU");
     EXPECT_EQ(names, UpdateFileNames(run.Folder()));
     EXPECT_EQ("published by an earlier run", ReadFileBytes(run.Folder() + "/Update 20260316235959.TDU"));
+    EXPECT_EQ("20260317000000", PragmaStamp(run.Folder() + "/Update 20260317000000.TDU"));
+}
+
+// Runs after the clock went back a day: each update file takes the second
+// after the latest, and carries inside the stamp that names it, so the
+// stamps of a folder are unique and rise in the order of the names.
+TEST(UpdateFilesAfterTheClockWentBack, CarryTheStampsOfTheirNames)
+{
+    auto sample = MakeEngine({TestDriver::kSqlite, SampleLayout::kNew});
+    if (!sample) {
+        return;
+    }
+    SampleRun run(*sample);
+    for (const char* day : {kSampleToday, "2026-03-15", "2026-03-15"}) {
+        const ProgramResult result = run.Run(day);
+        ASSERT_EQ(0, result.exitCode) << result.out;
+    }
+    const std::vector<std::string> names = UpdateFileNames(run.Folder());
+    ASSERT_EQ(3u, names.size());
+    std::string previous;
+    for (const std::string& name : names) {
+        const std::string stamp = name.substr(sizeof "Update " - 1, 14);
+        EXPECT_EQ(stamp, PragmaStamp(run.Folder() + "/" + name)) << name;
+        EXPECT_LT(previous, stamp);
+        previous = stamp;
+    }
 }
 
 }  // namespace

@@ -21,14 +21,21 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// A protocol line that says what went wrong, and the system's reason in it.
+struct SaidLine {
+    const char* start;
+    const char* reason;
+};
+
 struct UnwritableCase {
     const char* name;
     // Makes the output folder (or the log folder "logs" beside it)
     // unwritable; a mount it makes goes into mounts.
     std::function<void(const std::string& folder, std::vector<ScopedMount>& mounts)> spoil;
-    bool logFolder;        // the run is given --logpath=<folder>/../logs
+    bool logFolder;     // the run is given --logpath=<folder>/../logs
+    const char* under;  // when set, --path names this folder to be made in the spoilt one
     int exitCode;
-    const char* lineStart;  // of the protocol line that says what went wrong
+    std::vector<SaidLine> said;
 };
 
 void PrintTo(const UnwritableCase& c, std::ostream* os) { *os << c.name; }
@@ -74,16 +81,20 @@ TEST_P(UnwritableFolder, EndsClearlyWithoutACrash)
         // The attendance alone is run enough to show where the log goes.
         extra = {"--logpath=" + LogFolder(run.Folder()), "--att"};
     }
+    if (c.under != nullptr) {
+        run.SetPathValue(run.Folder() + "/" + c.under);
+    }
     const ProgramResult result = run.Run(kSampleToday, extra);
     ExpectCleanExit(result, c.exitCode);
-    std::string said;
     // The protocol's error lines go to standard error.
-    for (const std::string& line : Lines(result.err)) {
-        if (line.rfind(c.lineStart, 0) == 0) {
-            said = line;
+    for (const SaidLine& expected : c.said) {
+        bool said = false;
+        for (const std::string& line : Lines(result.err)) {
+            said = said || (line.rfind(expected.start, 0) == 0 && line.find(expected.reason) != std::string::npos);
         }
+        EXPECT_TRUE(said) << "no line starting " << expected.start << " with " << expected.reason << " in\n"
+                          << result.err;
     }
-    EXPECT_FALSE(said.empty()) << "no line starting " << c.lineStart << " in\n" << result.err;
     if (c.exitCode == 0) {
         EXPECT_NE(std::string::npos, StatusOf(run.Folder()).find("\tSucceeded\tSucceeded")) << StatusOf(run.Folder());
     }
@@ -93,28 +104,36 @@ TEST_P(UnwritableFolder, EndsClearlyWithoutACrash)
         for (const fs::directory_entry& entry : fs::directory_iterator(Documents())) {
             logged = logged || entry.path().filename().string().rfind("Korvadel-042", 0) == 0;
         }
-        EXPECT_TRUE(logged) << said;
+        EXPECT_TRUE(logged) << result.err;
     }
 }
 
+const char kStatusFile[] = "error\tStatus File Error\tCould not write the status file: ";
+const char kLogFile[] = "error\tLog File Error\tCould not write to: ";
+const char kReadOnly[] = " (Read-only file system)";
+const char kNotAFolder[] = " (Not a directory)";
+
 const UnwritableCase kUnwritableCases[] = {
-    {"ReadOnlyOutputFolder", MountReadOnly, false, 1,
-     "error\tStatus File Error\tCould not write the status file: "},
+    {"ReadOnlyOutputFolder", MountReadOnly, false, nullptr, 1,
+     {{kStatusFile, kReadOnly}, {kLogFile, kReadOnly}}},
+    // Not "No such file or directory": why the folder could not be made.
+    {"FolderToMakeOnAReadOnlyDisk", MountReadOnly, false, "new/out", 1,
+     {{kStatusFile, kReadOnly}, {kLogFile, kReadOnly}}},
     {"OutputPathIsAFile",
-     [](const std::string& folder, std::vector<ScopedMount>&) { WriteFileBytes(folder, "a file\r\n"); }, false, 1,
-     "error\tStatus File Error\tCould not write the status file: "},
+     [](const std::string& folder, std::vector<ScopedMount>&) { WriteFileBytes(folder, "a file\r\n"); }, false,
+     nullptr, 1, {{kStatusFile, kNotAFolder}, {kLogFile, kNotAFolder}}},
     {"ReadOnlyLogFolder",
      [](const std::string& folder, std::vector<ScopedMount>& mounts) { MountReadOnly(LogFolder(folder), mounts); },
-     true, 0, "error\tLog File Error\tCould not write to: "},
+     true, nullptr, 0, {{kLogFile, kReadOnly}}},
     {"NoWritableLogFolderAtAll",
      [](const std::string& folder, std::vector<ScopedMount>& mounts) {
          MountReadOnly(LogFolder(folder), mounts);
          MountReadOnly(Documents(), mounts);
      },
-     true, 0, "error\tLog File Error\tCould not write to: "},
+     true, nullptr, 0, {{kLogFile, kReadOnly}}},
     {"LogPathIsAFile",
      [](const std::string& folder, std::vector<ScopedMount>&) { WriteFileBytes(LogFolder(folder), "a file\r\n"); },
-     true, 0, "error\tLog File Error\tCould not write to: "},
+     true, nullptr, 0, {{kLogFile, kNotAFolder}}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, UnwritableFolder, ::testing::ValuesIn(kUnwritableCases),

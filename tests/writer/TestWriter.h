@@ -117,6 +117,7 @@ public:
     void FieldHook(DataAccessField* field) override { hooked.push_back(field); }
 
     void FilterAttendance(XDate&, XDate&) override {}
+    bool FilterAttendanceDays(XDate&, XDate&) override { return false; }
     void ResetAttendanceFilter() override {}
     void ExportAllCachedAttendance() override {}
     bool OpenTable(bool run) override

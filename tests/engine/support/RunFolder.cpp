@@ -39,19 +39,28 @@ std::vector<std::string> UpdateFileNames(const std::string& folder)
     return names;
 }
 
+std::vector<std::string> UpdateFileRows(const std::string& path)
+{
+    std::vector<std::string> rows;
+    std::string section;
+    for (const std::string& line : LinesOf(path)) {
+        if (line.rfind("// Cached ", 0) == 0) {
+            section = line;
+        } else if (!section.empty() && line == "*") {
+            section.clear();
+        } else if (!section.empty() && line.rfind("AttStdRef", 0) != 0) {
+            rows.push_back(section + " | " + line);
+        }
+    }
+    return rows;
+}
+
 std::set<std::string> UpdateLines(const std::string& folder)
 {
     std::set<std::string> lines;
     for (const std::string& name : UpdateFileNames(folder)) {
-        std::string section;
-        for (const std::string& line : LinesOf(folder + "/" + name)) {
-            if (line.rfind("// Cached ", 0) == 0) {
-                section = line;
-            } else if (!section.empty() && line == "*") {
-                section.clear();
-            } else if (!section.empty() && line.rfind("AttStdRef", 0) != 0) {
-                lines.insert(section + " | " + line);
-            }
+        for (const std::string& row : UpdateFileRows(folder + "/" + name)) {
+            lines.insert(row);
         }
     }
     return lines;
@@ -64,30 +73,38 @@ bool IsCompleteUpdateFile(const std::string& bytes)
            bytes.size() >= 4 && bytes.compare(bytes.size() - 4, 4, "\r\n\r\n") == 0;
 }
 
+std::map<std::string, std::string> HostAttendance(const std::string& folder)
+{
+    std::map<std::string, std::string> held;
+    for (const std::string& name : UpdateFileNames(folder)) {
+        for (const std::string& row : UpdateFileRows(folder + "/" + name)) {
+            // Student, date and key name the row; the code follows them.
+            std::string::size_type end = row.find(" | ");
+            for (int field = 0; field < 3 && end != std::string::npos; ++field) {
+                end = row.find('\t', end + 1);
+            }
+            if (end == std::string::npos) {
+                ADD_FAILURE() << "a line without a code in " << name << ": " << row;
+                continue;
+            }
+            const std::string rest = row.substr(end + 1);
+            if (rest.empty() || rest[0] == '\t') {
+                held.erase(row.substr(0, end));
+            } else {
+                held[row.substr(0, end)] = rest;
+            }
+        }
+    }
+    return held;
+}
+
 std::map<std::string, std::string> LatestCodes(const std::string& folder, const std::string& section)
 {
+    const std::string prefix = "// " + section + " | ";
     std::map<std::string, std::string> codes;
-    for (const std::string& name : UpdateFileNames(folder)) {
-        bool inSection = false;
-        for (const std::string& line : LinesOf(folder + "/" + name)) {
-            if (line.rfind("// ", 0) == 0) {
-                inSection = line == "// " + section;
-            } else if (line == "*") {
-                inSection = false;
-            } else if (inSection && line.rfind("AttStdRef", 0) != 0) {
-                std::vector<std::string> fields;
-                for (std::string::size_type start = 0;;) {
-                    const std::string::size_type tab = line.find('\t', start);
-                    fields.push_back(line.substr(start, tab - start));
-                    if (tab == std::string::npos) {
-                        break;
-                    }
-                    start = tab + 1;
-                }
-                if (fields.size() > 3) {
-                    codes[fields[0] + "\t" + fields[1] + "\t" + fields[2]] = fields[3];
-                }
-            }
+    for (const auto& [row, rest] : HostAttendance(folder)) {
+        if (row.rfind(prefix, 0) == 0) {
+            codes[row.substr(prefix.size())] = rest.substr(0, rest.find('\t'));
         }
     }
     return codes;

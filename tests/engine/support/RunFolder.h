@@ -12,15 +12,25 @@
 // The names of the update files ("Update *.TDU"), in name order.
 std::vector<std::string> UpdateFileNames(const std::string& folder);
 
-// The data lines of every published update file in the folder, each after
-// the title of its section ("// Cached ... | line").
+// The data lines of one update file in order, each after the title of its
+// section ("// Cached ... | line").
+std::vector<std::string> UpdateFileRows(const std::string& path);
+
+// The data lines of every published update file in the folder, as
+// UpdateFileRows gives them.
 std::set<std::string> UpdateLines(const std::string& folder);
 
 // True when an update file's bytes end with its timing block.
 bool IsCompleteUpdateFile(const std::string& bytes);
 
-// Student, date and key of a line ("1003\t13/03/2026\t") -> its code, read
-// from the update files in name order: the code the host ends up with.
+// The attendance a host holds after it applied every update file of the
+// folder in name order: the section, student, date and key of a row
+// ("// Cached ... | 1003\t13/03/2026\t") -> the rest of its last line
+// (code, reason, ...). A line with an empty code removes its row.
+std::map<std::string, std::string> HostAttendance(const std::string& folder);
+
+// Student, date and key of a row of one section ("1003\t13/03/2026\t") ->
+// the code the host holds for it.
 std::map<std::string, std::string> LatestCodes(const std::string& folder, const std::string& section);
 
 // The rows of a cached table marked as sent, in the form LatestCodes uses

@@ -56,7 +56,8 @@ TEST_P(ConductOnOlderLayout, FailsWithoutLeavingItsTableBehind)
         (engine.*c.create)();
         FAIL() << "the older layout has no " << c.table;
     } catch (const XException& e) {
-        EXPECT_EQ(std::string("Table does not exist : ") + c.table, e.what());
+        EXPECT_EQ(std::string("Table does not exist : ") + c.table + " (or the database user may not read it)",
+                  e.what());
     }
 
     engine.WriteMainFile();
