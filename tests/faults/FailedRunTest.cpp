@@ -170,8 +170,7 @@ protected:
     // Made once per driver and process, on the first case that needs it.
     static EarlierRun* Earlier(TestDriver driver)
     {
-        static std::map<TestDriver, std::unique_ptr<EarlierRun>> runs;
-        std::unique_ptr<EarlierRun>& earlier = runs[driver];
+        std::unique_ptr<EarlierRun>& earlier = earlier_[driver];
         if (earlier) {
             return earlier.get();
         }
@@ -190,7 +189,15 @@ protected:
         earlier = std::move(made);
         return earlier.get();
     }
+
+    // The databases go while the drivers can still drop them.
+    static void TearDownTestSuite() { earlier_.clear(); }
+
+private:
+    static std::map<TestDriver, std::unique_ptr<EarlierRun>> earlier_;
 };
+
+std::map<TestDriver, std::unique_ptr<EarlierRun>> FailedRun::earlier_;
 
 TEST_P(FailedRun, LeavesTheEarlierSetWholeAndTheNextRunSendsEverything)
 {
