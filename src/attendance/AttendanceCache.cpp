@@ -171,7 +171,11 @@ void BlankNewCodeInSQLiteDB(Cache& cache, const XString& table, XDate date)
     try {
         cache.Database().Execute("UPDATE %s SET %s='' WHERE %s >= '%s'", table.CStr(), "newcode", "attdate",
                                  dateText.CStr());
-    } catch (const XException& e) {
+    } catch (const sqlite::SqlError& e) {
+        // A full or failing disk fails the run rather than the rows' removals.
+        if (e.IsStorageFault()) {
+            throw;
+        }
         cache.Log().Log(8, XString("Attendance::BlankNewCodeInSQLiteDB: ") + DetailOf(e), "");
     }
 }

@@ -223,6 +223,10 @@ public:
 
 private:
     void ExportGroup(Group& group, LineBuffer& lines);
+    // A group that failed for its own reason (a missing column, a rejected
+    // statement): what was written is marked and the failure reported.
+    void GroupFailed(Group& group, LineBuffer& lines, GroupMarks* marks, bool ownTransaction, const XException& e);
+    void RollBackOwnTransaction(bool ownTransaction);
     void ReadRows(Group& group, LineBuffer& lines, sqlite::Query& select, GroupMarks& marks);
 
     ExportHost& host_;
@@ -297,25 +301,53 @@ void TableExport::ExportGroup(Group& group, LineBuffer& lines)
         host_.Log(8, XString("Attendance Query: Wrote") + XString(static_cast<std::int32_t>(group.count)) +
                          " records.", "");
         select.Finalize();
+    } catch (const XRunFault&) {
+        // The update file or the disk failed: the run fails, and nothing of
+        // this group may stay marked.
+        RollBackOwnTransaction(ownTransaction);
+        throw;
+    } catch (const sqlite::SqlError& e) {
+        if (e.IsStorageFault()) {
+            RollBackOwnTransaction(ownTransaction);
+            throw;
+        }
+        GroupFailed(group, lines, marks.get(), ownTransaction, e);
     } catch (const XException& e) {
-        // The rows written before the failure are marked, as they would have
-        // been one by one; a mark failing as well ends the lines there.
-        if (marks != nullptr) {
-            try {
-                marks->Run(lines);
-            } catch (const XException&) {
-                // Reported as the group's failure below.
-            }
+        GroupFailed(group, lines, marks.get(), ownTransaction, e);
+    }
+}
+
+void TableExport::GroupFailed(Group& group, LineBuffer& lines, GroupMarks* marks, bool ownTransaction,
+                              const XException& e)
+{
+    // The rows written before the failure are marked, as they would have
+    // been one by one; a mark failing as well ends the lines there.
+    if (marks != nullptr) {
+        try {
+            marks->Run(lines);
+        } catch (const XException&) {
+            // Reported as the group's failure below.
         }
-        if (ownTransaction) {
-            database_.Execute("commit transaction");
+    }
+    if (ownTransaction) {
+        database_.Execute("commit transaction");
+    }
+    if (group.markBuilt) {
+        lastUpdate_ = marks->LatestSql();
+    }
+    lines.Flush();
+    host_.Log(twin_.failureLevel, XString(twin_.failurePrefix) + DetailOf(e), "");
+    host_.Log(9, XString("Update Query: ") + lastUpdate_, "");
+}
+
+void TableExport::RollBackOwnTransaction(bool ownTransaction)
+{
+    if (ownTransaction && database_.InTransaction()) {
+        try {
+            database_.Execute("rollback transaction");
+        } catch (const XException&) {
+            // Closing the database rolls it back as well.
         }
-        if (group.markBuilt) {
-            lastUpdate_ = marks->LatestSql();
-        }
-        lines.Flush();
-        host_.Log(twin_.failureLevel, XString(twin_.failurePrefix) + DetailOf(e), "");
-        host_.Log(9, XString("Update Query: ") + lastUpdate_, "");
     }
 }
 

@@ -134,9 +134,20 @@ void Fill(FillSource& source, FillTarget& target, XDate updateDate, XDate school
             ReadFiltered(source, store, values, log, span(firstDay, lastDay));
         }
     } catch (...) {
-        // Every failure: the rows stored so far stay, then it goes on.
+        // Every failure: the rows stored so far stay, then it goes on. The
+        // engine may have rolled the transaction back already (a full
+        // disk), and a commit that fails too must not hide the first
+        // failure; one it left open goes, rather than staying for later.
         log.Log(7, "Write Attendance Table: Failed with Error.  Cleaning up.", "");
-        database.Execute("commit transaction");
+        for (const char* end : {"commit transaction", "rollback transaction"}) {
+            try {
+                if (database.InTransaction()) {
+                    database.Execute(end);
+                }
+            } catch (const XException&) {
+                log.Log(8, XString("Write Attendance Table: ") + end + " failed.", "");
+            }
+        }
         source.ResetAttendanceFilter();
         throw;
     }

@@ -110,7 +110,12 @@ int InsertStored(Attendance::Cache& cache, const XString& table, const Attendanc
                      // An old code nobody gave stays NULL: the row has not been sent.
                      IsEmpty(row.oldCode) ? nullptr : row.oldCode});
         return StepOnce(query);
-    } catch (const XException& e) {
+    } catch (const sqlite::SqlError& e) {
+        // A full or failing disk fails the fill: a row left unstored would
+        // be sent as removed.
+        if (e.IsStorageFault()) {
+            throw;
+        }
         char copy[4096];
         const char* keyColumn = Attendance::KeyColumn(table);
         FormatIntoBuffer4096(copy, kInsertFormat, table.CStr(), "stdkey", "attdate", "reason", "excused", "absent",
@@ -133,7 +138,10 @@ int UpdateStored(Attendance::Cache& cache, const XString& table, const Attendanc
     if (IsEmpty(row.oldCode)) {
         try {
             result = RunUpdate(cache, Attendance::Cache::Statement::kUpdateNewCode, table, row, row.newCode, dateText);
-        } catch (const XException& e) {
+        } catch (const sqlite::SqlError& e) {
+            if (e.IsStorageFault()) {
+                throw;
+            }
             LogUpdateFailure(cache, table, row, "newcode", row.newCode, dateText, e);
             return -1;
         }
@@ -148,7 +156,10 @@ int UpdateStored(Attendance::Cache& cache, const XString& table, const Attendanc
     if (IsEmpty(row.newCode)) {
         try {
             result = RunUpdate(cache, Attendance::Cache::Statement::kUpdateOldCode, table, row, row.oldCode, dateText);
-        } catch (const XException& e) {
+        } catch (const sqlite::SqlError& e) {
+            if (e.IsStorageFault()) {
+                throw;
+            }
             LogUpdateFailure(cache, table, row, "oldcode", row.oldCode, dateText, e);
             return -1;
         }
@@ -185,8 +196,11 @@ int UpdateRow(Cache& cache, const XString& table, const Row& row)
             Bind(query, {values.studentKey, dateText.CStr(), values.reason, values.excused, values.absent,
                          values.tardy, values.truant, values.discipline, values.key, values.header, values.newCode});
             return StepOnce(query);
-        } catch (const XException&) {
-            // Reported by the replay below.
+        } catch (const sqlite::SqlError& e) {
+            // Reported by the replay below, unless the disk failed.
+            if (e.IsStorageFault()) {
+                throw;
+            }
         }
     }
     return UpdateStored(cache, table, values, dateText.CStr());

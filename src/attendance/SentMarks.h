@@ -26,6 +26,8 @@ inline void ExportStep(const char* step)
 class SentMarks {
 public:
     SentMarks() = default;
+    // Marks never published go back.
+    ~SentMarks() { Abandon(); }
     SentMarks(const SentMarks&) = delete;
     SentMarks& operator=(const SentMarks&) = delete;
 

@@ -350,19 +350,44 @@ bool LogManager::writeStatusFile(const QString& folder, const QString& name, con
     // Replaced whole, so the host never reads a cut line; never through a
     // link at the name, never blocked by a FIFO.
     const std::string path = QFile::encodeName(QDir(dir).filePath(name)).toStdString();
-    const int error = platform::WriteWhole(path, bytes.constData(), static_cast<std::size_t>(bytes.size()),
-                                           platform::Publication::kReplace);
+    const std::size_t size = static_cast<std::size_t>(bytes.size());
+    const int error = platform::WriteWhole(path, bytes.constData(), size, platform::Publication::kReplace);
     if (error != ENOSPC && error != EDQUOT) {
         return done(error);
     }
-    // A full disk has no room for a second copy: the line then goes into the
-    // old file's own room, so the host still learns how the run ended.
+    // A full disk has no room for a second copy: the line then goes over
+    // the old file in the room it already has, so the host still learns how
+    // the run ended.
     platform::FileDescriptor file;
-    int inPlace = platform::OpenFile(path, false, true, platform::OpenCreation::kCreateAlways, file);
+    int inPlace = platform::OpenFile(path, false, true, platform::OpenCreation::kOpenAlways, file);
     if (inPlace == 0) {
-        inPlace = platform::WriteFully(file.Get(), bytes.constData(), static_cast<std::size_t>(bytes.size()));
+        inPlace = platform::WriteFully(file.Get(), bytes.constData(), size);
+    }
+    if (inPlace == 0) {
+        inPlace = platform::TruncateFile(file.Get(), static_cast<std::int64_t>(size));
+    }
+    if (inPlace == 0) {
+        inPlace = platform::SyncFile(file.Get());
     }
     return done(inPlace);
+}
+
+bool LogManager::reserveStatusFile(const QString& folder, const QString& text, platform::ReservedFile& reserve)
+{
+    QByteArray bytes;
+    if (!ToAnsi(text + QStringLiteral("\r\n"), &bytes)) {
+        return false;
+    }
+    const QString dir = StatusFolder(folder);
+    return MakeFolderPath(dir) == 0 &&
+           reserve.Reserve(QFile::encodeName(dir).toStdString(), bytes.constData(),
+                           static_cast<std::size_t>(bytes.size())) == 0;
+}
+
+bool LogManager::publishStatusFile(const QString& folder, const QString& name, platform::ReservedFile& reserve)
+{
+    const std::string path = QFile::encodeName(QDir(StatusFolder(folder)).filePath(name)).toStdString();
+    return reserve.IsReserved() && reserve.Publish(path) == 0;
 }
 
 bool LogManager::removeStatusFile(const QString& folder, const QString& name)

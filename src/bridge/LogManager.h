@@ -14,6 +14,7 @@
 #include <QTextStream>
 
 #include "platform/Files.h"
+#include "platform/PartialFiles.h"
 
 class QDir;
 class QFile;
@@ -68,6 +69,12 @@ public:
     static bool writeStatusFile(const QString& folder, const QString& name, const QString& text,
                                 QString* failure = nullptr);
     static bool removeStatusFile(const QString& folder, const QString& name);
+    // A status file written ahead, while the disk has room, into an unnamed
+    // reserve in the folder; publishStatusFile names it later, which needs
+    // no room. Both return false when they cannot (a folder with no unnamed
+    // files, for one).
+    static bool reserveStatusFile(const QString& folder, const QString& text, platform::ReservedFile& reserve);
+    static bool publishStatusFile(const QString& folder, const QString& name, platform::ReservedFile& reserve);
 
     int outputMask = -1;
     QString name;

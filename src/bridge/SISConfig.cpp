@@ -14,6 +14,7 @@
 #include "bridge/PasswordDecoder.h"
 #include "bridge/SISMessageWriter.h"
 #include "platform/FolderLock.h"
+#include "platform/PartialFiles.h"
 #include "platform/StopSignals.h"
 #include "utility/XException.h"
 #include "utility/XString.h"
@@ -34,6 +35,10 @@ LogManager* Logs()
     return g_logManager;
 }
 
+// The first warning of the process: while the command line is parsed, the
+// parser's complaint.
+QString g_firstWarning;
+
 QString StatusTime()
 {
     return QDateTime::currentDateTime().toString(kStatusTimeFormat);
@@ -42,7 +47,10 @@ QString StatusTime()
 }  // namespace
 
 SISConfig::SISConfig(TaskBase* job)
-    : QObject(nullptr), task_(nullptr), folderLock_(std::make_unique<platform::FolderLock>())
+    : QObject(nullptr),
+      task_(nullptr),
+      folderLock_(std::make_unique<platform::FolderLock>()),
+      finishedReserve_(std::make_unique<platform::ReservedFile>())
 {
     bridgeFrameworkVersion_ = QStringLiteral("1.0.0.2");
     bridgeType_ = QStringLiteral("Data Extractor");
@@ -142,7 +150,13 @@ int SISConfig::processCommandLine(int argc, char** argv)
         QTextStream err(stderr);
         err << "Usage: " << OneLine(usageText(parser.appName())) << '\n';
         err.flush();
-        return commandHelp();
+        const int result = commandHelp();
+        if (parsed || command != Key::Run) {
+            return result;
+        }
+        optionRefusal_ = g_firstWarning;
+        applyFixUps();
+        return foldersUsable() ? refuseRun(result) : result;
     }
 
     applyFixUps();
@@ -162,7 +176,7 @@ int SISConfig::processCommandLine(int argc, char** argv)
     const int requirements = checkRequirements(command);
     if (requirements != 0) {
         emitStartEnd();
-        return requirements;
+        return command == Key::Run ? refuseRun(requirements) : requirements;
     }
 
     const QString path = values_.value(Key::Path);
@@ -389,6 +403,10 @@ bool SISConfig::prepareRun()
         manager->setupLogFile();
     }
     LogManager::removeStatusFile(path, kFinishedFile);
+    if (!LogManager::reserveStatusFile(path, QStringLiteral("finished"), *finishedReserve_)) {
+        emit writeLog(8, QStringLiteral("finished.tmp will be written at the end of the run."),
+                      QStringLiteral("SISConfig::prepareRun"));
+    }
     const bool statusWritten =
         writeStatusFile(path, kStatusFile, StatusTime() + LogConstant::Separator + QStringLiteral("Extract Running"));
     LogHeader(QString());
@@ -396,6 +414,11 @@ bool SISConfig::prepareRun()
         manager->outputMask = -2;
     }
     return statusWritten;
+}
+
+int SISConfig::refuseRun(int result)
+{
+    return writeStatus(result, values_.value(Key::Path), optionRefusal_);
 }
 
 int SISConfig::writeStatus(int result, const QString& folder, const QString& message)
@@ -407,7 +430,9 @@ int SISConfig::writeStatus(int result, const QString& folder, const QString& mes
     const QString detail = result == 0 ? QStringLiteral("Succeeded") : OneLine(message);
     const QString& tab = LogConstant::Separator;
     const bool statusWritten = writeStatusFile(folder, kStatusFile, StatusTime() + tab + word + tab + detail);
-    const bool finishedWritten = writeStatusFile(folder, kFinishedFile, QStringLiteral("finished"));
+    // The run's own copy, written when it started, needs no room now.
+    const bool finishedWritten = LogManager::publishStatusFile(folder, kFinishedFile, *finishedReserve_) ||
+                                 writeStatusFile(folder, kFinishedFile, QStringLiteral("finished"));
     // The host reads the outcome from these files: one it cannot read is no success.
     return statusWritten && finishedWritten ? result : (result == 0 ? 1 : result);
 }
@@ -468,6 +493,9 @@ void SISConfig::qMessageOutput(QtMsgType type, const QMessageLogContext&, const 
         manager->log(8, text, kMethod);
         break;
     case QtWarningMsg:
+        if (g_firstWarning.isEmpty()) {
+            g_firstWarning = text;
+        }
         manager->log(4, text, kMethod);
         writer->outWarning(kOptions, text);
         break;

@@ -26,6 +26,7 @@ class TaskBase;
 
 namespace platform {
 class FolderLock;
+class ReservedFile;
 }
 
 class SISConfig : public QObject {
@@ -146,6 +147,12 @@ protected:
     // Held from a run's start to the process end; for other commands only
     // while they write the status files.
     std::unique_ptr<platform::FolderLock> folderLock_;
+    // finished.tmp of a run, written when the run starts and named when it
+    // ends, so that a full disk by then cannot keep it from the host.
+    std::unique_ptr<platform::ReservedFile> finishedReserve_;
+    // Why the command line was refused: the first complaint about an option
+    // or a missing value.
+    QString optionRefusal_;
 
 private:
     void connectSignals(QObject* source);
@@ -158,8 +165,10 @@ private:
     // cannot reach as given.
     bool foldersUsable();
     // Takes the output folder's lock for a run, waiting (bounded) while
-    // another run holds it; false, with an error line, when it gives up or
-    // is stopped first.
+    // another run holds it; false, with an error line, when it gives up, is
+    // stopped first or the lock cannot be taken at all (a file system
+    // without locks, a lock file that is a link, FIFO or folder). A folder
+    // that takes no new files at all passes: nothing can be written there.
     bool takeFolder(const QString& folder);
     // True when no run holds the folder, or this one does: the status files
     // are then this command's to write.
@@ -167,6 +176,10 @@ private:
     // False, with the message, when an encoded password is malformed.
     bool encodedPasswordsValid(QString& refusal) const;
     int computeExtractMask() const;
+    // A run refused for its command line still ends the way the host reads
+    // a run's end: "Failed" with the refusal and finished.tmp, when the path
+    // names a usable folder that no other run holds. Returns result.
+    int refuseRun(int result);
     int dispatch(const QString& command, bool validateMode, int variant, int extractMask,
                  QString& message);
     // False when the running status could not be written (reported).

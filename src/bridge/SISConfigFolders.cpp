@@ -2,12 +2,14 @@
 // run at a time work in an output folder.
 #include "bridge/SISConfig.h"
 
+#include <cerrno>
 #include <cstdlib>
 
 #include <QDir>
 #include <QFile>
 
 #include "platform/Clock.h"
+#include "platform/Files.h"
 #include "platform/FolderLock.h"
 #include "platform/StopSignals.h"
 #include "writer/QStringToXString.h"
@@ -35,6 +37,31 @@ int RunWaitSeconds()
 std::string LockPath(const QString& folder)
 {
     return QFile::encodeName(QDir(folder).filePath(kLockFile)).toStdString();
+}
+
+// The lock file is missing and cannot be made because the folder takes no
+// new files at all (read-only, not writable, not a folder): nothing can be
+// written there, and the status files that cannot be written say why.
+bool TakesNoFiles(const std::string& lock, int error)
+{
+    platform::EntryKind kind;
+    const bool missing = platform::GetEntryKind(lock, kind) != 0;
+    return missing && (error == EROFS || error == EACCES || error == EPERM || error == ENOENT || error == ENOTDIR);
+}
+
+// Why the lock cannot be taken, for the error line.
+QString LockProblem(int error)
+{
+    switch (error) {
+    case platform::kErrorSymbolicLink:
+        return kLockFile + QStringLiteral(" is a symbolic link");
+    case platform::kErrorNotRegularFile:
+        return kLockFile + QStringLiteral(" is not a regular file");
+    case EISDIR:
+        return kLockFile + QStringLiteral(" is a folder");
+    default:
+        return QString::fromStdString(platform::ErrorText(error));
+    }
 }
 
 }  // namespace
@@ -84,10 +111,17 @@ bool SISConfig::takeFolder(const QString& folder)
     const std::int64_t deadline = platform::MonotonicMilliseconds() + std::int64_t{RunWaitSeconds()} * 1000;
     bool waiting = false;
     for (;;) {
-        // A lock file that cannot be made means a folder that takes no files
-        // at all: the status file reports it.
-        if (folderLock_->TryLock(lock) != platform::kErrorLockHeld) {
+        const int error = folderLock_->TryLock(lock);
+        if (error == 0 || TakesNoFiles(lock, error)) {
             return true;
+        }
+        // Without the lock nothing keeps another run out of the folder.
+        if (error != platform::kErrorLockHeld) {
+            emit writeError(QStringLiteral("Folder Error"), QStringLiteral("The folder ") + folder +
+                                                                 QStringLiteral(" cannot be locked for the run (") +
+                                                                 LockProblem(error) +
+                                                                 QStringLiteral("); this run did not start."));
+            return false;
         }
         if (!waiting) {
             emit writeLog(7, QStringLiteral("Another run is writing to ") + folder +
@@ -115,6 +149,7 @@ bool SISConfig::statusFilesFree(const QString& folder)
     if (folderLock_->IsHeld()) {
         return true;
     }
+    // Where the lock cannot be taken at all, no run can hold the folder.
     if (folderLock_->TryLock(LockPath(folder)) != platform::kErrorLockHeld) {
         return true;
     }

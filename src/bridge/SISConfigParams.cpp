@@ -144,7 +144,11 @@ int SISConfig::checkRequirements(const QString& name)
     if (alternatives.isEmpty()) {
         return 0;
     }
-    emit writeWarning(name, QStringLiteral("Required parameter missing."));
+    const QString missing = QStringLiteral("Required parameter missing.");
+    if (optionRefusal_.isEmpty()) {
+        optionRefusal_ = missing;
+    }
+    emit writeWarning(name, missing);
     return 1;
 }
 
@@ -154,13 +158,18 @@ int SISConfig::checkParamValue(const QString& key)
         return 0;
     }
     static const QString kMissing = QStringLiteral(" missing or blank.");
+    QString shownKey = key;
+    QString text = QStringLiteral("Missing or blank.");
     if (const BridgeParam* record = findParam(key)) {
-        emit writeMissing(key, record->name + kMissing);
+        text = record->name + kMissing;
     } else if (const BridgeParam* encoded = findParamEncoded(key)) {
-        emit writeMissing(encoded->key, encoded->name + kMissing);
-    } else {
-        emit writeMissing(key, QStringLiteral("Missing or blank."));
+        shownKey = encoded->key;
+        text = encoded->name + kMissing;
     }
+    if (optionRefusal_.isEmpty()) {
+        optionRefusal_ = text;
+    }
+    emit writeMissing(shownKey, text);
     return 1;
 }
 

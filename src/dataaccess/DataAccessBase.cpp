@@ -167,38 +167,49 @@ bool DataAccessBase::OpenTable(bool run)
         // Whatever else a driver layer throws still names the query.
         LogAndThrow(2, XString("Failed with unknown error while parsing query: ") + BuildQuery(), "");
     }
-    Log(7, XString("Open table ") + title + " failed, skipping.", "");
     // The table was not read: written or looked up as empty, it would tell
     // the host that the school has none of it.
-    ThrowConnectionLost(XString(": ") + lostConnectionReason_);
+    ThrowUnread(code);
 }
 
 int DataAccessBase::RunAttempts(const std::function<int()>& attempt)
 {
-    int code = 1;
-    // At least once: a table that was never asked for was not read.
-    for (int tried = 0; tried == 0 || tried < RetryCount; ++tried) {
+    // At least once: a table that was never asked for was not read. A
+    // reconnect is made only for an attempt that follows it.
+    int code = attempt();
+    for (int tried = 1; code != 0 && tried < RetryCount; ++tried) {
+        ReconnectAfterLoss(lostConnectionReason_);
         code = attempt();
-        if (code == 0) {
-            break;
-        }
-        ReconnectAfterLoss();
     }
     return code;
 }
 
-void DataAccessBase::ReconnectAfterLoss()
+void DataAccessBase::ReconnectAfterLoss(const XString& reason)
 {
+    Log(7, "Connecting to the data source again.", "DataAccessBase::ReconnectAfterLoss");
     try {
         Reconnect();
     } catch (const XException& e) {
-        ThrowConnectionLost(XString(" and could not be made again: ") + e.what());
+        const XString lost = reason.Length() != 0 ? XString(": ") + reason + "," : XString();
+        ThrowConnectionLost(lost + " and could not be made again: " + e.what());
     }
+}
+
+void DataAccessBase::ThrowUnread(int code)
+{
+    ThrowReadFailure(code == kQueryTimedOut ? "The data source did not answer in time"
+                                            : "The connection to the data source was lost",
+                     XString(": ") + lostConnectionReason_);
 }
 
 void DataAccessBase::ThrowConnectionLost(const XString& why)
 {
-    XString message("The connection to the data source was lost");
+    ThrowReadFailure("The connection to the data source was lost", why);
+}
+
+void DataAccessBase::ThrowReadFailure(const char* what, const XString& why)
+{
+    XString message(what);
     const XString title = CurrentTableTitle();
     if (title.Length() != 0) {
         message += XString(" while reading ") + title;

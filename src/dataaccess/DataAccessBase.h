@@ -33,12 +33,12 @@ public:
     // The parts of the writer's data-access contract filled here.
     // Exports the cached attendance of every student (no per-student filter).
     void ExportAllCachedAttendance() override;
-    // Runs the declared plan up to RetryCount times, reconnecting after each
-    // attempt that lost the connection. False only when run is false. When
-    // every attempt lost the connection it throws XConnectionLost naming the
-    // table and the driver's reason: a table that was not read is never
-    // written or read as empty. Any other exception becomes an XException,
-    // logged at level 2, whose message names the query.
+    // Runs the declared plan up to RetryCount times, reconnecting before each
+    // attempt after the first. False only when run is false. When every
+    // attempt lost the connection (or timed out) it throws XConnectionLost
+    // naming the table and the driver's reason: a table that was not read
+    // is never written or read as empty. Any other exception becomes an
+    // XException, logged at level 2, whose message names the query.
     bool OpenTable(bool run) override;
     XString& GetDSN() override;
 
@@ -109,13 +109,14 @@ public:
     // Record sets, filled by ODBCDataAccess.
     // Runs the plan; true when the query is open.
     virtual bool OpenQuery() = 0;
-    // Runs the plan: 0 when open, 1629 or 12170 for a lost or timed-out
-    // connection; every other failure throws XException.
+    // Runs the plan: 0 when open, 1629 for a lost connection or
+    // kQueryTimedOut; every other failure throws XException.
     virtual int RunBuiltQuery() = 0;
     // Connects again with the last connection string.
     virtual void Reconnect() = 0;
-    // Reconnect after a lost connection; a failure throws XConnectionLost.
-    void ReconnectAfterLoss();
+    // Reconnect after a lost connection; a failure throws XConnectionLost
+    // with the driver's reason for the loss, when known, and the reconnect's.
+    void ReconnectAfterLoss(const XString& reason);
     // Clears the plan, then closes and releases the record set.
     virtual void CloseQuery() = 0;
     // Resets the job's per-export field references; nothing here.
@@ -199,15 +200,21 @@ public:
     XString password;
 
 protected:
+    // RunBuiltQuery's answer for a data source that did not answer in time
+    // (Oracle's ORA-12170).
+    static constexpr int kQueryTimedOut = 12170;
     // Calls attempt once, and again up to RetryCount times in all while it
     // answers a lost or timed-out connection (a code other than 0),
-    // reconnecting after each such answer, the last one included, so the
-    // next query finds the connection up. Returns the last answer: 0 when
-    // the query is open.
+    // reconnecting before each further attempt. Returns the last answer: 0
+    // when the query is open.
     int RunAttempts(const std::function<int()>& attempt);
-    // Logs at level 2 and throws XConnectionLost: "The connection to the
-    // data source was lost while reading <current table>" and why (": " and
-    // the driver's reason, or what became of the reconnect).
+    // Logs at level 2 and throws XConnectionLost for a query whose attempts
+    // all answered code: "The connection to the data source was lost while
+    // reading <current table>", or for a time-out "The data source did not
+    // answer in time while reading <current table>", then ": " and the
+    // driver's reason.
+    [[noreturn]] void ThrowUnread(int code);
+    // As ThrowUnread for a lost connection, followed by why.
     [[noreturn]] void ThrowConnectionLost(const XString& why);
     // The driver's reason for the last query that lost the connection, set
     // by the record-set layer.
@@ -222,4 +229,7 @@ protected:
     // LUTEntry records (relation word, contact kind) sorted by CompareByText;
     // owned with their entries.
     std::unique_ptr<XVector> relationMap;
+
+private:
+    [[noreturn]] void ThrowReadFailure(const char* what, const XString& why);
 };

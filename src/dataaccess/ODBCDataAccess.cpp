@@ -409,6 +409,7 @@ void ODBCDataAccess::FinishExport()
     }
     Log(8, "Saving Bridge Config", XString());
     SaveSchoolConfig();
+    PublishImportFiles();
     Log(8, "Clearing Run Data", XString());
     DeleteOwnedObjects<SISExpHeader>(&headers_);
     currentHeader_ = nullptr;

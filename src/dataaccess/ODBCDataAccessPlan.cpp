@@ -300,8 +300,8 @@ bool ODBCDataAccess::OpenQuery()
 {
     // The engine's lookups (pick lists, school years and dates) count their
     // rows or move to the last one.
-    if (RunAttempts([this] { return RunQuery(BuiltQueryText(), true); }) != 0) {
-        ThrowConnectionLost(XString(": ") + lostConnectionReason_);
+    if (const int code = RunAttempts([this] { return RunQuery(BuiltQueryText(), true); })) {
+        ThrowUnread(code);
     }
     return true;
 }

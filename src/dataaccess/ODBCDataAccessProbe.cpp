@@ -299,7 +299,7 @@ bool ODBCDataAccess::ProbeAgainAfterLoss(Probe probe)
         explicit Retrying(bool& f) : flag(f) { flag = true; }
         ~Retrying() { flag = false; }
     } retrying(probeRetrying_);
-    ReconnectAfterLoss();
+    ReconnectAfterLoss(XString());
     return probe();
 }
 

@@ -69,7 +69,7 @@ void ExpEngine::BuildLUTs()
             if (builder.build == &ExpEngine::BuildIncludedStudentsLUT) {
                 includedStudentsBuilt_ = true;
             }
-        } catch (const XConnectionLost&) {
+        } catch (const XRunFault&) {
             // A lookup that was not read would format every column as if
             // the school had no such codes.
             throw;

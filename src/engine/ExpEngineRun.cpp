@@ -21,8 +21,10 @@ const char kExecute[] = "ExpEngine::Execute";
 enum class Layouts { Both, NewOnly, OldOnly };
 
 // One step of the import set, in the host's order. A guarded step that
-// fails is logged as "Problem <name>, skipping..." and the run goes on; an
-// unguarded one ends the run, and so does any step that lost the connection.
+// fails for what the source refuses (a missing table or field, a rejected
+// query) is logged as "Problem <name>, skipping..." and the run goes on; an
+// unguarded one ends the run, and so does any step that lost the connection
+// or could not write its file.
 struct ImportStep {
     const char* name;
     void (*run)(ExpEngine& engine);
@@ -173,12 +175,14 @@ bool ExpEngine::Run(ValuesMap values, int extractMask)
             }
             try {
                 step.run(*this);
-            } catch (const XConnectionLost&) {
+            } catch (const XRunFault&) {
                 // Not a table the school lacks: a file left out now would
                 // tell the host the school has none of it.
                 throw;
             } catch (...) {
-                // The step's own layer logged why; the run goes on.
+                // A stop ends the run here; otherwise the step's own layer
+                // logged why, and the run goes on.
+                ThrowIfStopRequested();
                 Log(7, XString("Problem ") + step.name + ", skipping...", kExecute);
             }
         }

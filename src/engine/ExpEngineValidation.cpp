@@ -128,9 +128,9 @@ bool ExpEngine::ValidateDBConnection(const XString& dsn, const XString& user, co
             sql += XString(" WHERE SCHOOL = ") + schoolNumber.SingleQuoted();
         }
         sql += " ;";
-        if (RunAttempts([this, &sql] { return RunQuery(sql); }) != 0) {
+        if (const int code = RunAttempts([this, &sql] { return RunQuery(sql); })) {
             Log(7, "Validate Connection Failed: Unable to access the SCH_BASE table.", kValidateDB);
-            ThrowConnectionLost(XString(": ") + lostConnectionReason_);
+            ThrowUnread(code);
         }
         Log(5, XString("Validate Connection Successful, using ") + DatabaseTypeName() + PrefixSuffix(withPrefix),
             kValidateDB);

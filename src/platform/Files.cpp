@@ -3,14 +3,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <utility>
 
 #include <dirent.h>
 #include <fcntl.h>
 #include <fnmatch.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -102,8 +100,8 @@ bool IsDotOrDotDot(const char* name)
     return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
 }
 
-// OpenFile's refusal of what stands at path, or 0 for a regular file or
-// nothing.
+}  // namespace
+
 int RefusedEntry(const std::string& path)
 {
     struct stat info {};
@@ -118,108 +116,6 @@ int RefusedEntry(const std::string& path)
     }
     return S_ISREG(info.st_mode) ? 0 : kErrorNotRegularFile;
 }
-
-std::string PartialPath(const std::string& path)
-{
-    return path + kPartialSuffix;
-}
-
-std::string FolderOf(const std::string& path)
-{
-    const std::string::size_type slash = path.rfind('/');
-    if (slash == std::string::npos) {
-        return ".";
-    }
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-// rename(2) that never replaces: RENAME_NOREPLACE where the file system has
-// it, otherwise link(2), which fails on an existing name as well.
-int RenameNoReplace(const std::string& from, const std::string& to)
-{
-    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
-        return 0;
-    }
-    if (errno != EINVAL && errno != ENOSYS) {
-        return errno;
-    }
-    if (link(from.c_str(), to.c_str()) != 0) {
-        return errno;
-    }
-    unlink(from.c_str());
-    return 0;
-}
-
-#ifdef KORVADEL_TEST_KILL
-// Test builds only: KORVADEL_TEST_KILL_AT="<file name>:<n>" kills the
-// process (SIGKILL) once n bytes of the partial file of that name are
-// written, leaving it cut there, and "<file name>:rename" just before that
-// file takes its name, so a test can stop a whole run at an exact moment of
-// a replacement.
-struct KillPoint {
-    int fd = -1;
-    std::size_t bytes = 0;  // 0: at the rename
-    std::size_t written = 0;
-};
-KillPoint g_killPoint;
-
-void WatchPartial(int fd, const std::string& path)
-{
-    const char* at = std::getenv("KORVADEL_TEST_KILL_AT");
-    const char* colon = at != nullptr ? std::strrchr(at, ':') : nullptr;
-    if (colon == nullptr) {
-        return;
-    }
-    const std::string name = "/" + std::string(at, colon);
-    if (path.size() >= name.size() && path.compare(path.size() - name.size(), name.size(), name) == 0) {
-        const bool rename = std::strcmp(colon + 1, "rename") == 0;
-        g_killPoint = {fd, rename ? 0 : std::strtoul(colon + 1, nullptr, 10), 0};
-    }
-}
-
-// How many of count bytes may go out before the kill; count when it lies
-// further on.
-std::size_t BytesBeforeKill(int fd, std::size_t count)
-{
-    if (fd < 0 || fd != g_killPoint.fd || g_killPoint.bytes == 0) {
-        return count;
-    }
-    const std::size_t left = g_killPoint.bytes - std::min(g_killPoint.bytes, g_killPoint.written);
-    g_killPoint.written += count;
-    return std::min(left, count);
-}
-
-void KillNow()
-{
-    kill(getpid(), SIGKILL);
-}
-
-void KillBeforeRename(int fd)
-{
-    if (fd >= 0 && fd == g_killPoint.fd && g_killPoint.bytes == 0) {
-        KillNow();
-    }
-}
-
-// The descriptor's number goes to the next file opened.
-void ForgetPartial(int fd)
-{
-    if (fd == g_killPoint.fd) {
-        g_killPoint.fd = -1;
-    }
-}
-#else
-void WatchPartial(int, const std::string&) {}
-std::size_t BytesBeforeKill(int, std::size_t count)
-{
-    return count;
-}
-void KillNow() {}
-void KillBeforeRename(int) {}
-void ForgetPartial(int) {}
-#endif
-
-}  // namespace
 
 void FileDescriptor::Reset(int fd)
 {
@@ -246,7 +142,10 @@ int OpenFile(const std::string& path, bool read, bool write, OpenCreation creati
     }
     // O_NOFOLLOW and O_NONBLOCK hold against an entry replaced since: a FIFO
     // neither blocks the open nor passes the check that follows.
-    int flags = O_CLOEXEC | O_CREAT | O_NOFOLLOW | O_NONBLOCK;
+    int flags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
+    if (creation != OpenCreation::kOpenExisting) {
+        flags |= O_CREAT;
+    }
     if (read && write) {
         flags |= O_RDWR;
     } else if (write) {
@@ -307,14 +206,10 @@ int ReadFully(int fd, void* buffer, std::size_t count, std::size_t& done)
 
 int WriteFully(int fd, const void* bytes, std::size_t count)
 {
-    const std::size_t allowed = BytesBeforeKill(fd, count);
     const char* in = static_cast<const char*>(bytes);
     std::size_t done = 0;
     while (done < count) {
-        if (done == allowed) {
-            KillNow();
-        }
-        const ssize_t n = write(fd, in + done, (done < allowed ? allowed : count) - done);
+        const ssize_t n = write(fd, in + done, count - done);
         if (n < 0) {
             if (errno == EINTR) {
                 continue;
@@ -364,14 +259,40 @@ int SyncFile(int fd)
     return 0;
 }
 
+int TruncateFile(int fd, std::int64_t size)
+{
+    while (ftruncate(fd, static_cast<off_t>(size)) != 0) {
+        if (errno != EINTR) {
+            return errno;
+        }
+    }
+    return 0;
+}
+
 int SyncFolder(const std::string& path)
 {
     FileDescriptor folder;
     folder.Reset(open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!folder.IsOpen()) {
-        return errno;
+        // A folder this process may write but not read cannot be synced
+        // through a descriptor of its own.
+        return errno == EACCES ? 0 : errno;
     }
-    return SyncFile(folder.Get());
+    const int error = SyncFile(folder.Get());
+    // Some file systems (FUSE, some network ones) cannot sync a folder.
+    if (error == EINVAL || error == ENOTSUP || error == ENOSYS) {
+        return 0;
+    }
+    return error;
+}
+
+std::string FolderOf(const std::string& path)
+{
+    const std::string::size_type slash = path.rfind('/');
+    if (slash == std::string::npos) {
+        return ".";
+    }
+    return slash == 0 ? "/" : path.substr(0, slash);
 }
 
 int RenameEntry(const std::string& from, const std::string& to)
@@ -379,82 +300,21 @@ int RenameEntry(const std::string& from, const std::string& to)
     return rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
 }
 
-int OpenPartial(const std::string& path, FileDescriptor& out)
+int RenameNoReplace(const std::string& from, const std::string& to)
 {
-    // What the file replaces must be a file: a link or a FIFO there is
-    // refused as OpenFile refuses it, not silently replaced.
-    if (const int refused = RefusedEntry(path)) {
-        return refused;
+    // RENAME_NOREPLACE where the file system has it, otherwise link(2),
+    // which fails on an existing name as well.
+    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
+        return 0;
     }
-    const int error = OpenFile(PartialPath(path), false, true, OpenCreation::kCreateAlways, out);
-    if (error == 0) {
-        WatchPartial(out.Get(), path);
+    if (errno != EINVAL && errno != ENOSYS) {
+        return errno;
     }
-    return error;
-}
-
-int PublishPartial(FileDescriptor& file, const std::string& path, Publication how)
-{
-    const std::string partial = PartialPath(path);
-    int error = SyncFile(file.Get());
-    if (error == 0) {
-        KillBeforeRename(file.Get());
+    if (link(from.c_str(), to.c_str()) != 0) {
+        return errno;
     }
-    ForgetPartial(file.Get());
-    if (error == 0) {
-        // Some file systems (NFS) report a failed delayed write only here.
-        error = close(file.Release()) == 0 ? 0 : errno;
-    }
-    if (error == 0) {
-        error = how == Publication::kReplace ? RenameEntry(partial, path) : RenameNoReplace(partial, path);
-    }
-    if (error != 0) {
-        file.Reset();
-        unlink(partial.c_str());
-        return error;
-    }
-    // Best effort: some file systems cannot sync a folder, and the rename
-    // itself has happened.
-    SyncFolder(FolderOf(path));
+    unlink(from.c_str());
     return 0;
-}
-
-int WriteWhole(const std::string& path, const void* bytes, std::size_t count, Publication how)
-{
-    FileDescriptor file;
-    int error = OpenPartial(path, file);
-    if (error != 0) {
-        return error;
-    }
-    error = WriteFully(file.Get(), bytes, count);
-    if (error != 0) {
-        DiscardPartial(file, path);
-        return error;
-    }
-    return PublishPartial(file, path, how);
-}
-
-void DiscardPartial(FileDescriptor& file, const std::string& path)
-{
-    ForgetPartial(file.Get());
-    file.Reset();
-    unlink(PartialPath(path).c_str());
-}
-
-int RemovePartialFiles(const std::string& folder)
-{
-    std::vector<FolderEntry> entries;
-    int error = ListFolder(folder, std::string("*") + kPartialSuffix, entries);
-    for (const FolderEntry& entry : entries) {
-        // Only a file or a link: a folder of that name is no partial file.
-        if (entry.kind != EntryKind::kFolder && entry.kind != EntryKind::kOther) {
-            const int removed = RemoveFile(folder + "/" + entry.name);
-            if (error == 0) {
-                error = removed;
-            }
-        }
-    }
-    return error;
 }
 
 int RemoveFile(const std::string& path)

@@ -37,12 +37,17 @@ enum class OpenCreation {
     kOpenAlways,     // create when missing, keep the contents
     kCreateNew,      // create; fails with EEXIST when the entry exists
     kAppendAlways,   // create when missing; every write goes to the end
+    kOpenExisting,   // fails with ENOENT when the entry is missing
 };
 
 // OpenFile's refusals: a symbolic link at the name (also a dangling one),
 // and a FIFO, device or socket. A folder gives EISDIR.
 constexpr int kErrorSymbolicLink = ELOOP;
 constexpr int kErrorNotRegularFile = ENXIO;
+
+// OpenFile's refusal of what stands at path, or 0 for a regular file or
+// nothing at all.
+int RefusedEntry(const std::string& path);
 
 // Opens path for reading, writing or both (neither opens for reading).
 // Created files get mode 0666 less the umask; out takes the descriptor.
@@ -64,39 +69,18 @@ int Seek(int fd, std::int64_t distance, SeekFrom from, std::int64_t& newPosition
 int Tell(int fd, std::int64_t& position);
 int FileSize(int fd, std::int64_t& size);
 int SyncFile(int fd);
-// Makes a folder's entries (a rename, a new file) durable.
+// Cuts the file to size bytes (or extends it with zeros).
+int TruncateFile(int fd, std::int64_t size);
+// Makes a folder's entries (a rename, a new file) durable. A file system
+// that cannot sync a folder at all (EINVAL and the like) passes; a real
+// failure (EIO) is returned.
 int SyncFolder(const std::string& path);
+// The folder part of a path: "." for a bare name, "/" for the root.
+std::string FolderOf(const std::string& path);
 
 int RenameEntry(const std::string& from, const std::string& to);
-
-// A file that replaces another is written whole under a partial name (its
-// own name and this suffix, in the same folder) and only then takes its
-// name, so a reader, or a process killed at any moment, finds the old file
-// whole or the new one whole.
-constexpr char kPartialSuffix[] = ".partial";
-
-// Opens the partial file of path for writing, created or truncated. The
-// refusals of OpenFile apply to both names: a link, FIFO or folder at path
-// is never replaced.
-int OpenPartial(const std::string& path, FileDescriptor& out);
-
-enum class Publication {
-    kReplace,       // whatever stands at the name is replaced
-    kKeepExisting,  // fails with EEXIST when anything stands at the name
-};
-
-// Syncs the partial file of path, closes it, gives it the name path and
-// makes the new name durable (a folder that cannot be synced is passed
-// over). On failure the partial file is removed and the descriptor closed.
-int PublishPartial(FileDescriptor& file, const std::string& path, Publication how);
-// The three steps above for bytes at hand: the file at path then holds
-// exactly them, or is as it was.
-int WriteWhole(const std::string& path, const void* bytes, std::size_t count, Publication how);
-// Closes the descriptor and removes the partial file of path.
-void DiscardPartial(FileDescriptor& file, const std::string& path);
-// Removes the partial files in folder, which only a process that ended
-// before completing them leaves; the first failure is returned.
-int RemovePartialFiles(const std::string& folder);
+// rename(2) that never replaces: EEXIST when anything stands at to.
+int RenameNoReplace(const std::string& from, const std::string& to);
 // Removes a file or a symbolic link (never what the link points to).
 int RemoveFile(const std::string& path);
 // Mode 0777 less the umask.

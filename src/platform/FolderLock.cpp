@@ -1,10 +1,33 @@
 #include "platform/FolderLock.h"
 
+#include <cerrno>
+
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace platform {
+
+namespace {
+
+// Opens the lock file at path, creating it when missing (created then
+// tells so). One this process may only read will do: flock needs no write
+// access, so a lock file another user left does not block.
+int OpenLockFile(const std::string& path, FileDescriptor& file, bool& created)
+{
+    created = false;
+    int error = OpenFile(path, true, true, OpenCreation::kOpenExisting, file);
+    if (error == ENOENT) {
+        error = OpenFile(path, true, true, OpenCreation::kCreateNew, file);
+        created = error == 0;
+    }
+    if (error == EACCES) {
+        error = OpenFile(path, true, false, OpenCreation::kOpenExisting, file);
+    }
+    return error;
+}
+
+}  // namespace
 
 int FolderLock::TryLock(const std::string& path)
 {
@@ -13,13 +36,23 @@ int FolderLock::TryLock(const std::string& path)
     }
     for (;;) {
         FileDescriptor file;
-        const int error = OpenFile(path, true, true, OpenCreation::kOpenAlways, file);
+        bool created = false;
+        int error = OpenLockFile(path, file, created);
+        if (error == EEXIST) {
+            // Made by another process between the two opens.
+            continue;
+        }
         if (error != 0) {
             return error;
         }
         while (flock(file.Get(), LOCK_EX | LOCK_NB) != 0) {
             if (errno != EINTR) {
-                return errno == EWOULDBLOCK ? kErrorLockHeld : errno;
+                error = errno == EWOULDBLOCK ? kErrorLockHeld : errno;
+                // A lock that cannot be taken leaves the folder as it was.
+                if (created && error != kErrorLockHeld) {
+                    unlink(path.c_str());
+                }
+                return error;
             }
         }
         // The holder before us removes the file before releasing it: a lock

@@ -22,9 +22,10 @@ public:
     FolderLock& operator=(const FolderLock&) = delete;
 
     // Takes the lock on the file at path (created when missing; never a
-    // link or a FIFO) without waiting: 0 when held now, kErrorLockHeld when
-    // another process holds it, another errno when the file cannot be
-    // opened or locked.
+    // link or a FIFO; one this process may only read will do) without
+    // waiting: 0 when held now, kErrorLockHeld when another process holds
+    // it, another errno when the file cannot be opened or locked (ENOLCK
+    // or EOPNOTSUPP where the file system has no locks).
     int TryLock(const std::string& path);
     bool IsHeld() const { return file_.IsOpen(); }
     // Removes the lock file, then releases the lock; nothing when not held.

@@ -28,6 +28,9 @@ class SqlError : public XException {
 public:
     SqlError(int code, const char* where, const char* engineMessage, const char* text);
 
+    // The disk refused the engine's writes: full (SQLITE_FULL) or failing
+    // (SQLITE_IOERR).
+    bool IsStorageFault() const;
     const char* Where() const { return where_.c_str(); }
     const char* EngineMessage() const { return engineMessage_.c_str(); }
     const char* Text() const { return text_.c_str(); }
@@ -102,6 +105,9 @@ public:
     // live; the connection then stays open.
     void Close();
     bool IsOpen() const { return db_ != nullptr; }
+    // True while a transaction is open (the engine may have rolled one back
+    // by itself after a failure).
+    bool InTransaction() const;
     // The file named by the last Open, Windows-1252 text.
     const char* Path() const { return path_.Get() != nullptr ? path_.Get() : ""; }
 

@@ -58,6 +58,12 @@ SqlError::SqlError(int code, const char* where, const char* engineMessage, const
 {
 }
 
+bool SqlError::IsStorageFault() const
+{
+    const int primary = Code() & 255;
+    return primary == SQLITE_FULL || primary == SQLITE_IOERR;
+}
+
 void CheckResult(bool success, int resultCode, sqlite3* db, const char* where, const char* text)
 {
     if (success) {
@@ -183,6 +189,11 @@ int Database::Execute(const char* sql)
     const EngineText error(rawError);
     CheckResult(executed == SQLITE_OK, executed, db_, kExecute, error ? error.get() : "failed");
     return sqlite3_changes(db_);
+}
+
+bool Database::InTransaction() const
+{
+    return db_ != nullptr && sqlite3_get_autocommit(db_) == 0;
 }
 
 }  // namespace sqlite

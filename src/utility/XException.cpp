@@ -16,18 +16,35 @@ XException::XException(const char* message, int code, const char* detail)
 {
 }
 
-void ThrowError(int code, const char* format, ...)
+namespace {
+
+// vsnprintf cuts and terminates; what stands in the buffer is the message.
+std::string Formatted(const char* format, va_list arguments)
 {
     char message[1025];
-    {
-        platform::CLocaleScope cLocale;
-        va_list arguments;
-        va_start(arguments, format);
-        // vsnprintf cuts and terminates; what stands in the buffer is the message.
-        if (std::vsnprintf(message, sizeof message, format, arguments) < 0) {
-            message[0] = '\0';
-        }
-        va_end(arguments);
+    platform::CLocaleScope cLocale;
+    if (std::vsnprintf(message, sizeof message, format, arguments) < 0) {
+        message[0] = '\0';
     }
-    throw XException(message, code);
+    return message;
+}
+
+}  // namespace
+
+void ThrowError(int code, const char* format, ...)
+{
+    va_list arguments;
+    va_start(arguments, format);
+    const std::string message = Formatted(format, arguments);
+    va_end(arguments);
+    throw XException(message.c_str(), code);
+}
+
+void ThrowWriteError(int code, const char* format, ...)
+{
+    va_list arguments;
+    va_start(arguments, format);
+    const std::string message = Formatted(format, arguments);
+    va_end(arguments);
+    throw XWriteError(message.c_str(), code);
 }

@@ -2,8 +2,9 @@
 // XException is the one exception type of the system: the message that what()
 // returns, an integer code (0 for the library's own failures, errno for
 // system failures) and an optional detail text (the database engine's own
-// message under sqlite::SqlError; none for plain exceptions). XConnectionLost
-// marks a data source that went away in mid-read.
+// message under sqlite::SqlError; none for plain exceptions). XRunFault and
+// its kinds mark what fails a whole run: a data source that went away in
+// mid-read, an output file the system would not take.
 
 #include <exception>
 #include <string>
@@ -25,15 +26,33 @@ private:
     std::string detail_;
 };
 
+// A fault from outside the source's data: no guard that skips what the
+// source refuses (a missing table, a rejected query) may take it for that
+// and go on; it fails the run.
+class XRunFault : public XException {
+public:
+    using XException::XException;
+};
+
 // The connection to the data source was lost and not made good: what a step
-// read is incomplete, so no guard may take it for a missing table and go on.
-class XConnectionLost : public XException {
+// read is incomplete.
+class XConnectionLost : public XRunFault {
 public:
     static constexpr int kCode = 1629;
-    explicit XConnectionLost(const char* message) : XException(message, kCode) {}
+    explicit XConnectionLost(const char* message) : XRunFault(message, kCode) {}
+};
+
+// An output file could not be written, synced or given its name (a full
+// disk, an I/O error, a refused rename): the code is the errno.
+class XWriteError : public XRunFault {
+public:
+    using XRunFault::XRunFault;
 };
 
 // Formats the message printf-style (at most 1024 characters; the rest is cut)
 // and throws it as an XException with the code.
 [[noreturn]] void ThrowError(int code, const char* format, ...)
+    __attribute__((format(printf, 2, 3)));
+// The same, thrown as an XWriteError.
+[[noreturn]] void ThrowWriteError(int code, const char* format, ...)
     __attribute__((format(printf, 2, 3)));

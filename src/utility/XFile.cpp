@@ -16,14 +16,16 @@ namespace {
 
 constexpr std::uint64_t kNoWindow = ~std::uint64_t{0};
 
-// The refusals of platform::OpenFile, with the path; other errors pass.
-void ThrowIfRefused(int error, const char* path)
+// The refusals of platform::OpenFile, with the path; other errors pass. A
+// file that was to be written fails with an XWriteError.
+void ThrowIfRefused(int error, const char* path, bool writing = false)
 {
+    const auto fail = writing ? ThrowWriteError : ThrowError;
     if (error == platform::kErrorSymbolicLink) {
-        ThrowError(0, "Could not open file ( %d ): %s is a symbolic link", error, path);
+        fail(0, "Could not open file ( %d ): %s is a symbolic link", error, path);
     }
     if (error == platform::kErrorNotRegularFile) {
-        ThrowError(0, "Could not open file ( %d ): %s is not a regular file", error, path);
+        fail(0, "Could not open file ( %d ): %s is not a regular file", error, path);
     }
 }
 
@@ -50,7 +52,11 @@ XFile::XFile()
 
 XFile::~XFile()
 {
-    Close();
+    try {
+        Close();
+    } catch (const XException&) {
+        // A writer that must know learns it from its own Close.
+    }
 }
 
 void XFile::MarkWindowEmpty()
@@ -85,10 +91,11 @@ void XFile::Open(const XFileSpec& fileSpec, int openMode, bool buffered)
     const int error = openMode == kModeReplace ? platform::OpenPartial(path, handle)
                                                : platform::OpenFile(path, read, write, creation, handle);
     lastError = error;
-    ThrowIfRefused(error, fileSpec.path);
+    const bool writing = write || openMode == kModeReplace;
+    ThrowIfRefused(error, fileSpec.path, writing);
     if (error != 0) {
-        ThrowError(0, "Could not open file ( %d ): %s (%s)", error, fileSpec.path,
-                   platform::ErrorText(error).c_str());
+        (writing ? ThrowWriteError : ThrowError)(0, "Could not open file ( %d ): %s (%s)", error, fileSpec.path,
+                                                 platform::ErrorText(error).c_str());
     }
     mode = openMode;
     spec = fileSpec;
@@ -108,14 +115,19 @@ void XFile::Close()
         pending_.clear();
         platform::DiscardPartial(handle, platform::Utf8FromCp1252(spec.path));
     }
+    int error = 0;
     if (!pending_.empty() && handle.IsOpen()) {
-        platform::WriteFully(handle.Get(), pending_.data(), pending_.size());
+        error = platform::WriteFully(handle.Get(), pending_.data(), pending_.size());
     }
     pending_.clear();
     handle.Reset();
     readBuffer.reset();
     MarkWindowEmpty();
     mode = 0;
+    if (error != 0) {
+        lastError = error;
+        ThrowWriteError(error, "Error writing to file: %s (%s)", spec.path, platform::ErrorText(error).c_str());
+    }
 }
 
 void XFile::ReadRaw(void* buffer, std::uint32_t& count)
@@ -204,7 +216,7 @@ void XFile::WriteOut(const void* bytes, std::size_t count)
     const int error = platform::WriteFully(handle.Get(), bytes, count);
     lastError = error;
     if (error != 0) {
-        ThrowError(error, "Error writing to file: %s (%s)", spec.path, platform::ErrorText(error).c_str());
+        ThrowWriteError(error, "Error writing to file: %s (%s)", spec.path, platform::ErrorText(error).c_str());
     }
 }
 
@@ -267,11 +279,36 @@ void XFile::Sync()
     const int error = platform::SyncFile(handle.Get());
     lastError = error;
     if (error != 0) {
-        ThrowError(error, "Error flushing file: %s (%s)", spec.path, platform::ErrorText(error).c_str());
+        ThrowWriteError(error, "Error flushing file: %s (%s)", spec.path, platform::ErrorText(error).c_str());
     }
 }
 
 bool XFile::Commit(platform::Publication how)
+{
+    CompleteReplacement();
+    const int error = platform::PublishCompleted(platform::Utf8FromCp1252(spec.path), how);
+    lastError = error;
+    if (error == EEXIST && how == platform::Publication::kKeepExisting) {
+        return false;
+    }
+    if (error != 0) {
+        ThrowWriteError(error, "Could not replace file ( %d ): %s (%s)", error, spec.path,
+                        platform::ErrorText(error).c_str());
+    }
+    return true;
+}
+
+bool XFile::Commit(XFileSet& set, platform::Publication how)
+{
+    if (!set.IsOpen()) {
+        return Commit(how);
+    }
+    CompleteReplacement();
+    set.Add(spec, how);
+    return true;
+}
+
+void XFile::CompleteReplacement()
 {
     if (mode != kModeReplace || !handle.IsOpen()) {
         ThrowError(0, "Can't commit a file that is not being replaced: %s", spec.path);
@@ -282,17 +319,13 @@ bool XFile::Commit(platform::Publication how)
         Close();
         throw;
     }
-    const int error = platform::PublishPartial(handle, platform::Utf8FromCp1252(spec.path), how);
+    const int error = platform::CompletePartial(handle, platform::Utf8FromCp1252(spec.path));
     lastError = error;
     Close();
-    if (error == EEXIST && how == platform::Publication::kKeepExisting) {
-        return false;
-    }
     if (error != 0) {
-        ThrowError(error, "Could not replace file ( %d ): %s (%s)", error, spec.path,
-                   platform::ErrorText(error).c_str());
+        ThrowWriteError(error, "Could not replace file ( %d ): %s (%s)", error, spec.path,
+                        platform::ErrorText(error).c_str());
     }
-    return true;
 }
 
 std::uint64_t XFile::Tell()

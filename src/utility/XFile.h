@@ -3,8 +3,10 @@
 // folder by a full path ('/' separators, a folder ends in '/') and tests,
 // creates and deletes what it names; XFile is an owned file of bytes with an
 // optional 1024-byte read window; XFolderIterator walks one folder's entries
-// in name order. Paths are Windows-1252 texts, handed to the system as UTF-8.
-// Failures throw XException: code errno for system failures, 0 for refusals.
+// in name order; XFileSet publishes files replaced together. Paths are
+// Windows-1252 texts, handed to the system as UTF-8. Failures throw
+// XException (XWriteError for a file being written): code errno for system
+// failures, 0 for refusals.
 
 #include <cstddef>
 #include <cstdint>
@@ -13,10 +15,16 @@
 #include <vector>
 
 #include "platform/Files.h"
+#include "platform/PartialFiles.h"
 #include "utility/XString.h"
 
+class XFileSet;
 class XProgress;
 struct XDateTime;
+
+namespace platform {
+class PartialSet;
+}
 
 // A plain record: name points into the record's own path, so copies go
 // through SetPath.
@@ -120,18 +128,24 @@ public:
     // spec and "Could not open file ( %d ): %s" (errno in the text, code 0),
     // followed by " is a symbolic link" or " is not a regular file" for
     // those refusals and by the system's reason in parentheses for other
-    // errors; the file is closed after a failure.
+    // errors (an XWriteError for a mode that writes); the file is closed
+    // after a failure.
     void Open(const XFileSpec& fileSpec, int openMode, bool buffered);
-    // Never fails visibly: what is still buffered is written when it can
-    // be. A writer that must know whether its bytes arrived calls Flush (or
-    // Sync) first. A file opened with kModeReplace and not committed is
-    // removed instead, so the name keeps what it had.
+    // Writes what is still buffered, then closes; a write that fails throws
+    // as Flush does, the file closed all the same. A file opened with
+    // kModeReplace and not committed is removed instead, so the name keeps
+    // what it had. The destructor closes without throwing: a writer that
+    // must know its bytes arrived closes (or flushes, or commits) itself.
     void Close();
     // For kModeReplace: flushes and syncs the file, closes it and gives it
     // its name, durably. False, with the file removed, when how is kKeepExisting and
     // something stands at the name; other failures throw as Sync does, or
     // "Could not replace file ( %d ): %s (%s)", and remove the file too.
     bool Commit(platform::Publication how = platform::Publication::kReplace);
+    // As Commit, but into an open set: the file, complete on the disk,
+    // takes its name when the set is published (true; a taken name is
+    // learnt then). Into a set that is not open it is Commit.
+    bool Commit(XFileSet& set, platform::Publication how = platform::Publication::kReplace);
 
     // Reads up to count bytes straight from the descriptor; count becomes
     // the number read (less only at the end of the file). Leaves position.
@@ -150,13 +164,14 @@ public:
     // Writes the text's bytes without terminator; position and end follow.
     void Write(const char* text);
     void Write(const XString& text);
-    // Hands the buffered bytes to the system; throws "Error writing to file:
-    // %s" with errno as the code. Failed or not, the buffer is emptied.
+    // Hands the buffered bytes to the system; throws XWriteError "Error
+    // writing to file: %s" with errno as the code. Failed or not, the buffer
+    // is emptied.
     void Flush();
     // Flushes (failing as Flush does), then forces what was written onto the
-    // disk; throws "Error flushing file: %s" with errno as the code. Write
-    // and flush failures add the system's reason in parentheses ("No space
-    // left on device").
+    // disk; throws XWriteError "Error flushing file: %s" with errno as the
+    // code. Write and flush failures add the system's reason in parentheses
+    // ("No space left on device").
     void Sync();
 
     // The descriptor's offset; throws "Error getting file position: %s".
@@ -192,9 +207,51 @@ private:
     void MarkWindowEmpty();
     // Writes straight to the descriptor; throws the write error.
     void WriteOut(const void* bytes, std::size_t count);
+    // Syncs and closes the partial file of a kModeReplace file, which then
+    // only lacks its name; throws as Commit does, the file removed.
+    void CompleteReplacement();
 
     // Bytes written and not yet handed to the system.
     std::string pending_;
+};
+
+// Files replaced together, all in one folder. A file committed into the
+// open set (XFile::Commit with the set) waits whole under its partial name
+// until Publish gives every file of the set its name in one step, which a
+// journal in the folder guards: a process that ends in the middle leaves
+// the journal, and Resume in the next one completes the step. Until then
+// Discard, or the destructor, removes the set's partial files.
+class XFileSet {
+public:
+    XFileSet();
+    ~XFileSet();
+    XFileSet(const XFileSet&) = delete;
+    XFileSet& operator=(const XFileSet&) = delete;
+
+    // Opens an empty set whose journal is the file journal; an open set
+    // is discarded first.
+    void Open(const XFileSpec& journal);
+    bool IsOpen() const { return set_ != nullptr; }
+    // The completed partial file of file takes its name at Publish (for
+    // XFile::Commit).
+    void Add(const XFileSpec& file, platform::Publication how);
+    // The file (of an earlier set) is removed at Publish; with the set not
+    // open, at once (throwing as XFileSpec::Delete does).
+    void Remove(const XFileSpec& file);
+    // Publishes the set and closes it. Throws XWriteError "Could not
+    // publish the files written in %s (%s)"; before the journal was
+    // written, every name is then as it was.
+    void Publish();
+    // Removes the partial files not yet published and closes the set.
+    void Discard();
+    // Completes the publication the journal at this path records, if there
+    // is one; throws XWriteError "Could not complete the publication
+    // recorded in %s (%s)" and leaves the journal for the next try.
+    static void Resume(const XFileSpec& journal);
+
+private:
+    std::unique_ptr<platform::PartialSet> set_;
+    XFileSpec folder_;
 };
 
 // Lists one folder once, at First, sorted by name; the listing stands for

@@ -39,6 +39,11 @@ void XTagFile::Commit()
     file->Commit();
 }
 
+void XTagFile::Commit(XFileSet& set)
+{
+    file->Commit(set);
+}
+
 bool XTagFile::OpenRead(const XFileSpec& fileSpec, const XString& wanted)
 {
     file->Open(fileSpec);

@@ -77,8 +77,10 @@ public:
     void WriteAttribute(const XString& name, const XString& value);
     // Writes the end tag line of the element (the root, in practice).
     void EndElement(const XString& name);
-    // Gives the written file its name (XFile::Commit).
+    // Gives the written file its name (XFile::Commit), or hands it to the
+    // set, to take its name with the set's other files.
     void Commit();
+    void Commit(XFileSet& set);
 
     // True when the first tag is wanted (byte for byte), or at once when
     // wanted is empty; the rest of the root's line is passed over. A missing

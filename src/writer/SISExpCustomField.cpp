@@ -144,6 +144,12 @@ void SISExpCustomFieldList::WriteFields(XFile& file) const
 
 bool SISExpCustomFieldList::WriteConfigFile(const XFileSpec& fileSpec) const
 {
+    XFileSet none;
+    return WriteConfigFile(fileSpec, none);
+}
+
+bool SISExpCustomFieldList::WriteConfigFile(const XFileSpec& fileSpec, XFileSet& set) const
+{
     const SISExpCustomField* example = nullptr;
     for (int i = 0; i < Count() && At(i) != nullptr; ++i) {
         if (Get<SISExpCustomField>(i)->kind.Length() > 0) {
@@ -190,7 +196,7 @@ bool SISExpCustomFieldList::WriteConfigFile(const XFileSpec& fileSpec) const
         header.WriteInclude(file);
         file.Write("*\r\n\r\n");
     }
-    return file.Commit(platform::Publication::kKeepExisting);
+    return file.Commit(set, platform::Publication::kKeepExisting);
 }
 
 void SISExpCustomFieldList::WriteInclude(XFile& file) const

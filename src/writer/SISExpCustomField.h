@@ -43,11 +43,13 @@ public:
     void WriteFields(XFile& file) const;
     // Creates the configuration file at fileSpec unless something exists
     // there; a name ending in ".tde" is written only when a field has a kind.
-    // The file is written whole and then given its name, never through a
-    // symbolic link, never over an entry that appears meanwhile. False when
-    // an entry of any kind stood at the name and was left as it was (the
-    // user's copy).
+    // The file is written whole and then given its name (at once, or with
+    // the set's other files when the set is open), never through a symbolic
+    // link, never over an entry that appears meanwhile. False when an entry
+    // of any kind stood at the name and was left as it was (the user's
+    // copy).
     bool WriteConfigFile(const XFileSpec& fileSpec) const;
+    bool WriteConfigFile(const XFileSpec& fileSpec, XFileSet& set) const;
     // The main file's include of the configuration file; nothing without fields.
     void WriteInclude(XFile& file) const;
 

@@ -238,6 +238,12 @@ SchoolConfigItem* MakeLastBridgeLogLevelItem(const XString& value) { return Make
 
 void WriteSchoolConfig(XFileSpec folder, XVector* list)
 {
+    XFileSet none;
+    WriteSchoolConfig(folder, list, none);
+}
+
+void WriteSchoolConfig(XFileSpec folder, XVector* list, XFileSet& set)
+{
     XTagFile tags;
     tags.OpenWrite(ConfigFile(folder), kRoot);
     for (int i = 0; i < list->Count(); ++i) {
@@ -247,7 +253,7 @@ void WriteSchoolConfig(XFileSpec folder, XVector* list)
         tags.GetFile().Write("/>\r\n");
     }
     tags.EndElement(kRoot);
-    tags.Commit();
+    tags.Commit(set);
 }
 
 void ReadSchoolConfig(XFileSpec folder, XVector* list)

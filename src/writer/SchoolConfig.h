@@ -50,8 +50,11 @@ SchoolConfigItem* MakeUpdateDateTimeItem(const XString& value);
 SchoolConfigItem* MakeOverlapInDaysItem(const XString& value);
 SchoolConfigItem* MakeLastBridgeLogLevelItem(const XString& value);
 
-// The folder is the output folder; the file is "SchoolConfig.xml" in it.
+// The folder is the output folder; the file is "SchoolConfig.xml" in it,
+// given its name at once, or with the set's other files when the set is
+// open.
 void WriteSchoolConfig(XFileSpec folder, XVector* list);
+void WriteSchoolConfig(XFileSpec folder, XVector* list, XFileSet& set);
 void ReadSchoolConfig(XFileSpec folder, XVector* list);
 XDate GetSchoolConfigUpdateDate(XFileSpec folder);
 XDateTime GetSchoolConfigUpdateDateTime(XFileSpec folder);

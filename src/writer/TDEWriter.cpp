@@ -96,8 +96,8 @@ void TDEWriter::FinishImport()
 
 void TDEWriter::FinishExport()
 {
-    ThrowIfStopRequested();
     SaveSchoolConfig();
+    PublishImportFiles();
     DeleteOwnedObjects<SISExpHeader>(&headers_);
     currentHeader_ = nullptr;
     Log(5, "Export complete.", "");
@@ -132,6 +132,15 @@ void TDEWriter::AddFieldBinding(DataAccessField* field, const XString& text, Val
 void TDEWriter::FinishTable()
 {
     Log(8, XString("Finished ") + currentTitle_ + " table/query.", "");
+}
+
+void TDEWriter::PublishImportFiles()
+{
+    // The last moment a stop undoes the run; once the files take their
+    // names, the run has happened.
+    ThrowIfStopRequested();
+    Log(8, "Publishing the import files", "");
+    importSet_.Publish();
 }
 
 XFileSpec TDEWriter::GetTableFilePath(const XString& fileName) const

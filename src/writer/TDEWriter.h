@@ -5,9 +5,12 @@
 // the current table's column bindings, the attendance name sets and the
 // attendance cache connection; it borrows the custom-field lists the job
 // registers. It reads no database itself: the data-access operations it needs
-// are pure virtual and the data-access layer below fills them. File failures
-// are the file layer's XExceptions; a failed table write is logged and thrown
-// again as an XException naming the data file and the query.
+// are pure virtual and the data-access layer below fills them. The import
+// files go into the task's import set and take their names together at the
+// end of the run (PublishImportFiles); the update file takes its name at
+// FinishUpdate. File failures are the file layer's XWriteErrors, which fail
+// the run; any other failed table write is logged and thrown again as an
+// XException naming the data file and the query.
 
 #include <cstdint>
 
@@ -126,8 +129,9 @@ public:
     void FinishTable();
     XFileSpec GetTableFilePath(const XString& fileName) const;
     // Writes the current table and returns the number of rows written. A
-    // table that fails is taken out of the main file and its data file is
-    // deleted; the failure leaves as an XException.
+    // table that fails is taken out of the main file and its data file
+    // leaves the import set; the failure leaves as an XException (a lost
+    // connection or a write error as it came).
     int WriteTable(const XString& prefix, RowFilter filter);
 
     // The import files.
@@ -159,6 +163,10 @@ public:
 
     // Saves the run's fourteen settings into the output folder.
     void SaveSchoolConfig();
+    // Gives every file of the import set its name, unless a stop was asked
+    // for first (then it throws the stop's reason and publishes nothing).
+    // Throws XWriteError when the files cannot take their names.
+    void PublishImportFiles();
 
 protected:
     bool updateMode_ = false;
@@ -215,7 +223,8 @@ protected:
     Attendance::SentMarks attendanceMarks_;
 
     // Takes a failed table out of the import: its header leaves headers_
-    // and, outside update mode, its data file is deleted.
+    // and, outside update mode, its data file (one of an earlier run) goes
+    // when the import set is published.
     void AbandonTable(SISExpHeader* header);
 
 private:

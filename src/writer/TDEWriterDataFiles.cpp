@@ -155,12 +155,13 @@ int TDEWriter::WriteTable(const XString& prefix, RowFilter filter)
             Log(8, XString("Finished TDU File. Lines= ") + Decimal(count), "");
         } else {
             Log(8, "Closing Table file", "");
-            target->Commit();
+            target->Commit(importSet_);
             Log(8, XString("Closed Table File. Lines= ") + Decimal(count), "");
         }
-    } catch (const XConnectionLost& e) {
-        // Passed on as it is: the guards of the run must not take it for a
-        // failure of this table alone.
+    } catch (const XRunFault& e) {
+        // Passed on as it is: the guards of the run must not take a lost
+        // connection or a disk that refused the file for a failure of this
+        // table alone.
         Log(2, XString("Failed with error [") + e.what() + "] while writing file [" + dataFile + "]", "");
         if (target != nullptr) {
             target->Close();
@@ -238,7 +239,7 @@ void TDEWriter::AbandonTable(SISExpHeader* header)
         try {
             const XFileSpec spec = GetTableFilePath(header->dataFile);
             if (spec.name != nullptr) {
-                spec.Delete();
+                importSet_.Remove(spec);
             }
         } catch (const XException& e) {
             Log(3, e.what(), "");

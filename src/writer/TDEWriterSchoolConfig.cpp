@@ -36,6 +36,6 @@ void TDEWriter::SaveSchoolConfig()
     SetSchoolConfigItem(&configItems_, MakeUpdateDateTimeItem(dateTime.Format("dd-mmm-yyyy hh:nn:ss")));
     SetSchoolConfigItem(&configItems_, MakeOverlapInDaysItem(overlapInDays_));
     SetSchoolConfigItem(&configItems_, MakeLastBridgeLogLevelItem("7"));
-    WriteSchoolConfig(tdeFolder_, &configItems_);
+    WriteSchoolConfig(tdeFolder_, &configItems_, importSet_);
     DeleteSchoolConfigItems(&configItems_);
 }

@@ -3,13 +3,22 @@
 #include <QDir>
 
 #include "platform/CodePage.h"
-#include "platform/Files.h"
+#include "platform/PartialFiles.h"
 #include "utility/StopRequest.h"
 #include "utility/XException.h"
 #include "writer/QStringToXString.h"
 #include "writer/SchoolConfig.h"
 
 namespace {
+
+// The file that lists the changes of the import set while it is being
+// published.
+XFileSpec PublicationJournal(const XFileSpec& folder)
+{
+    XFileSpec journal(folder);
+    journal.SetName("BridgeRun.journal");
+    return journal;
+}
 
 QString ToQ(const XString& text)
 {
@@ -39,6 +48,7 @@ bool TaskBase::Execute(ValuesMap values, int extractMask)
         settings_ = nullptr;
         return false;
     }
+    importSet_.Open(PublicationJournal(tdeFolder_));
     const QString folder = QString::fromStdString(platform::Utf8FromCp1252(tdeFolder_.path));
     emit writeLog(7, QStringLiteral("TDE Folder is: ") + folder, QString());
     updateDate_ = GetSchoolConfigUpdateDate(tdeFolder_);
@@ -61,15 +71,17 @@ bool TaskBase::Execute(ValuesMap values, int extractMask)
         failureReason_ = QStringLiteral("Execute failed for an unkown reason, please consult Brantwell support.");
         emit writeLog(3, failureReason_, QString());
     }
-    // A stopped run failed, whatever the step it was in made of the stop.
-    if (StopRequested()) {
-        result = false;
+    // A run that failed after a stop failed because of it, whatever the
+    // step it was in made of the stop. One that succeeded published its
+    // files before the stop could undo anything: it stopped nothing.
+    if (!result && StopRequested()) {
         failureReason_ = ToQ(StopReason());
         emit writeLog(3, failureReason_, QString());
     }
     if (result) {
         failureReason_.clear();
     }
+    importSet_.Discard();
     settings_ = nullptr;
     return result;
 }
@@ -169,6 +181,17 @@ bool TaskBase::SetTDEFolder(const QString& path)
         folderPath += "/";
     }
     tdeFolder_.SetPath(folderPath.CStr());
+    // A run that ended while it published its files leaves them half named:
+    // its journal says which are still to take their names.
+    try {
+        XFileSet::Resume(PublicationJournal(tdeFolder_));
+    } catch (const XException& e) {
+        const QString text = QString::fromLatin1(e.what());
+        emit writeLog(3, text, method);
+        emit writeError(QStringLiteral("file"), text);
+        failureReason_ = text;
+        return false;
+    }
     // Files a run ended before completing them; only one run at a time
     // works in the folder, so none of them is still being written. One left
     // in place does no harm: its file's next replacement starts it afresh.

@@ -1,7 +1,9 @@
 #pragma once
 // TaskBase is the root of the job object: the part the framework sees. It
 // prepares the output folder, reads the date of the last update, announces
-// the progress total and runs the job's Run under a guard. It also gives
+// the progress total and runs the job's Run under a guard. The import files
+// a run writes wait in importSet_ until the job publishes them together; a
+// run that fails leaves the folder's files as they were. It also gives
 // every layer of the job its logging vocabulary and holds the run-wide
 // state the writer and the engine share. The framework creates the job once
 // and never deletes it; signals are delivered directly (one thread).
@@ -28,8 +30,9 @@ public:
 
     virtual int CalculateProgress(int extractMask);
     // The job's whole run. False when the output folder cannot be made or
-    // Run fails or throws; an exception from the preparation steps passes
-    // to the caller.
+    // Run fails or throws; the files of the import set it wrote are then
+    // removed unpublished. A stop that comes after Run succeeded stops
+    // nothing. An exception from the preparation steps passes to the caller.
     virtual bool Execute(ValuesMap values, int extractMask);
     // The job's work; the default does nothing and fails.
     virtual bool Run(ValuesMap values, int extractMask);
@@ -43,9 +46,11 @@ public:
     int CalculateProgressSize(int extractMask, int setup, int lut, int import, int daily, int period,
                               XFileSpec folder);
     bool NotSetUp(const char* method);
-    // Makes the output folder and removes the partial files a run ended
-    // before completing them left there. False, reported, when the folder
-    // cannot be made or its name cannot be held in Windows-1252.
+    // Makes the output folder, completes a publication a run ended in the
+    // middle of, and removes the partial files a run ended before
+    // completing them left there. False, reported, when the folder cannot
+    // be made, its name cannot be held in Windows-1252 or the publication
+    // cannot be completed.
     bool SetTDEFolder(const QString& path);
 
     // Level 5 also advances the host's progress bar; level 6 also shows a
@@ -93,6 +98,9 @@ protected:
     // The values of the running command; valid only while Execute runs.
     const ValuesMap* settings_ = nullptr;
     XFileSpec tdeFolder_;
+    // The import files of the running Execute, published together at the
+    // end of a successful run (open only while Execute runs).
+    XFileSet importSet_;
     // The open update file while an update is written; owned by the caller.
     XTextFile* updateFile_ = nullptr;
     XDate inactiveDate_;

@@ -371,7 +371,7 @@ TEST_F(AttendanceExportTest, PeriodExportCommitsOnlyATransactionItBegan)
 
 // A job whose update file fails for a while, as a full disk does: its
 // descriptor writes to /dev/full from when a student is asked about until
-// the export logs the failure.
+// the export logs a failure or the host goes.
 struct FlakyFileHost : JobHost {
     FlakyFileHost(AttendanceJob& owner, const std::string& updateFile) : JobHost(owner), fd(DescriptorOf(updateFile))
     {
@@ -433,7 +433,9 @@ std::string ExportDailyAndPublish(AttendanceJob& job, Attendance::ExportHost& ho
     return finalName;
 }
 
-TEST_F(AttendanceExportTest, FailedWriteKeepsEveryMarkFromBeingCommitted)
+// A write of the update file the system refuses fails the export, and with
+// it the run: no row is marked, so every one is sent again.
+TEST_F(AttendanceExportTest, FailedWriteFailsTheExportAndMarksNothing)
 {
     job.attendanceHeaderNames_.Add(new XString("AttTimeSlot"));
     Seed("DAILY_ATT", "('1', '2010-09-07', '', '', NULL, 'A'), ('2', '2010-09-07', '', '', NULL, 'A'), "
@@ -441,10 +443,8 @@ TEST_F(AttendanceExportTest, FailedWriteKeepsEveryMarkFromBeingCommitted)
     FlakyFileHost host(job, std::string(job.updateFile.GetSpec().path) + ".partial");
     ASSERT_LE(0, host.fd);
 
-    const std::string finalName = ExportDailyAndPublish(job, host);
+    EXPECT_THROW(ExportDailyAndPublish(job, host), XWriteError);
 
-    EXPECT_TRUE(job.HasLog(8, "CreateStudentDailyAttendanceFromDB Error: "));
-    EXPECT_NE(std::string::npos, ReadFileBytes(finalName).find("3\t07/09/2010\t1\tT"));
     EXPECT_EQ((std::vector<std::string>{"1:<null>:A", "2:<null>:A", "3:<null>:T"}), Codes("DAILY_ATT"));
 }
 

@@ -396,9 +396,10 @@ TEST_F(AttendanceFillTest, WindowWhoseQueryDoesNotOpenFailsTheFillAndTheExport)
     XDate end = Ymd(2010, 9, 24);
     EXPECT_THROW(job.WriteAttendanceTable(start, end, nullptr), XConnectionLost);
     EXPECT_EQ(2u, job.windows.size());
-    // The lost window's query ran once more on a new connection, lost again.
+    // The lost window's query ran once more on a new connection, lost again;
+    // no reconnect follows the last attempt.
     EXPECT_EQ(3, std::count(job.calls.begin(), job.calls.end(), "Run"));
-    EXPECT_EQ(2, std::count(job.calls.begin(), job.calls.end(), "Reconnect"));
+    EXPECT_EQ(1, std::count(job.calls.begin(), job.calls.end(), "Reconnect"));
     EXPECT_TRUE(job.HasLog(7, "Write Attendance Table: Failed with Error.  Cleaning up."));
 
     const XTextFile& file = job.updateFile;

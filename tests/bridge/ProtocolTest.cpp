@@ -163,9 +163,17 @@ const ProtocolCase kCases[] = {
       "to Brantwell."},
      1,
      "Failed\tGroup is undefined, there is a probelm with the bridge, please report this problem to Brantwell."},
+    // A run refused for its options ends as a failed run does, so an
+    // earlier run's "Succeeded" cannot stand for it.
     {"RunWithoutConnection", {"run", "--path=<out>"},
      {"warning\tconnection\tRequired parameter missing.", "start_progress\t0", "end_progress"},
-     kMissingConnection, 1, nullptr},
+     kMissingConnection, 1, "Failed\tODBC DSN missing or blank."},
+    {"RunWithAnUnknownOptionAfterItsPath", {"run", "--path=<out>", "--SCHOOL=042"},
+     {"warning\toptions\tUnknown option --SCHOOL", "start_progress\t0", "end_progress"}, {"Usage: ..."}, 1,
+     "Failed\tUnknown option --SCHOOL"},
+    {"RunWithABlankSchool", {"run", "--path=<out>", "--dsn=d", "--user=u", kPwd, "--school="},
+     {"warning\tschool\tRequired parameter missing.", "start_progress\t0", "end_progress"},
+     {"missing\tschool\tBuilding missing or blank."}, 1, "Failed\tBuilding missing or blank."},
     {"RunValidateZero", {"run", "--path=<out>", "--dsn=d", "--user=u", kPwd, "--school=042", "--validate=0"},
      {"start_progress\t10", "inc_progress\tStart Extraction...",
       "inc_progress\tValidate Connection Successful, using Oracle (ODBC) with prefix.",

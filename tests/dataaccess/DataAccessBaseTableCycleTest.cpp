@@ -15,11 +15,13 @@ const ScriptedAttempt kTimedOut{ScriptedAttempt::kCode, 12170};
 const char kOpening[] = "Opening Students table/query.";
 const char kSkipping[] = "Open table Students failed, skipping.";
 const char kLost[] = "The connection to the data source was lost while reading Students: [08S01] link down";
+const char kTimeOut[] = "The data source did not answer in time while reading Students: [08S01] link down";
 
 // What OpenTable makes of its attempts: an open query, a table it was told
 // not to run, or a table that could not be read because every attempt lost
-// the connection, which is thrown, never answered as a table to skip.
-enum class Outcome { kOpened, kNotRun, kLost };
+// the connection or timed out, which is thrown, never answered as a table
+// to skip.
+enum class Outcome { kOpened, kNotRun, kLost, kTimedOut };
 
 struct CycleCase {
     const char* name;
@@ -34,7 +36,7 @@ void PrintTo(const CycleCase& c, std::ostream* os) { *os << c.name; }
 
 class OpenTableAttempts : public ::testing::TestWithParam<CycleCase> {};
 
-TEST_P(OpenTableAttempts, ReconnectAfterEveryFailedAttempt)
+TEST_P(OpenTableAttempts, ReconnectBeforeEveryFurtherAttempt)
 {
     const CycleCase& c = GetParam();
     ScriptedDataAccess job;
@@ -53,11 +55,12 @@ TEST_P(OpenTableAttempts, ReconnectAfterEveryFailedAttempt)
         EXPECT_FALSE(job.OpenTable(c.run));
         break;
     case Outcome::kLost:
+    case Outcome::kTimedOut:
         try {
             job.OpenTable(c.run);
             ADD_FAILURE() << "the table passed for read";
         } catch (const XConnectionLost& e) {
-            EXPECT_EQ(kLost, std::string(e.what()));
+            EXPECT_EQ(c.outcome == Outcome::kLost ? kLost : kTimeOut, std::string(e.what()));
             EXPECT_EQ(XConnectionLost::kCode, e.Code());
         }
         break;
@@ -78,9 +81,10 @@ TEST_P(OpenTableAttempts, ReconnectAfterEveryFailedAttempt)
         EXPECT_EQ(kSkipping, job.logs.back().message);
         break;
     case Outcome::kLost:
-        EXPECT_TRUE(job.HasLog(7, kSkipping));
+    case Outcome::kTimedOut:
+        EXPECT_FALSE(job.HasLog(7, kSkipping));
         EXPECT_EQ(2, job.logs.back().level);
-        EXPECT_EQ(kLost, job.logs.back().message);
+        EXPECT_EQ(c.outcome == Outcome::kLost ? kLost : kTimeOut, job.logs.back().message);
         EXPECT_FALSE(job.HasLog(8, "Ran query"));
         break;
     }
@@ -88,12 +92,12 @@ TEST_P(OpenTableAttempts, ReconnectAfterEveryFailedAttempt)
 
 const CycleCase kCycleCases[] = {
     {"OpensAtFirstAttempt", 1, true, {kOpen}, Outcome::kOpened, {"Run"}},
-    {"ConnectionLossWithOneAttemptIsThrown", 1, true, {kConnectionLost}, Outcome::kLost, {"Run", "Reconnect"}},
-    {"TimeOutWithOneAttemptIsThrown", 1, true, {kTimedOut}, Outcome::kLost, {"Run", "Reconnect"}},
+    {"ConnectionLossWithOneAttemptIsThrown", 1, true, {kConnectionLost}, Outcome::kLost, {"Run"}},
+    {"TimeOutWithOneAttemptIsThrownAsATimeOut", 1, true, {kTimedOut}, Outcome::kTimedOut, {"Run"}},
     {"LossOnFirstTryOpensOnSecond", 2, true, {kConnectionLost, kOpen}, Outcome::kOpened,
      {"Run", "Reconnect", "Run"}},
-    {"EveryAttemptLostReconnectsAfterTheLastToo", 2, true, {kTimedOut, kConnectionLost}, Outcome::kLost,
-     {"Run", "Reconnect", "Run", "Reconnect"}},
+    {"EveryAttemptLostReconnectsOnlyBetweenThem", 2, true, {kTimedOut, kConnectionLost}, Outcome::kLost,
+     {"Run", "Reconnect", "Run"}},
     {"ByDefaultALostQueryRunsOnceMore", -1, true, {kConnectionLost, kOpen}, Outcome::kOpened,
      {"Run", "Reconnect", "Run"}},
     {"NotRunIsSkippedWithoutQuery", 1, false, {}, Outcome::kNotRun, {}},
@@ -137,9 +141,10 @@ TEST_P(OpenTableFailure, IsLoggedAndThrownWithTheQuery)
     EXPECT_FALSE(job.HasLog(7, kSkipping));
 }
 
+// The driver's reason for the loss comes first; the reconnect's follows.
 const char kReconnectFailed[] =
-    "The connection to the data source was lost while reading Students and could not be made again: Failed to "
-    "connect to data source with connection string: DSN=x;PWD=******";
+    "The connection to the data source was lost while reading Students: [08S01] link down, and could not be made "
+    "again: Failed to connect to data source with connection string: DSN=x;PWD=******";
 
 const FailureCase kFailureCases[] = {
     {"QueryError", {ScriptedAttempt::kThrowXException, 0}, false,
@@ -152,9 +157,9 @@ const FailureCase kFailureCases[] = {
      "Failed with unknown error while parsing query: SELECT A FROM T", 0,
      "Failed with unknown error while parsing query: SELECT A FROM T"},
     {"ReconnectFails", kConnectionLost, true, kReconnectFailed, XConnectionLost::kCode,
-     "Failed with error [The connection to the data source was lost while reading Students and could not be made "
-     "again: Failed to connect to data source with connection string: DSN=x;PWD=******] while parsing query: "
-     "SELECT A FROM T"},
+     "Failed with error [The connection to the data source was lost while reading Students: [08S01] link down, and "
+     "could not be made again: Failed to connect to data source with connection string: DSN=x;PWD=******] while "
+     "parsing query: SELECT A FROM T"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, OpenTableFailure, ::testing::ValuesIn(kFailureCases),

@@ -209,9 +209,10 @@ TEST_P(HostileTextRun, NewerLayoutSucceedsAndKeepsEveryRecordOnOneLine)
 
     // A date after 9999 where the export reads a date and time. SQLite's
     // driver hands over the year, which no date of the host can hold: the
-    // run fails, says which file and why, and leaves no part of the file.
-    // psqlODBC hands over no date.
+    // run fails, says which file and why, and leaves the earlier run's file
+    // as it was. psqlODBC hands over no date.
     sample->db.Run("UPDATE STAFF SET LEFT_DATE = '12000-06-30' WHERE PK_ID = " + std::string(kStaffKey));
+    const std::string staffBefore = ReadFileBytes(run.Folder() + "/Staff.tef");
     const ProgramResult next = run.Run();
     const std::string status = ReadFileBytes(run.Folder() + "/BridgeStatus.tmp");
     if (sqlite) {
@@ -219,7 +220,8 @@ TEST_P(HostileTextRun, NewerLayoutSucceedsAndKeepsEveryRecordOnOneLine)
         EXPECT_NE(std::string::npos, status.find("Failed")) << status;
         EXPECT_NE(std::string::npos, status.find("overflowed")) << status;
         EXPECT_NE(std::string::npos, status.find("[Staff.tef]")) << status;
-        EXPECT_FALSE(std::filesystem::exists(run.Folder() + "/Staff.tef"));
+        EXPECT_EQ(staffBefore, ReadFileBytes(run.Folder() + "/Staff.tef"));
+        EXPECT_FALSE(std::filesystem::exists(run.Folder() + "/Staff.tef.partial"));
     } else {
         EXPECT_EQ(0, next.exitCode) << next.err;
         files.clear();

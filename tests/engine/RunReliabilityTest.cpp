@@ -63,52 +63,35 @@ TEST(RunKilled, IsCompletedByTheNextRunAtEveryPoint)
     }
 }
 
-// The import files of the folder, masked as the expected files are, but for
-// the update files and what only a killed run leaves (partial files, the
-// lock file).
-std::map<std::string, std::string> ImportFiles(const SampleRun& run)
-{
-    std::map<std::string, std::string> files = run.Files();
-    for (auto it = files.begin(); it != files.end();) {
-        const std::string& name = it->first;
-        const bool left = name.rfind("Update-", 0) == 0 || std::filesystem::path(name).extension() == ".partial" ||
-                          std::filesystem::path(name).extension() == ".lock";
-        it = left ? files.erase(it) : std::next(it);
-    }
-    return files;
-}
-
-// The second day of a folder: a student renamed, an attendance code changed.
-const char kSecondDay[] = "2026-03-17";
-
-void ChangeForTheSecondDay(EngineOnSample& sample)
-{
-    sample.db.Run("UPDATE STU_BASE SET LAST_NAME = 'Ashford-Lee' WHERE PK_ID = 1001;"
-                  "UPDATE STU_ATTENDANCE SET FK_ATTENDANCE_CODE = 18003, LAST_UPDATE_DATE = '2026-03-17' "
-                  "WHERE PK_ID = 9103");
-}
-
 struct FileKillCase {
     const char* name;
-    const char* at;  // KORVADEL_TEST_KILL_AT: the file, then the bytes it holds at the kill, or "rename"
-    bool firstRun;   // killed in the folder's first run rather than its second
+    const char* file;   // in the output folder
+    const char* calls;  // the program is killed at the first of these on the file
+    bool firstRun;      // killed in the folder's first run rather than its second
+    bool published;     // killed after its files began to take their names
 };
 
+const char kRenames[] = "rename,renameat,renameat2";
+
 const FileKillCase kFileKillCases[] = {
-    {"InsideADataFile", "Students.tef:1000", false},
-    {"BeforeADataFileTakesItsName", "Courses.tef:rename", false},
-    {"InsideTheMainFile", "Korvadel.TDE:9000", false},
-    {"BeforeTheMainFileTakesItsName", "Korvadel.TDE:rename", false},
-    {"InsideTheSettings", "SchoolConfig.xml:300", false},
-    {"BeforeTheSettingsTakeTheirName", "SchoolConfig.xml:rename", false},
-    {"InsideTheRunningStatus", "BridgeStatus.tmp:10", false},
+    {"InsideADataFile", "Students.tef.partial", "write", false, false},
+    {"InsideTheMainFile", "Korvadel.TDE.partial", "write", false, false},
+    {"InsideTheSettings", "SchoolConfig.xml.partial", "write", false, false},
+    {"InsideTheRunningStatus", "BridgeStatus.tmp.partial", "write", false, false},
+    {"BeforeThePublicationIsJournaled", "BridgeRun.journal.partial", kRenames, false, false},
+    {"BeforeADataFileTakesItsName", "Courses.tef.partial", kRenames, false, true},
+    {"BeforeTheMainFileTakesItsName", "Korvadel.TDE.partial", kRenames, false, true},
+    {"BeforeTheSettingsTakeTheirName", "SchoolConfig.xml.partial", kRenames, false, true},
+    {"BeforeTheJournalGoes", "BridgeRun.journal", "unlink,unlinkat", false, true},
     // Written once, then the user's: a cut copy would stay for good.
-    {"InsideTheCustomFieldFile", "StudentCustomConfig.txt:800", true},
+    {"InsideTheCustomFieldFile", "StudentCustomConfig.txt.partial", "write", true, false},
 };
 
 // Killed inside the replacement of a file, the run leaves each file whole,
-// old or new; the next run neither takes the settings as changed (which
-// would delete the update files and start over) nor leaves a partial file.
+// old or new, and the earlier set whole unless its files had begun to take
+// their names; the next run completes that publication, neither takes the
+// settings as changed (which would delete the update files and start over)
+// nor leaves a partial file.
 TEST(RunKilledInsideAFile, LeavesEveryFileWholeAndTheNextRunGoesOn)
 {
     auto sample = MakeEngine({TestDriver::kSqlite, SampleLayout::kNew});
@@ -119,13 +102,13 @@ TEST(RunKilledInsideAFile, LeavesEveryFileWholeAndTheNextRunGoesOn)
     // the next day makes of it (a first run that day writes the same).
     SampleRun clean(*sample);
     ASSERT_EQ(0, clean.Run().exitCode);
-    const std::map<std::string, std::string> first = ImportFiles(clean);
+    const std::map<std::string, std::string> first = clean.ImportFiles();
     const std::vector<std::string> firstUpdates = UpdateFileNames(clean.Folder());
     ScopedTempDir kept;
     std::filesystem::copy(clean.Folder(), kept / "out", std::filesystem::copy_options::recursive);
-    ChangeForTheSecondDay(*sample);
-    ASSERT_EQ(0, clean.Run(kSecondDay).exitCode);
-    const std::map<std::string, std::string> second = ImportFiles(clean);
+    ChangeForTheNextDay(*sample);
+    ASSERT_EQ(0, clean.Run(kSampleNextDay).exitCode);
+    const std::map<std::string, std::string> second = clean.ImportFiles();
     const std::string running = "<stamp>\tExtract Running\r\n";
 
     for (const FileKillCase& c : kFileKillCases) {
@@ -134,18 +117,25 @@ TEST(RunKilledInsideAFile, LeavesEveryFileWholeAndTheNextRunGoesOn)
         if (!c.firstRun) {
             std::filesystem::copy(kept / "out", run.Folder(), std::filesystem::copy_options::recursive);
         }
-        {
-            const ScopedEnv kill("KORVADEL_TEST_KILL_AT", c.at);
-            EXPECT_EQ(-1, run.Run(kSecondDay).exitCode) << "not killed at " << c.at;
-        }
-        for (const auto& [name, content] : ImportFiles(run)) {
+        const InjectedFault kill{{run.Folder() + "/" + c.file}, c.calls, kKillAtTheCall};
+        const ProgramResult killed = run.Run(kill, kSampleNextDay);
+        EXPECT_EQ(-1, killed.exitCode) << "not killed at " << c.file << "\n" << killed.err;
+        const std::map<std::string, std::string> left = run.ImportFiles();
+        for (const auto& [name, content] : left) {
             const bool old = !c.firstRun && first.count(name) != 0 && first.at(name) == content;
             const bool fresh = second.count(name) != 0 && second.at(name) == content;
             EXPECT_TRUE(old || fresh || (name == "BridgeStatus.tmp" && content == running))
                 << name << " is neither the old file nor the new one:\n" << content;
         }
+        if (!c.firstRun && !c.published) {
+            for (const auto& [name, content] : first) {
+                if (name != "BridgeStatus.tmp" && name != "finished.tmp") {
+                    EXPECT_TRUE(left.count(name) != 0 && left.at(name) == content) << name << " of the earlier set";
+                }
+            }
+        }
 
-        const ProgramResult again = run.Run(kSecondDay);
+        const ProgramResult again = run.Run(kSampleNextDay);
         EXPECT_EQ(0, again.exitCode) << again.out;
         if (!c.firstRun) {
             EXPECT_EQ(std::string::npos, again.out.find("Bridge Configuration Changed.")) << "the folder was reset";
@@ -153,7 +143,7 @@ TEST(RunKilledInsideAFile, LeavesEveryFileWholeAndTheNextRunGoesOn)
                 EXPECT_TRUE(std::filesystem::exists(run.Folder() + "/" + name)) << name << " was deleted";
             }
         }
-        EXPECT_EQ(second, ImportFiles(run));
+        EXPECT_EQ(second, run.ImportFiles());
         ExpectCleanFolder(run.Folder());
     }
 }
@@ -182,7 +172,7 @@ TEST_P(RunStopped, FailsSayingSoAndTheNextRunSendsEverything)
     }
     SampleRun reference(*sample);
     ASSERT_EQ(0, reference.Run().exitCode);
-    const std::map<std::string, std::string> whole = ImportFiles(reference);
+    const std::map<std::string, std::string> whole = reference.ImportFiles();
     const std::set<std::string> expected = UpdateLines(reference.Folder());
 
     SampleRun run(*sample);
@@ -194,7 +184,7 @@ TEST_P(RunStopped, FailsSayingSoAndTheNextRunSendsEverything)
     EXPECT_NE(std::string::npos, status.find("\tFailed\tFailed on extraction. " + reason + "\r\n")) << status;
     EXPECT_EQ("finished\r\n", ReadFileBytes(run.Folder() + "/finished.tmp"));
     EXPECT_TRUE(UpdateFileNames(run.Folder()).empty());
-    for (const auto& [name, content] : ImportFiles(run)) {
+    for (const auto& [name, content] : run.ImportFiles()) {
         if (name != "BridgeStatus.tmp") {
             EXPECT_EQ(whole.count(name) != 0 ? whole.at(name) : "<not written by a whole run>", content) << name;
         }

@@ -53,6 +53,7 @@ TEST_P(FullDisk, FailsNamingTheFileAndTheNextRunOnARoomyDiskSendsEverything)
     EXPECT_NE(std::string::npos, status.find("\tFailed\tFailed on extraction. ")) << status;
     EXPECT_TRUE(std::regex_search(status, std::regex("No space left on device|database or disk is full"))) << status;
     EXPECT_NE(std::string::npos, status.find(tiny.Folder() + "/")) << "names no file: " << status;
+    EXPECT_EQ("finished\r\n", ReadFileBytes(tiny.Folder() + "/finished.tmp"));
 
     // What stands under a data file's name is whole, as the roomy run writes
     // it, the main file (when the run got that far) ends with its timing

@@ -1,5 +1,6 @@
-// SIGTERM and SIGINT only record that the process is asked to stop; the
-// process goes on to end by itself.
+// SIGTERM and SIGINT: the first only records that the process is asked to
+// stop, and the process goes on to end by itself; a second one ends it at
+// once, as the signal ends a process that does not catch it.
 #include "platform/StopSignals.h"
 
 #include <csignal>
@@ -11,24 +12,35 @@
 
 namespace {
 
-TEST(StopSignals, AreRecordedAndTheProcessGoesOn)
+TEST(StopSignals, TheFirstIsRecordedAndASecondEndsTheProcess)
 {
     for (const int signal : {SIGTERM, SIGINT}) {
-        const ChildResult child = RunInChild(
+        SCOPED_TRACE(platform::StopSignalName(signal));
+        const ChildResult recorded = RunInChild(
             [signal] {
                 platform::CatchStopSignals();
                 if (platform::StopSignal() != 0) {
                     throw std::runtime_error("recorded before any signal");
                 }
                 raise(signal);
-                raise(SIGTERM);
                 if (platform::StopSignal() != signal) {
-                    throw std::runtime_error("the first signal is not the one recorded");
+                    throw std::runtime_error("the signal is not the one recorded");
                 }
             },
             30);
-        EXPECT_FALSE(child.killed);
-        EXPECT_EQ(0, child.exitCode) << platform::StopSignalName(signal);
+        EXPECT_FALSE(recorded.killed);
+        EXPECT_EQ(0, recorded.exitCode);
+
+        const ChildResult ended = RunInChild(
+            [signal] {
+                platform::CatchStopSignals();
+                raise(signal);
+                raise(SIGTERM);
+                throw std::runtime_error("went on after a second signal");
+            },
+            30);
+        EXPECT_FALSE(ended.timedOut);
+        EXPECT_EQ(-1, ended.exitCode) << "the second signal did not end the process";
     }
     EXPECT_STREQ("SIGTERM", platform::StopSignalName(SIGTERM));
     EXPECT_STREQ("SIGINT", platform::StopSignalName(SIGINT));

@@ -367,32 +367,56 @@ TEST_F(XFileTest, LinesReachTheSystemABufferAtATime)
     EXPECT_EQ(2, writeCalls) << "64 KiB when the buffer is full, the rest at the close";
 }
 
-// A write the system refuses fails where the bytes are handed over: at
-// Flush (or Sync), with the write's own message; Close never throws.
-TEST_F(XFileTest, BufferedBytesTheSystemRefusesFailTheFlush)
+// A write the system refuses fails where the bytes are handed over, with
+// the write's own message, whichever call hands them over; only the
+// destructor, which cannot throw, closes without a word.
+struct RefusedWriteCase {
+    const char* name;
+    int mode;
+    void (*handOver)(XFile& file);  // null: the destructor closes
+};
+
+void PrintTo(const RefusedWriteCase& c, std::ostream* os) { *os << c.name; }
+
+class XFileRefusedWrite : public XFileTest, public ::testing::WithParamInterface<RefusedWriteCase> {};
+
+TEST_P(XFileRefusedWrite, FailsWhereTheBytesAreHandedOver)
 {
+    const RefusedWriteCase& c = GetParam();
     const std::string path = dir / "big.txt";
     const ChildResult child = RunInChild([&] {
         LimitFileSize(100);
-        XFile file;
-        file.Open(Spec("big.txt"), XFile::kModeWrite, false);
-        file.Write(std::string(150, 'b').c_str());
-        try {
-            file.Flush();
-        } catch (const XException& e) {
-            if (e.what() == "Error writing to file: " + path + " (File too large)" && e.Code() == EFBIG) {
-                file.Write("x");
-                file.Close();
+        bool failed = false;
+        {
+            XFile file;
+            file.Open(Spec("big.txt"), c.mode, false);
+            file.Write(std::string(150, 'b').c_str());
+            if (c.handOver == nullptr) {
                 return;
             }
+            try {
+                c.handOver(file);
+            } catch (const XWriteError& e) {
+                failed = e.what() == "Error writing to file: " + path + " (File too large)" && e.Code() == EFBIG;
+            }
         }
-        throw std::runtime_error("flushed, or failed with another message");
+        if (!failed) {
+            throw std::runtime_error("handed over, or failed with another message");
+        }
     });
     EXPECT_EQ(0, child.exitCode);
-    // What the system took of the refused bytes; the write after them
-    // found the file full.
-    EXPECT_EQ(100u, fs::file_size(path));
 }
+
+const RefusedWriteCase kRefusedWriteCases[] = {
+    {"Flush", XFile::kModeWrite, [](XFile& file) { file.Flush(); }},
+    {"Sync", XFile::kModeWrite, [](XFile& file) { file.Sync(); }},
+    {"Close", XFile::kModeWrite, [](XFile& file) { file.Close(); }},
+    {"Commit", XFile::kModeReplace, [](XFile& file) { file.Commit(); }},
+    {"Destructor", XFile::kModeWrite, nullptr},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, XFileRefusedWrite, ::testing::ValuesIn(kRefusedWriteCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(XFileTest, IoFailuresThrowWithErrno)
 {

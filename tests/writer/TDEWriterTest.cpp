@@ -189,6 +189,36 @@ TEST_F(TDEWriterTest, FailedQueryLeavesNoStaleDataFile)
     EXPECT_EQ(0, writer.headers_.Count());
 }
 
+// In a run the tables take their names together, at the publication: until
+// then the folder keeps the earlier run's files, and a table that failed
+// takes its earlier file out of the set.
+TEST_F(TDEWriterTest, TablesOfARunTakeTheirNamesTogether)
+{
+    WriteFileBytes(dir / "Schools.tef", "old schools\r\n");
+    WriteFileBytes(dir / "Students.tef", "old students\r\n");
+    writer.importSet_.Open(XFileSpec((dir / "BridgeRun.journal").c_str()));
+    writer.rows = {{"1"}};
+    writer.StartTable("Schools", "Schools.tef");
+    writer.BindColumns({"SchKey"});
+    EXPECT_EQ(1, writer.WriteTable("", nullptr));
+    writer.EndTable();
+    writer.openThrows = true;
+    writer.StartTable("Students", "Students.tef");
+    writer.BindColumns({"StdKey"});
+    EXPECT_THROW(writer.WriteTable("", nullptr), XException);
+    EXPECT_EQ("old schools\r\n", DataFile("Schools.tef"));
+    EXPECT_EQ("old students\r\n", DataFile("Students.tef"));
+
+    writer.PublishImportFiles();
+    EXPECT_EQ("1\r\n", DataFile("Schools.tef"));
+    EXPECT_FALSE(Exists("Students.tef"));
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) {
+        names.push_back(entry.path().filename().string());
+    }
+    EXPECT_EQ((std::vector<std::string>{"Schools.tef"}), names);
+}
+
 TEST_F(TDEWriterTest, UpdateFileCarriesEveryTableInline)
 {
     XTextFile file("", '\t', "", "");

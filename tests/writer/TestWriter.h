@@ -47,6 +47,7 @@ public:
     using TDEWriter::globalFolder_;
     using TDEWriter::gradesDontCreateSections_;
     using TDEWriter::headers_;
+    using TDEWriter::importSet_;
     using TDEWriter::maxExpectedBins_;
     using TDEWriter::maxExpectedDays_;
     using TDEWriter::maxExpectedPeriods_;

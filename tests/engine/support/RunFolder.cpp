@@ -134,6 +134,7 @@ void ExpectCleanFolder(const std::string& folder)
     for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
         EXPECT_NE(".partial", entry.path().extension().string()) << entry.path();
         EXPECT_NE(".lock", entry.path().extension().string()) << entry.path();
+        EXPECT_NE(".journal", entry.path().extension().string()) << entry.path();
     }
     const std::string path = folder + "/Attendance/Attendance.db";
     if (!fs::exists(path)) {

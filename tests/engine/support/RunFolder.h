@@ -38,5 +38,6 @@ std::map<std::string, std::string> LatestCodes(const std::string& folder, const 
 std::map<std::string, std::string> MarkedCodes(const std::string& folder, const std::string& table);
 
 // What every run that ended by itself leaves: no partial file, no lock
-// file, and a cache, if there is one, that passes its integrity check.
+// file, no publication journal, and a cache, if there is one, that passes
+// its integrity check.
 void ExpectCleanFolder(const std::string& folder);

@@ -25,28 +25,37 @@ std::string ExpectedFolder(const SampleCase& c, const std::string& set)
 
 SampleRun::SampleRun(EngineOnSample& sample) : sample_(sample), folder_(dir_ / "out"), pathValue_(folder_) {}
 
-std::vector<std::string> SampleRun::Arguments() const
+std::vector<std::string> SampleRun::Arguments(const std::vector<std::string>& extra) const
 {
     // The host requires a user and a password; SQLite ignores them.
     const std::string user = sample_.db.User().empty() ? "sample" : sample_.db.User();
     const std::string password = sample_.db.Password().empty() ? "unused" : sample_.db.Password();
-    return {KORVADEL_EXECUTABLE,
-            "run",
-            "--path=" + pathValue_,
-            "--dsn=" + sample_.db.Dsn(),
-            "--user=" + user,
-            "--pwdencode=" + EncodePassword(password),
-            "--school=042",
-            "--filterdaily=true",
-            "--filterperiod=true"};
+    std::vector<std::string> argv = {KORVADEL_EXECUTABLE,
+                                     "run",
+                                     "--path=" + pathValue_,
+                                     "--dsn=" + sample_.db.Dsn(),
+                                     "--user=" + user,
+                                     "--pwdencode=" + EncodePassword(password),
+                                     "--school=042",
+                                     "--filterdaily=true",
+                                     "--filterperiod=true"};
+    argv.insert(argv.end(), extra.begin(), extra.end());
+    return argv;
 }
 
 ProgramResult SampleRun::Run(const std::string& today, const std::vector<std::string>& extra)
 {
-    std::vector<std::string> argv = Arguments();
-    argv.insert(argv.end(), extra.begin(), extra.end());
     const ScopedEnv day("KORVADEL_TEST_TODAY", today);
-    return RunProgram(argv, dir_.Path(), 600);
+    return RunProgram(Arguments(extra), dir_.Path(), 600);
+}
+
+ProgramResult SampleRun::Run(const InjectedFault& fault, const std::string& today,
+                             const std::vector<std::string>& extra)
+{
+    const ScopedEnv day("KORVADEL_TEST_TODAY", today);
+    const char* sanitizer = std::getenv("ASAN_OPTIONS");
+    const ScopedEnv noLeakCheck("ASAN_OPTIONS", std::string(sanitizer != nullptr ? sanitizer : "") + ":detect_leaks=0");
+    return RunProgram(UnderStrace(fault, Arguments(extra)), dir_.Path(), 600);
 }
 
 ProgramResult SampleRun::RunWatched(const Watch& watch, const std::string& today, int signal)
@@ -82,6 +91,26 @@ std::map<std::string, std::string> SampleRun::Files() const
         files["Update-" + std::to_string(i + 1) + ".TDU"] = MaskStamps(ReadFileBytes(folder_ + "/" + updates[i]));
     }
     return files;
+}
+
+std::map<std::string, std::string> SampleRun::ImportFiles() const
+{
+    std::map<std::string, std::string> files = Files();
+    for (auto it = files.begin(); it != files.end();) {
+        const std::string& name = it->first;
+        const std::string extension = std::filesystem::path(name).extension().string();
+        const bool left = name.rfind("Update-", 0) == 0 || extension == ".partial" || extension == ".lock" ||
+                          extension == ".journal";
+        it = left ? files.erase(it) : std::next(it);
+    }
+    return files;
+}
+
+void ChangeForTheNextDay(EngineOnSample& sample)
+{
+    sample.db.Run("UPDATE STU_BASE SET LAST_NAME = 'Ashford-Lee' WHERE PK_ID = 1001;"
+                  "UPDATE STU_ATTENDANCE SET FK_ATTENDANCE_CODE = 18003, LAST_UPDATE_DATE = '2026-03-17' "
+                  "WHERE PK_ID = 9103");
 }
 
 std::string MaskStamps(const std::string& text)

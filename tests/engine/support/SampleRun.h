@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/support/EngineOnSample.h"
+#include "engine/support/InjectedFault.h"
 #include "support/Process.h"
 #include "support/TestSupport.h"
 
@@ -22,6 +23,9 @@ public:
     // Runs once more in the same output folder, on the given day, with the
     // extra arguments (switches such as "--att"). The first run uses today.
     ProgramResult Run(const std::string& today = kSampleToday, const std::vector<std::string>& extra = {});
+    // Runs as Run does, with the fault forced on the program.
+    ProgramResult Run(const InjectedFault& fault, const std::string& today = kSampleToday,
+                      const std::vector<std::string>& extra = {});
 
     // Runs as Run does, handing each line of standard output to watch as it
     // comes; when watch answers true the program gets the signal there. The
@@ -44,15 +48,24 @@ public:
     // log copy and the attendance cache left out), update files named
     // "Update-1.TDU", "Update-2.TDU" ... in name order.
     std::map<std::string, std::string> Files() const;
+    // Files without the update files and what only a run that did not end
+    // by itself leaves (partial files, the lock file, a publication's
+    // journal).
+    std::map<std::string, std::string> ImportFiles() const;
 
 private:
-    std::vector<std::string> Arguments() const;
+    std::vector<std::string> Arguments(const std::vector<std::string>& extra = {}) const;
 
     EngineOnSample& sample_;
     ScopedTempDir dir_;
     std::string folder_;
     std::string pathValue_;
 };
+
+// The day after kSampleToday, and the sample's changes for it: a student
+// renamed, an attendance code changed that day.
+constexpr const char* kSampleNextDay = "2026-03-17";
+void ChangeForTheNextDay(EngineOnSample& sample);
 
 // The run's clock stamps (times, build and run dates, update stamps) in a
 // text replaced by fixed words.

@@ -1,0 +1,275 @@
+// Faults from outside, forced on the real program in the folder of an
+// earlier run: each ends "Failed" with its reason in the status file and
+// writes finished.tmp (or, where no run could start, writes nothing at all),
+// leaves the earlier run's import files byte for byte as they were, marks
+// nothing as sent that no update file carries, and the next clean run sends
+// everything. A stop once the files take their names stops nothing.
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <ostream>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/support/RunFolder.h"
+#include "engine/support/SampleRun.h"
+#include "faults/FaultRun.h"
+#include "support/TestSupport.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// How the run with the fault ends.
+enum class Ending {
+    kFailed,      // "Failed on extraction. " and the reason
+    kRefused,     // "Failed" and the refusal of its command line
+    kNotStarted,  // an error line; the folder untouched
+    kSucceeded,   // the fault came too late to undo anything
+};
+
+struct FaultCase {
+    const char* name;
+    bool bothDrivers;  // false: the fault comes before any database is read
+    // Runs the next day in the folder with the fault forced on the program.
+    std::function<ProgramResult(SampleRun& run)> run;
+    Ending ending;
+    // What the status (or the error line) says, as a pattern; "<out>"
+    // stands for the output folder.
+    const char* says;
+};
+
+// The fault on the next day's run: calls on files of the output folder.
+std::function<ProgramResult(SampleRun&)> Inject(std::vector<std::string> files, std::string calls,
+                                                std::string action)
+{
+    return [files, calls, action](SampleRun& run) {
+        InjectedFault fault{{}, calls, action};
+        for (const std::string& file : files) {
+            fault.paths.push_back(run.Folder() + (file.empty() ? "" : "/" + file));
+        }
+        return run.Run(fault, kSampleNextDay);
+    };
+}
+
+std::function<ProgramResult(SampleRun&)> RunWith(std::string option)
+{
+    return [option](SampleRun& run) { return run.Run(kSampleNextDay, {option}); };
+}
+
+const char kRenames[] = "rename,renameat,renameat2";
+const char kStatusFile[] = "BridgeStatus.tmp";
+const char kFinishedFile[] = "finished.tmp";
+const char kLockFile[] = "BridgeRun.lock";
+
+const FaultCase kFaultCases[] = {
+    // The step is guarded, but a disk that refuses its file is no table the
+    // school lacks.
+    {"FullDiskAtAGuardedStep", true, Inject({"StuInfraction.tef.partial"}, "write", "error=ENOSPC"), Ending::kFailed,
+     "Error writing to file: <out>/StuInfraction.tef \\(No space left on device\\)"},
+    {"FailureAfterSomeTables", true, Inject({"Staff.tef.partial"}, "write", "error=EIO"), Ending::kFailed,
+     "Error writing to file: <out>/Staff.tef \\(Input/output error\\)"},
+    // From the cache's first write inside the daily fill on: the engine
+    // rolls the fill back, and its reason is the one reported.
+    {"FullDiskInTheCache", true, Inject({"Attendance/Attendance.db-journal"}, "write,pwrite64", "error=ENOSPC:when=9+"),
+     Ending::kFailed, "Sql Error: database or disk is full .* in the attendance cache <out>/Attendance/Attendance.db"},
+    // The settings, then the status files: only what was written when the
+    // run started still has room.
+    {"FullDiskAtTheEnd", true,
+     Inject({"SchoolConfig.xml.partial", "BridgeStatus.tmp.partial", "finished.tmp.partial", "finished.tmp"}, "write",
+            "error=ENOSPC:when=2+"),
+     Ending::kFailed, "Error writing to file: <out>/SchoolConfig.xml \\(No space left on device\\)"},
+    // The folder cannot make the update file's name durable.
+    {"FolderSyncFailsAtTheUpdateFile", true, Inject({""}, "fsync", "error=EIO:when=2"), Ending::kFailed,
+     "Could not replace file \\( 5 \\): <out>/Update \\d{14}\\.TDU \\(Input/output error\\)"},
+    // A file system that cannot sync a folder at all is no failure.
+    {"FolderThatCannotBeSynced", true, Inject({""}, "fsync", "error=EINVAL"), Ending::kSucceeded, nullptr},
+    {"StopBeforeThePublication", true, Inject({"SchoolConfig.xml.partial"}, "write", "signal=SIGTERM"),
+     Ending::kFailed, "Stopped by SIGTERM\\."},
+    {"StopAtTheLastRename", true, Inject({"SchoolConfig.xml.partial"}, kRenames, "signal=SIGTERM"),
+     Ending::kSucceeded, nullptr},
+    {"LockFailsOnAFileSystemWithoutLocks", false, Inject({}, "flock", "error=ENOLCK"), Ending::kNotStarted,
+     "error\tFolder Error\tThe folder <out> cannot be locked for the run \\(No locks available\\); this run did not "
+     "start\\."},
+    {"LockFileIsAFolder", false,
+     [](SampleRun& run) {
+         const std::string lock = run.Folder() + "/" + kLockFile;
+         fs::create_directory(lock);
+         const ProgramResult result = run.Run(kSampleNextDay);
+         fs::remove(lock);
+         return result;
+     },
+     Ending::kNotStarted,
+     "error\tFolder Error\tThe folder <out> cannot be locked for the run \\(BridgeRun.lock is a folder\\); this run "
+     "did not start\\."},
+    // A lock file another user left, which this one may only read.
+    {"LockFileOfAnotherUser", false,
+     [](SampleRun& run) {
+         const std::string lock = run.Folder() + "/" + kLockFile;
+         WriteFileBytes(lock, "");
+         return run.Run(InjectedFault{{lock}, "openat", "error=EACCES:when=1"}, kSampleNextDay);
+     },
+     Ending::kSucceeded, nullptr},
+    {"RefusedUnknownOption", false, RunWith("--SCHOOL=042"), Ending::kRefused, "Unknown option --SCHOOL"},
+    {"RefusedBlankSchool", false, RunWith("--school="), Ending::kRefused, "Building missing or blank\\."},
+    {"RefusedBlankDataSource", false, RunWith("--dsn="), Ending::kRefused, "ODBC DSN missing or blank\\."},
+    {"RefusedBlankPassword", false, RunWith("--pwdencode="), Ending::kRefused, "Password missing or blank\\."},
+};
+
+struct FaultRow {
+    const FaultCase* fault;
+    TestDriver driver;
+};
+
+void PrintTo(const FaultRow& row, std::ostream* os) { *os << row.fault->name << TestDriverName(row.driver); }
+
+std::vector<FaultRow> FaultRows()
+{
+    std::vector<FaultRow> rows;
+    for (const FaultCase& c : kFaultCases) {
+        rows.push_back({&c, TestDriver::kSqlite});
+        if (c.bothDrivers) {
+            rows.push_back({&c, TestDriver::kPostgres});
+        }
+    }
+    return rows;
+}
+
+// A driver's sample with its first day's folder kept aside, changed for
+// the next day, and what a clean run the next day makes of that folder.
+struct EarlierRun {
+    std::unique_ptr<EngineOnSample> sample;
+    ScopedTempDir kept;
+    std::map<std::string, std::string> nextFiles;
+    std::set<std::string> nextLines;
+};
+
+// The files of the earlier run's import set, byte for byte: every file of
+// the folder but the status files, the logs and the update files.
+std::map<std::string, std::string> ImportSetBytes(const std::string& folder)
+{
+    std::map<std::string, std::string> files;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        const bool outside = name == kStatusFile || name == kFinishedFile || entry.path().extension() == ".log" ||
+                             name.rfind("Update ", 0) == 0;
+        if (entry.is_regular_file() && !outside) {
+            files[name] = ReadFileBytes(entry.path().string());
+        }
+    }
+    return files;
+}
+
+class FailedRun : public ::testing::TestWithParam<FaultRow> {
+protected:
+    // Made once per driver and process, on the first case that needs it.
+    static EarlierRun* Earlier(TestDriver driver)
+    {
+        std::unique_ptr<EarlierRun>& earlier = earlier_[driver];
+        if (earlier) {
+            return earlier.get();
+        }
+        auto made = std::make_unique<EarlierRun>();
+        made->sample = MakeEngine({driver, SampleLayout::kNew});
+        if (!made->sample) {
+            return nullptr;
+        }
+        SampleRun first(*made->sample);
+        EXPECT_EQ(0, first.Run().exitCode);
+        fs::copy(first.Folder(), made->kept / "out", fs::copy_options::recursive);
+        ChangeForTheNextDay(*made->sample);
+        EXPECT_EQ(0, first.Run(kSampleNextDay).exitCode);
+        made->nextFiles = first.ImportFiles();
+        made->nextLines = UpdateLines(first.Folder());
+        earlier = std::move(made);
+        return earlier.get();
+    }
+
+    // The databases go while the drivers can still drop them.
+    static void TearDownTestSuite() { earlier_.clear(); }
+
+private:
+    static std::map<TestDriver, std::unique_ptr<EarlierRun>> earlier_;
+};
+
+std::map<TestDriver, std::unique_ptr<EarlierRun>> FailedRun::earlier_;
+
+TEST_P(FailedRun, LeavesTheEarlierSetWholeAndTheNextRunSendsEverything)
+{
+    const FaultCase& c = *GetParam().fault;
+    EarlierRun* earlier = Earlier(GetParam().driver);
+    if (earlier == nullptr) {
+        return;
+    }
+    ASSERT_FALSE(earlier->nextLines.empty());
+    SampleRun run(*earlier->sample);
+    fs::copy(earlier->kept / "out", run.Folder(), fs::copy_options::recursive);
+    const std::map<std::string, std::string> before = ImportSetBytes(run.Folder());
+    const std::string statusBefore = ReadFileBytes(run.Folder() + "/" + kStatusFile);
+    const std::string finishedBefore = ReadFileBytes(run.Folder() + "/" + kFinishedFile);
+    std::string says = c.says != nullptr ? c.says : "";
+    ReplaceAll(says, "<out>", run.Folder());
+
+    const ProgramResult result = c.run(run);
+    const std::string status = StatusOf(run.Folder());
+    ExpectCleanExit(result, c.ending == Ending::kSucceeded ? 0 : 1);
+    switch (c.ending) {
+    case Ending::kFailed:
+        EXPECT_TRUE(std::regex_search(status, std::regex("\tFailed\tFailed on extraction. " + says + "\r\n$")))
+            << status;
+        break;
+    case Ending::kRefused:
+        EXPECT_TRUE(std::regex_search(status, std::regex("\tFailed\t" + says + "\r\n$"))) << status;
+        break;
+    case Ending::kNotStarted:
+        EXPECT_TRUE(std::regex_search(result.err, std::regex(says))) << result.err;
+        EXPECT_EQ(statusBefore, status);
+        EXPECT_EQ(finishedBefore, ReadFileBytes(run.Folder() + "/" + kFinishedFile));
+        break;
+    case Ending::kSucceeded:
+        EXPECT_NE(std::string::npos, status.find("\tSucceeded\tSucceeded\r\n")) << status;
+        EXPECT_EQ(earlier->nextFiles, run.ImportFiles());
+        break;
+    }
+    if (c.ending != Ending::kNotStarted) {
+        EXPECT_EQ("finished\r\n", ReadFileBytes(run.Folder() + "/" + kFinishedFile));
+    }
+    std::size_t compared = earlier->nextFiles.size();
+    if (c.ending != Ending::kSucceeded) {
+        EXPECT_EQ(before, ImportSetBytes(run.Folder())) << "the earlier set changed";
+        compared = before.size();
+    }
+    // Whatever the cache marks as sent, an update file carries.
+    const std::map<std::string, std::string> latest = LatestCodes(run.Folder(), "Cached Daily Attendance");
+    for (const auto& [row, code] : MarkedCodes(run.Folder(), "DAILY_ATT")) {
+        const auto found = latest.find(row);
+        EXPECT_TRUE(found != latest.end() && found->second == code) << row << code << " is marked, never sent";
+    }
+    ExpectCleanFolder(run.Folder());
+
+    const ProgramResult again = run.Run(kSampleNextDay);
+    ExpectCleanExit(again, 0);
+    EXPECT_EQ(earlier->nextFiles, run.ImportFiles());
+    compared += earlier->nextFiles.size();
+    const std::set<std::string> sent = UpdateLines(run.Folder());
+    int published = 0;
+    for (const std::string& line : earlier->nextLines) {
+        EXPECT_EQ(1u, sent.count(line)) << "never sent: " << line;
+        published += static_cast<int>(sent.count(line));
+    }
+    ExpectCleanFolder(run.Folder());
+    RecordProperty("Runs", 2);
+    RecordProperty("FilesCompared", static_cast<int>(compared));
+    RecordProperty("ChangesPublished", published);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FailedRun, ::testing::ValuesIn(FaultRows()), [](const auto& info) {
+    return std::string(info.param.fault->name) + TestDriverName(info.param.driver);
+});
+
+}  // namespace

@@ -1,0 +1,252 @@
+// A file replaced whole: written under its partial name, then renamed onto
+// its own. Until then the name keeps the old file; a failed or abandoned
+// replacement leaves no partial file; what stands at the name and is not a
+// file is never replaced. A set of files takes its names together, and a
+// publication cut short is completed from its journal; a reserved file
+// takes its name without writing.
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "platform/PartialFiles.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using platform::FileDescriptor;
+using platform::Publication;
+
+TEST(Replacement, NameKeepsTheOldFileUntilThePublication)
+{
+    ScopedTempDir dir;
+    const std::string name = dir / "Students.tef";
+    WriteFileBytes(name, "old");
+    FileDescriptor file;
+    ASSERT_EQ(0, platform::OpenPartial(name, file));
+    ASSERT_EQ(0, platform::WriteFully(file.Get(), "new", 3));
+    EXPECT_EQ("old", ReadFileBytes(name));
+    EXPECT_EQ("new", ReadFileBytes(name + ".partial"));
+
+    ASSERT_EQ(0, platform::PublishPartial(file, name, Publication::kReplace));
+    EXPECT_FALSE(file.IsOpen());
+    EXPECT_EQ("new", ReadFileBytes(name));
+    EXPECT_FALSE(fs::exists(name + ".partial"));
+}
+
+TEST(Replacement, DiscardedOneLeavesTheOldFileAndNothingElse)
+{
+    ScopedTempDir dir;
+    const std::string name = dir / "Korvadel.TDE";
+    WriteFileBytes(name, "old");
+    FileDescriptor file;
+    ASSERT_EQ(0, platform::OpenPartial(name, file));
+    ASSERT_EQ(0, platform::WriteFully(file.Get(), "half", 4));
+    platform::DiscardPartial(file, name);
+    EXPECT_FALSE(file.IsOpen());
+    EXPECT_EQ("old", ReadFileBytes(name));
+    EXPECT_FALSE(fs::exists(name + ".partial"));
+}
+
+// The user's copy, or an update file the host has not read, is never
+// replaced: the new file goes, the old one stays.
+TEST(Replacement, KeepingTheExistingFailsOnATakenName)
+{
+    ScopedTempDir dir;
+    const std::string name = dir / "StudentCustomConfig.txt";
+    WriteFileBytes(name, "edited by the user");
+    EXPECT_EQ(EEXIST, platform::WriteWhole(name, "new", 3, Publication::kKeepExisting));
+    EXPECT_EQ("edited by the user", ReadFileBytes(name));
+    EXPECT_FALSE(fs::exists(name + ".partial"));
+
+    fs::remove(name);
+    EXPECT_EQ(0, platform::WriteWhole(name, "new", 3, Publication::kKeepExisting));
+    EXPECT_EQ("new", ReadFileBytes(name));
+}
+
+TEST(Replacement, WhatIsNoFileAtTheNameIsNeverReplaced)
+{
+    ScopedTempDir dir;
+    fs::create_directory(dir / "folder");
+    fs::create_symlink(dir / "elsewhere", dir / "link");
+    ASSERT_EQ(0, mkfifo((dir / "fifo").c_str(), 0600));
+    EXPECT_EQ(EISDIR, platform::WriteWhole(dir / "folder", "x", 1, Publication::kReplace));
+    EXPECT_EQ(platform::kErrorSymbolicLink, platform::WriteWhole(dir / "link", "x", 1, Publication::kReplace));
+    EXPECT_EQ(platform::kErrorNotRegularFile, platform::WriteWhole(dir / "fifo", "x", 1, Publication::kReplace));
+    EXPECT_TRUE(fs::is_symlink(dir / "link"));
+    EXPECT_FALSE(fs::exists(dir / "elsewhere"));
+    EXPECT_TRUE(fs::is_fifo(dir / "fifo"));
+    for (const char* name : {"folder", "link", "fifo"}) {
+        EXPECT_FALSE(fs::exists(dir / (std::string(name) + ".partial"))) << name;
+    }
+}
+
+// What a killed process left: its partial files go, nothing else does.
+TEST(Replacement, LeftoversAreRemovedAndNothingElse)
+{
+    ScopedTempDir dir;
+    WriteFileBytes(dir / "Students.tef.partial", "cut");
+    WriteFileBytes(dir / "Update 20260316101500.TDU.PARTIAL", "cut");
+    fs::create_symlink(dir / "elsewhere", dir / "planted.partial");
+    fs::create_directory(dir / "folder.partial");
+    WriteFileBytes(dir / "Students.tef", "whole");
+    WriteFileBytes(dir / "partial", "a name, not a suffix");
+
+    EXPECT_EQ(0, platform::RemovePartialFiles(dir.Path()));
+
+    std::vector<std::string> left;
+    for (const fs::directory_entry& entry : fs::directory_iterator(dir.Path())) {
+        left.push_back(entry.path().filename().string());
+    }
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ((std::vector<std::string>{"Students.tef", "folder.partial", "partial"}), left);
+}
+
+// Completes a partial file of path holding bytes, as a writer hands it to a
+// set.
+void CompletedPartial(const std::string& path, const std::string& bytes)
+{
+    FileDescriptor file;
+    ASSERT_EQ(0, platform::OpenPartial(path, file));
+    ASSERT_EQ(0, platform::WriteFully(file.Get(), bytes.data(), bytes.size()));
+    ASSERT_EQ(0, platform::CompletePartial(file, path));
+}
+
+std::vector<std::string> Listing(const std::string& folder)
+{
+    std::vector<std::string> names;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// An earlier set: a main file and two data files, one of which the new set
+// leaves out.
+class PartialSetTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        for (const char* name : {"Main.TDE", "A.tef", "Gone.tef"}) {
+            WriteFileBytes(dir / name, std::string("old ") + name);
+        }
+    }
+
+    // The new set: A.tef and the main file replaced, Gone.tef removed, a
+    // settings file written only where none stands.
+    void Fill(platform::PartialSet& set)
+    {
+        CompletedPartial(dir / "A.tef", "new A");
+        set.Add(dir / "A.tef", platform::Publication::kReplace);
+        set.Remove(dir / "Gone.tef");
+        CompletedPartial(dir / "Custom.txt", "new custom");
+        set.Add(dir / "Custom.txt", platform::Publication::kKeepExisting);
+        CompletedPartial(dir / "Main.TDE", "new main");
+        set.Add(dir / "Main.TDE", platform::Publication::kReplace);
+    }
+
+    void ExpectNewSet()
+    {
+        EXPECT_EQ((std::vector<std::string>{"A.tef", "Custom.txt", "Main.TDE"}), Listing(dir.Path()));
+        EXPECT_EQ("new A", ReadFileBytes(dir / "A.tef"));
+        EXPECT_EQ("new main", ReadFileBytes(dir / "Main.TDE"));
+    }
+
+    ScopedTempDir dir;
+    const std::string journal = dir / "Run.journal";
+};
+
+TEST_F(PartialSetTest, PublishGivesEveryFileItsNameAndLeavesNoJournal)
+{
+    platform::PartialSet set(journal);
+    Fill(set);
+    EXPECT_EQ("old A.tef", ReadFileBytes(dir / "A.tef")) << "named before the publication";
+    ASSERT_EQ(0, set.Publish());
+    ExpectNewSet();
+    EXPECT_EQ("new custom", ReadFileBytes(dir / "Custom.txt"));
+}
+
+TEST_F(PartialSetTest, DiscardedOneLeavesTheEarlierSetAsItWas)
+{
+    {
+        platform::PartialSet set(journal);
+        Fill(set);
+    }
+    EXPECT_EQ((std::vector<std::string>{"A.tef", "Gone.tef", "Main.TDE"}), Listing(dir.Path()));
+    EXPECT_EQ("old A.tef", ReadFileBytes(dir / "A.tef"));
+}
+
+// The user's file that took the name meanwhile stays; the set's copy goes.
+TEST_F(PartialSetTest, AKeptNameTakenMeanwhileStaysTheUsers)
+{
+    platform::PartialSet set(journal);
+    Fill(set);
+    WriteFileBytes(dir / "Custom.txt", "the user's");
+    ASSERT_EQ(0, set.Publish());
+    EXPECT_EQ("the user's", ReadFileBytes(dir / "Custom.txt"));
+    EXPECT_FALSE(fs::exists(dir / "Custom.txt.partial"));
+}
+
+// A publication stopped half way (here a folder stands at the main file's
+// name) leaves its journal; once the obstacle is gone, Resume completes the
+// set, and a second Resume finds nothing left to do.
+TEST_F(PartialSetTest, ResumeCompletesAPublicationCutShort)
+{
+    fs::remove(dir / "Main.TDE");
+    platform::PartialSet set(journal);
+    Fill(set);
+    fs::create_directory(dir / "Main.TDE");
+    fs::create_directory(dir / "Main.TDE/inside");
+    EXPECT_NE(0, set.Publish());
+    EXPECT_TRUE(fs::exists(journal));
+    EXPECT_EQ("new A", ReadFileBytes(dir / "A.tef"));
+    EXPECT_TRUE(fs::exists(dir / "Main.TDE.partial"));
+
+    fs::remove_all(dir / "Main.TDE");
+    ASSERT_EQ(0, platform::PartialSet::Resume(journal));
+    ExpectNewSet();
+    EXPECT_EQ(0, platform::PartialSet::Resume(journal));
+}
+
+// A journal is written whole before any change: one without its end, or
+// with a line it does not know, changes nothing and stays for a person to
+// look at.
+TEST_F(PartialSetTest, AJournalNotWrittenWholeChangesNothing)
+{
+    CompletedPartial(dir / "A.tef", "new A");
+    for (const char* text : {"replace A.tef\n", "replace A.tef\nrename B.tef\nend\n", "replace ../A.tef\nend\n"}) {
+        WriteFileBytes(journal, text);
+        EXPECT_EQ(EINVAL, platform::PartialSet::Resume(journal)) << text;
+        EXPECT_EQ("old A.tef", ReadFileBytes(dir / "A.tef"));
+        EXPECT_TRUE(fs::exists(journal));
+    }
+}
+
+// Reserved bytes take their name later by a link, replacing what stands
+// there; a reservation never named leaves nothing behind.
+TEST(ReservedFile, TakesItsNameWithoutWriting)
+{
+    ScopedTempDir dir;
+    {
+        platform::ReservedFile unused;
+        ASSERT_EQ(0, unused.Reserve(dir.Path(), "finished\r\n", 10));
+    }
+    EXPECT_TRUE(Listing(dir.Path()).empty());
+
+    WriteFileBytes(dir / "finished.tmp", "stale");
+    platform::ReservedFile reserve;
+    ASSERT_EQ(0, reserve.Reserve(dir.Path(), "finished\r\n", 10));
+    EXPECT_TRUE(reserve.IsReserved());
+    ASSERT_EQ(0, reserve.Publish(dir / "finished.tmp"));
+    EXPECT_FALSE(reserve.IsReserved());
+    EXPECT_EQ("finished\r\n", ReadFileBytes(dir / "finished.tmp"));
+    EXPECT_EQ((std::vector<std::string>{"finished.tmp"}), Listing(dir.Path()));
+}
+
+}  // namespace
