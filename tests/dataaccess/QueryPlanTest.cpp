@@ -167,28 +167,50 @@ TEST_F(AttendanceWindow, SecondWindowReplacesTheFirst)
     EXPECT_EQ("a.D <> '' AND a.C >= '2024-01-07' AND a.C < '2024-01-14'", WhereText());
 }
 
-// The days read again after the windows: by the day, whenever the records
-// changed, though never one without a change date, which no window reads.
-TEST_F(AttendanceWindow, DaysReplaceTheLastWindow)
+// The days read again after the windows replace the last window's
+// conditions: by the day (a date, or the key of a calendar day), whenever
+// the records changed, though never one without a change date, which no
+// window reads.
+struct DaysCase {
+    const char* name;
+    bool dayField;
+    bool changeDate;
+    bool calendarKeys;
+    bool read;
+    const char* where;
+};
+
+void PrintTo(const DaysCase& c, std::ostream* os) { *os << c.name; }
+
+class AttendanceDays : public AttendanceWindow, public ::testing::WithParamInterface<DaysCase> {};
+
+TEST_P(AttendanceDays, ReplaceTheLastWindow)
 {
-    db.attendanceDateField = attendance;
-    db.changeDateField = change;
+    const DaysCase& c = GetParam();
+    db.attendanceDateField = c.dayField ? attendance : nullptr;
+    db.changeDateField = c.changeDate ? change : nullptr;
+    if (c.calendarKeys) {
+        db.attendanceDayKeys = {{"7", XDate::FromYMD(2024, 1, 3)}, {"8", XDate::FromYMD(2024, 1, 9)}};
+    }
     Filter(XDate::FromYMD(2024, 1, 7), XDate());
-    XDate first = XDate::FromYMD(2024, 1, 3);
-    XDate last = XDate::FromYMD(2024, 2, 20);
-    EXPECT_TRUE(db.FilterAttendanceDays(first, last));
-    EXPECT_EQ("a.D <> '' AND a.D >= '2024-01-03' AND a.D < '2024-02-21' AND a.C IS NOT NULL", WhereText());
-    Filter(XDate::FromYMD(2024, 1, 7), XDate());
-    EXPECT_EQ("a.D <> '' AND a.C >= '2024-01-07'", WhereText());
+    XDate first = XDate::FromYMD(2024, 1, 1);
+    XDate last = XDate::FromYMD(2024, 1, 3);
+    EXPECT_EQ(c.read, db.FilterAttendanceDays(first, last));
+    EXPECT_EQ(c.where, WhereText());
 }
 
-TEST_F(AttendanceWindow, DaysWithoutAChangeDateAreTheDaysAlone)
-{
-    db.attendanceDateField = attendance;
-    XDate day = XDate::FromYMD(2024, 1, 3);
-    EXPECT_TRUE(db.FilterAttendanceDays(day, day));
-    EXPECT_EQ("a.D <> '' AND a.D >= '2024-01-03' AND a.D < '2024-01-04'", WhereText());
-}
+const DaysCase kDaysCases[] = {
+    {"ByTheDayWheneverChanged", true, true, false, true,
+     "a.D <> '' AND a.D >= '2024-01-01' AND a.D < '2024-01-04' AND a.C IS NOT NULL"},
+    {"ByTheDayAloneWithoutAChangeDate", true, false, false, true,
+     "a.D <> '' AND a.D >= '2024-01-01' AND a.D < '2024-01-04'"},
+    {"ByTheKeysOfThoseCalendarDays", true, true, true, true, "a.D <> '' AND a.D IN ('7') AND a.C IS NOT NULL"},
+    // Nothing to read: the fill reads no days, and resets the filter after.
+    {"NotWithoutADayField", false, true, false, false, "a.D <> '' AND a.C >= '2024-01-07'"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, AttendanceDays, ::testing::ValuesIn(kDaysCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A day field that holds calendar keys: the keys of those days, in lists of
 // at most a thousand (Oracle's limit), and never compared with a date.
@@ -214,14 +236,6 @@ TEST_F(AttendanceWindow, DaysByCalendarKeysInListsOfAThousand)
     EXPECT_EQ("a.D <> ''", WhereText());
     db.changeDateField = nullptr;
     EXPECT_THROW(Filter(day, day), XException);
-}
-
-TEST_F(AttendanceWindow, DaysNeedTheAttendanceDate)
-{
-    db.changeDateField = change;
-    XDate day = XDate::FromYMD(2024, 1, 3);
-    EXPECT_FALSE(db.FilterAttendanceDays(day, day));
-    EXPECT_EQ("a.D <> ''", WhereText());
 }
 
 TEST_F(AttendanceWindow, WindowWithoutDatesOnlyRemovesThePrevious)
