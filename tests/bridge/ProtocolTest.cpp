@@ -264,7 +264,13 @@ TEST_P(PasswordMask, IsTheSameWhateverTheLength)
         }
     }
     EXPECT_NE(std::string::npos, logText.find("SISConfig::LogHeader: pwdencode=********\r\n")) << logText;
-    EXPECT_EQ(std::string::npos, (logText + result.out + result.err).find(encoded));
+    // The temporary folder's random name may hold the two letters of a
+    // one-byte password by chance.
+    std::string shown = logText + result.out + result.err;
+    for (std::string::size_type at; (at = shown.find(dir.Path())) != std::string::npos;) {
+        shown.erase(at, dir.Path().size());
+    }
+    EXPECT_EQ(std::string::npos, shown.find(encoded));
 }
 
 INSTANTIATE_TEST_SUITE_P(Lengths, PasswordMask, ::testing::Values("a", "secret", "a-password-of-thirty-characters"),
