@@ -14,7 +14,7 @@ struct Token {
 
     Kind kind = kEnd;
     QString text;           // the name, the letter or the word
-    bool hasValue = false;  // a long option written with "=": its value is next
+    bool hasValue = false;  // its own value is next: after "=", or after a short letter
 };
 
 // How NextToken classifies a text: a word, or the start of an option.
@@ -52,7 +52,7 @@ Token NextToken(QStringList& stack)
         if (!rest.isEmpty()) {
             stack.append(rest);
         }
-        return {Token::kShortOption, token.mid(1, letterSize)};
+        return {Token::kShortOption, token.mid(1, letterSize), !rest.isEmpty()};
     }
     // A word is never the null text: the positional argument counts as given
     // once it holds one, even an empty one.
@@ -144,6 +144,26 @@ bool CommandLineParser::SecretValueRefused(const QString& next, bool valueGiven)
 
 bool CommandLineParser::parse()
 {
+    return Bind(true);
+}
+
+void CommandLineParser::bindPastComplaints()
+{
+    if (argumentCount_ > 0) {
+        *argument_.textTarget = QString();
+    }
+    for (const CommandLineOption& option : options_) {
+        if (option.kind == CommandLineOption::kSwitch) {
+            *option.switchTarget = false;
+        } else {
+            *option.textTarget = QString();
+        }
+    }
+    Bind(false);
+}
+
+bool CommandLineParser::Bind(bool stopAtComplaint)
+{
     QStringList stack;
     for (auto it = arguments_.crbegin(); it != arguments_.crend(); ++it) {
         stack.append(*it);
@@ -156,8 +176,19 @@ bool CommandLineParser::parse()
     bool afterEmptySecret = false;
     for (;;) {
         if (waiting != nullptr && waiting->secret && !stack.isEmpty() && SecretValueRefused(stack.last(), valueGiven)) {
-            qWarning("Unknown option %s", kPasswordMask);
-            return false;
+            if (stopAtComplaint) {
+                qWarning("Unknown option %s", kPasswordMask);
+                return false;
+            }
+            stack.takeLast();
+            waiting = nullptr;
+            continue;
+        }
+        // Only the first pass may reach a bare "--": past a complaint it
+        // ends nothing.
+        if (!stopAtComplaint && !stack.isEmpty() && stack.last() == QLatin1String("--")) {
+            stack.takeLast();
+            continue;
         }
         const Token token = NextToken(stack);
         const bool followsEmptySecret = afterEmptySecret;
@@ -179,6 +210,12 @@ bool CommandLineParser::parse()
             const bool isLong = token.kind == Token::kLongOption;
             const CommandLineOption* option = isLong ? FindLong(token.text) : FindShort(token.text);
             if (option == nullptr) {
+                if (!stopAtComplaint) {
+                    if (token.hasValue) {
+                        stack.takeLast();
+                    }
+                    break;
+                }
                 if (isLong) {
                     qWarning("Unknown option --%s", qUtf8Printable(token.text));
                 } else {
@@ -200,6 +237,9 @@ bool CommandLineParser::parse()
                 break;
             }
             if (!argument_.textTarget->isNull()) {
+                if (!stopAtComplaint) {
+                    break;
+                }
                 qWarning("Too many arguments --%s", followsEmptySecret ? kPasswordMask : qUtf8Printable(token.text));
                 return false;
             }
@@ -207,7 +247,9 @@ bool CommandLineParser::parse()
             break;
         case Token::kEnd:
             if (argumentCount_ > 0 && argument_.textTarget->isNull()) {
-                qWarning("Lacking required argument");
+                if (stopAtComplaint) {
+                    qWarning("Lacking required argument");
+                }
                 return false;
             }
             return true;

@@ -43,8 +43,13 @@ public:
 
     // True when the command line was accepted; false after a warning.
     bool parse();
+    // After parse failed: binds the whole command line afresh, silently
+    // dropping what parse complained of, so that a refused command still
+    // learns its folder wherever it was given.
+    void bindPastComplaints();
 
 private:
+    bool Bind(bool stopAtComplaint);
     const CommandLineOption* FindLong(const QString& name) const;
     const CommandLineOption* FindShort(const QString& letter) const;
     bool SecretValueRefused(const QString& next, bool valueGiven) const;

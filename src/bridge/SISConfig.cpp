@@ -151,7 +151,13 @@ int SISConfig::processCommandLine(int argc, char** argv)
         err << "Usage: " << OneLine(usageText(parser.appName())) << '\n';
         err.flush();
         const int result = commandHelp();
-        if (parsed || command != Key::Run) {
+        if (parsed) {
+            return result;
+        }
+        // A refused run tells its folder why, wherever the command word and
+        // --path stand on the line.
+        parser.bindPastComplaints();
+        if (values_.value(Key::Command) != Key::Run) {
             return result;
         }
         optionRefusal_ = g_firstWarning;

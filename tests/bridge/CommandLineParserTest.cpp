@@ -152,6 +152,49 @@ const ParseCase kParseCases[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, CommandLineParserParse, ::testing::ValuesIn(kParseCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+struct PastComplaintCase {
+    const char* name;
+    std::vector<const char*> args;  // after the program name; parse refuses them
+    const char* command;
+    const char* path;
+};
+
+void PrintTo(const PastComplaintCase& c, std::ostream* os) { *os << c.name; }
+
+class CommandLineParserPastComplaints : public ::testing::TestWithParam<PastComplaintCase> {};
+
+// What was complained of goes with its own value; everything else is bound
+// as if it stood alone, silently.
+TEST_P(CommandLineParserPastComplaints, BindsTheRestOfTheLine)
+{
+    const PastComplaintCase& c = GetParam();
+    std::vector<const char*> argv = {"korvadel-de"};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    CommandLineParser parser(static_cast<int>(argv.size()), argv.data());
+    Targets t;
+    Declare(parser, t);
+
+    MessageCapture capture;
+    ASSERT_FALSE(parser.parse());
+    g_messages.clear();
+    parser.bindPastComplaints();
+    EXPECT_EQ(std::vector<std::string>{}, g_messages);
+    EXPECT_EQ(Show(c.command), Show(t.command));
+    EXPECT_EQ(Show(c.path), Show(t.path));
+}
+
+const PastComplaintCase kPastComplaintCases[] = {
+    {"UnknownOptionWithItsValue", {"--SCHOOL=042", "run", "--path=C:\\x"}, "run", "C:\\x"},
+    {"SurplusWord", {"run", "test", "--path", "C:\\x"}, "run", "C:\\x"},
+    {"ShortOptionWithItsRest", {"-px", "run", "--path=C:\\x"}, "run", "C:\\x"},
+    {"NegativeValue", {"--validate=-1", "run", "--path=C:\\x"}, "run", "C:\\x"},
+    {"BareDoubleDashPastTheComplaint", {"run", "--Path=y", "--", "--path=C:\\x"}, "run", "C:\\x"},
+    {"NoCommandAtAll", {"--path=C:\\x"}, kNull, "C:\\x"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, CommandLineParserPastComplaints, ::testing::ValuesIn(kPastComplaintCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // A secret option ("pwd") beside a plain one ("path"): its value never
 // appears in a warning, whatever the parser makes of it.
 struct SecretCase {
