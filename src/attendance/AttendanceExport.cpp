@@ -57,7 +57,6 @@ public:
     }
     void EndLine()
     {
-        ExportStep("line");
         lines_ += "\r\n";
         atLineStart_ = true;
     }
@@ -70,7 +69,6 @@ public:
         if (lines_.empty()) {
             return;
         }
-        ExportStep("flush");
         try {
             file_.Write(lines_.c_str());
             // The rows reach the system here, not later from the file's own
@@ -267,7 +265,6 @@ void TableExport::Run()
         if (twin_.period && !group.marking) {
             host_.Log(7, "CreateStudentPeriodAttendanceFromDB At least 1 update failed.", "");
         }
-        ExportStep("section");
         target_.file.Write("*\r\n\r\n");
         host_.StampUpdate();
         host_.EndSection();
@@ -389,7 +386,6 @@ void TableExport::ReadRows(Group& group, LineBuffer& lines, sqlite::Query& selec
         latest.code = code;
         group.markBuilt = true;
         if (group.marking) {
-            ExportStep("mark");
             // The row's own statement finds the row when the values it
             // compares are the row's own: it waits to be marked with others.
             // Any other row's statement runs at once, after those waiting,

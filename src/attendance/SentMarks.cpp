@@ -4,8 +4,6 @@
 
 namespace Attendance {
 
-void (*exportStepHook)(const char* step) = nullptr;
-
 void SentMarks::Begin(sqlite::Database& database)
 {
     if (database_ != nullptr) {
@@ -38,9 +36,7 @@ void SentMarks::Finish(const char* statement)
 void SentMarks::Publish(XFile& file)
 {
     try {
-        ExportStep("sync");
         file.Sync();
-        ExportStep("rename");
         // Replacing a complete update file would lose the rows it carries.
         if (!file.Commit(platform::Publication::kKeepExisting)) {
             ThrowError(0, "Update file exists already: %s", file.GetSpec().path);
@@ -53,7 +49,6 @@ void SentMarks::Publish(XFile& file)
     if (database_ == nullptr) {
         return;
     }
-    ExportStep("commit");
     Finish(spoiled_ ? "rollback transaction" : "commit transaction");
 }
 

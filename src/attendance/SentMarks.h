@@ -10,19 +10,6 @@
 
 namespace Attendance {
 
-// Called before each step of the export that changes the update file or the
-// cache: a record line, a flush, a mark, a section end, the sync, the rename
-// and the commit. Production never sets it; the kill test stops the process
-// there.
-extern void (*exportStepHook)(const char* step);
-
-inline void ExportStep(const char* step)
-{
-    if (exportStepHook != nullptr) {
-        exportStepHook(step);
-    }
-}
-
 class SentMarks {
 public:
     SentMarks() = default;

@@ -116,10 +116,7 @@ TEST_P(RunPairs, PublishEveryChangeAndMarkOnlyWhatTheyPublished)
             const std::string sent = kChangedRows[(pair + k) % 3].sent;
             published += latest.count(sent) != 0 && latest.at(sent) == current[sent] ? 1 : 0;
         }
-        for (const auto& [sent, code] : MarkedCodes(run.Folder(), "DAILY_ATT")) {
-            const auto found = latest.find(sent);
-            EXPECT_TRUE(found != latest.end() && found->second == code) << sent << code << " is marked, never sent";
-        }
+        ExpectMarksPublished(run.Folder());
     }
     ExpectCleanFolder(run.Folder());
     ::testing::Test::RecordProperty("Pairs", kPairs);

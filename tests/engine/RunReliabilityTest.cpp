@@ -3,7 +3,9 @@
 // (the old one or the new one), the next run in the same folder succeeds
 // without starting over, and the update files together carry every
 // attendance change.
+#include <algorithm>
 #include <csignal>
+#include <iterator>
 #include <filesystem>
 #include <map>
 #include <ostream>
@@ -146,6 +148,90 @@ TEST(RunKilledInsideAFile, LeavesEveryFileWholeAndTheNextRunGoesOn)
         EXPECT_EQ(second, run.ImportFiles());
         ExpectCleanFolder(run.Folder());
     }
+}
+
+// The calls that change the files carrying attendance: the update file, the
+// cache and its journal, and the folder that names them.
+const char kAttendanceFileCalls[] =
+    "write,pwrite64,fsync,fdatasync,ftruncate,rename,renameat,renameat2,unlink,unlinkat";
+
+// Killed at each of those calls from the moment the update file is opened
+// (its lines, its sync and name, the marks' commit in the cache, the
+// import set's publication after them), the run loses nothing: every file
+// it left is whole, the cache marks as sent only what an update file
+// carries, and after the next run the host holds exactly what a clean run
+// gives it.
+TEST(RunKilledInTheExport, LosesNoChangeAtAnyCallOnTheUpdateFileOrTheCache)
+{
+    auto sample = MakeEngine({TestDriver::kSqlite, SampleLayout::kNew});
+    if (!sample) {
+        return;
+    }
+    SampleRun first(*sample);
+    ASSERT_EQ(0, first.Run().exitCode);
+    // An update file of a later day, as after a clock put back: each next
+    // run names its own the second after it, so the kill can name it too.
+    const std::vector<std::string> firstUpdates = UpdateFileNames(first.Folder());
+    ASSERT_EQ(1u, firstUpdates.size());
+    std::filesystem::rename(first.Folder() + "/" + firstUpdates[0], first.Folder() + "/Update 20260318000000.TDU");
+    const std::string next = "Update 20260318000001.TDU";
+    ScopedTempDir kept;
+    std::filesystem::copy(first.Folder(), kept / "out", std::filesystem::copy_options::recursive);
+    ChangeForTheNextDay(*sample);
+    const auto filesOf = [&next](const SampleRun& run) {
+        const std::string update = run.Folder() + "/" + next;
+        const std::string cache = run.Folder() + "/Attendance/Attendance.db";
+        return std::vector<std::string>{run.Folder(), update, update + ".partial", cache, cache + "-journal"};
+    };
+
+    SampleRun clean(*sample);
+    std::filesystem::copy(kept / "out", clean.Folder(), std::filesystem::copy_options::recursive);
+    const std::string record = kept / "calls";
+    const InjectedFault recording{filesOf(clean), std::string(kAttendanceFileCalls) + ",openat", "", record};
+    ASSERT_EQ(0, clean.Run(recording, kSampleNextDay).exitCode);
+    const std::map<std::string, std::string> held = HostAttendance(clean.Folder());
+    const std::map<std::string, std::string> files = clean.ImportFiles();
+    ASSERT_EQ(2u, UpdateFileNames(clean.Folder()).size());
+
+    // The export: from the cache's transaction of the marks (after its last
+    // commit, the journal's removal, before the update file's first line)
+    // to the last call on the update file or the cache.
+    const std::vector<RecordedCall> calls = ReadRecording(record);
+    const auto onTheirFiles = [&next](const RecordedCall& call) {
+        return call.line.find(next) != std::string::npos || call.line.find("Attendance.db") != std::string::npos;
+    };
+    const auto isJournalRemoval = [](const RecordedCall& call) { return call.name == "unlink"; };
+    const auto firstLine = std::find_if(calls.begin(), calls.end(), [&next](const RecordedCall& call) {
+        return call.name == "write" && call.line.find(next) != std::string::npos;
+    });
+    ASSERT_NE(calls.end(), firstLine) << ReadFileBytes(record);
+    const auto begun = std::find_if(std::make_reverse_iterator(firstLine), calls.rend(), isJournalRemoval).base();
+    const auto ended = std::find_if(calls.rbegin(), calls.rend(), onTheirFiles).base();
+    std::vector<RecordedCall> points;
+    std::copy_if(begun, ended, std::back_inserter(points),
+                 [](const RecordedCall& call) { return call.name != "openat"; });
+
+    for (const RecordedCall& point : points) {
+        SCOPED_TRACE("killed at " + point.line);
+        SampleRun run(*sample);
+        std::filesystem::copy(kept / "out", run.Folder(), std::filesystem::copy_options::recursive);
+        const InjectedFault kill{filesOf(run), point.name,
+                                 std::string(kKillAtTheCall) + ":when=" + std::to_string(point.ordinal)};
+        const ProgramResult killed = run.Run(kill, kSampleNextDay);
+        EXPECT_EQ(-1, killed.exitCode) << killed.err;
+        for (const std::string& name : UpdateFileNames(run.Folder())) {
+            EXPECT_TRUE(IsCompleteUpdateFile(ReadFileBytes(run.Folder() + "/" + name))) << name;
+        }
+        ExpectMarksPublished(run.Folder());
+
+        const ProgramResult again = run.Run(kSampleNextDay);
+        EXPECT_EQ(0, again.exitCode) << again.out;
+        EXPECT_EQ(held, HostAttendance(run.Folder()));
+        EXPECT_EQ(files, run.ImportFiles());
+        ExpectMarksPublished(run.Folder());
+        ExpectCleanFolder(run.Folder());
+    }
+    RecordProperty("KillPoints", static_cast<int>(points.size()));
 }
 
 struct StopCase {

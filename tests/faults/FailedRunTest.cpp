@@ -244,12 +244,7 @@ TEST_P(FailedRun, LeavesTheEarlierSetWholeAndTheNextRunSendsEverything)
         EXPECT_EQ(before, ImportSetBytes(run.Folder())) << "the earlier set changed";
         compared = before.size();
     }
-    // Whatever the cache marks as sent, an update file carries.
-    const std::map<std::string, std::string> latest = LatestCodes(run.Folder(), "Cached Daily Attendance");
-    for (const auto& [row, code] : MarkedCodes(run.Folder(), "DAILY_ATT")) {
-        const auto found = latest.find(row);
-        EXPECT_TRUE(found != latest.end() && found->second == code) << row << code << " is marked, never sent";
-    }
+    ExpectMarksPublished(run.Folder());
     ExpectCleanFolder(run.Folder());
 
     const ProgramResult again = run.Run(kSampleNextDay);

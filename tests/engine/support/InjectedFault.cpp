@@ -1,8 +1,12 @@
 #include "engine/support/InjectedFault.h"
 
 #include <filesystem>
+#include <map>
 
 #include <gtest/gtest.h>
+
+#include "support/Process.h"
+#include "support/TestSupport.h"
 
 namespace {
 
@@ -15,9 +19,13 @@ const char kKillAtTheCall[] = "error=EIO:signal=SIGUSR1";
 std::vector<std::string> UnderStrace(const InjectedFault& fault, const std::vector<std::string>& argv)
 {
     EXPECT_TRUE(std::filesystem::exists(kStrace)) << kStrace << " is missing; scripts/setup installs it";
-    std::vector<std::string> traced = {kStrace,   "-f", "-qq", "-o", "/dev/null",
-                                       "-e",      "trace=" + fault.calls,
-                                       "-e",      "inject=" + fault.calls + ":" + fault.action};
+    // -y: a recording names the file of each descriptor.
+    std::vector<std::string> traced = {kStrace, "-f", "-qq", "-y", "-o", fault.record.empty() ? "/dev/null" : fault.record,
+                                       "-e",    "trace=" + fault.calls};
+    if (!fault.action.empty()) {
+        traced.push_back("-e");
+        traced.push_back("inject=" + fault.calls + ":" + fault.action);
+    }
     for (const std::string& path : fault.paths) {
         traced.push_back("-P");
         traced.push_back(path);
@@ -25,4 +33,25 @@ std::vector<std::string> UnderStrace(const InjectedFault& fault, const std::vect
     traced.push_back("--");
     traced.insert(traced.end(), argv.begin(), argv.end());
     return traced;
+}
+
+std::vector<RecordedCall> ReadRecording(const std::string& record)
+{
+    // "<pid> name(arguments) = result"; a call another thread cut in two
+    // counts at its first half.
+    std::map<std::string, int> counts;
+    std::vector<RecordedCall> calls;
+    for (const std::string& line : Lines(ReadFileBytes(record))) {
+        const std::size_t name = line.find_first_not_of(' ', line.find(' '));
+        const std::size_t open = line.find('(', name);
+        if (name == std::string::npos || open == std::string::npos) {
+            continue;
+        }
+        const std::string call = line.substr(name, open - name);
+        if (call.empty() || call.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789_") != std::string::npos) {
+            continue;  // a signal, a resumed call
+        }
+        calls.push_back({call, ++counts[call], line});
+    }
+    return calls;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -127,6 +128,19 @@ std::map<std::string, std::string> MarkedCodes(const std::string& folder, const 
         marked[query.StringColumn(0)] = query.StringColumn(1);
     }
     return marked;
+}
+
+void ExpectMarksPublished(const std::string& folder)
+{
+    for (const auto& [table, section] : {std::pair<const char*, const char*>{"DAILY_ATT", "Cached Daily Attendance"},
+                                         {"PERIOD_ATT", "Cached Period Attendance"}}) {
+        const std::map<std::string, std::string> held = LatestCodes(folder, section);
+        for (const auto& [row, code] : MarkedCodes(folder, table)) {
+            const auto found = held.find(row);
+            EXPECT_EQ(code, found == held.end() ? std::string() : found->second)
+                << section << " " << row << " is marked as sent with this code";
+        }
+    }
 }
 
 void ExpectCleanFolder(const std::string& folder)

@@ -37,6 +37,10 @@ std::map<std::string, std::string> LatestCodes(const std::string& folder, const 
 // (key fields joined by TABs) -> the code marked.
 std::map<std::string, std::string> MarkedCodes(const std::string& folder, const std::string& table);
 
+// Every row the cache marks as sent, daily and period, is what the host
+// holds after the folder's update files (a code marked empty: no row).
+void ExpectMarksPublished(const std::string& folder);
+
 // What every run that ended by itself leaves: no partial file, no lock
 // file, no publication journal, and a cache, if there is one, that passes
 // its integrity check.
