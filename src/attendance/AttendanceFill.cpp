@@ -18,12 +18,6 @@ XDate Smaller(XDate a, XDate b)
     return a < b ? a : b;
 }
 
-// Neither none nor day 0.
-bool IsDate(XDate date)
-{
-    return !date.IsNull() && date.DayNumber() != 0;
-}
-
 // Runs the filtered plan and stores every record the row filter keeps. A
 // query that was not run must not pass for days without attendance: its
 // emptied rows would reach the host as removed.
@@ -63,7 +57,7 @@ bool NextAttendanceWindow(XDate schoolStart, XDate& cursor, XDate& start, XDate&
     cursor = Larger(cursor, schoolStart);
     // Without a cursor the windows would step from 1600 to the limit, one
     // source query a week: read everything up to the limit at once instead.
-    if (cursor.IsNull() || cursor.DayNumber() == 0) {
+    if (!cursor.IsPresent()) {
         cursor = limit;
         start = XDate();
     } else {
@@ -115,7 +109,7 @@ void Fill(FillSource& source, FillTarget& target, XDate updateDate, XDate school
             // A first fill takes every change before its first window too,
             // and the last window every change up to today, also after the
             // school's last day (a correction of the year's records).
-            XDate from = first && !IsDate(updateDate) ? XDate() : start;
+            XDate from = first && !updateDate.IsPresent() ? XDate() : start;
             XDate upTo = last ? Larger(end, Today()) : end;
             source.FilterAttendance(from, upTo);
             ReadFiltered(source, store, values, log, windowText);

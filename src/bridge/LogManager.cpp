@@ -68,6 +68,18 @@ QString StatusFolder(const QString& folder)
     return documents + QStringLiteral("/Brantwell Software/Logs");
 }
 
+// The path of a status file, in the file system's encoding.
+std::string StatusFilePath(const QString& folder, const QString& name)
+{
+    return QFile::encodeName(QDir(StatusFolder(folder)).filePath(name)).toStdString();
+}
+
+// A status file's bytes: the text and CR LF, in the host's code page.
+bool StatusBytes(const QString& text, QByteArray& bytes)
+{
+    return ToAnsi(text + QStringLiteral("\r\n"), &bytes);
+}
+
 // Makes the folder and the ancestors it lacks; 0 or the errno of the step
 // that failed, so a folder that cannot be made says why ("Read-only file
 // system") rather than the "No such file or directory" of a file opened in
@@ -340,16 +352,15 @@ bool LogManager::writeStatusFile(const QString& folder, const QString& name, con
         return error == 0;
     };
     QByteArray bytes;
-    if (!ToAnsi(text + QStringLiteral("\r\n"), &bytes)) {
+    if (!StatusBytes(text, bytes)) {
         return done(ENOMEM);
     }
-    const QString dir = StatusFolder(folder);
-    if (const int folderError = MakeFolderPath(dir)) {
+    if (const int folderError = MakeFolderPath(StatusFolder(folder))) {
         return done(folderError);
     }
     // Replaced whole, so the host never reads a cut line; never through a
     // link at the name, never blocked by a FIFO.
-    const std::string path = QFile::encodeName(QDir(dir).filePath(name)).toStdString();
+    const std::string path = StatusFilePath(folder, name);
     const std::size_t size = static_cast<std::size_t>(bytes.size());
     const int error = platform::WriteWhole(path, bytes.constData(), size, platform::Publication::kReplace);
     if (error != ENOSPC && error != EDQUOT) {
@@ -375,7 +386,7 @@ bool LogManager::writeStatusFile(const QString& folder, const QString& name, con
 bool LogManager::reserveStatusFile(const QString& folder, const QString& text, platform::ReservedFile& reserve)
 {
     QByteArray bytes;
-    if (!ToAnsi(text + QStringLiteral("\r\n"), &bytes)) {
+    if (!StatusBytes(text, bytes)) {
         return false;
     }
     const QString dir = StatusFolder(folder);
@@ -386,8 +397,7 @@ bool LogManager::reserveStatusFile(const QString& folder, const QString& text, p
 
 bool LogManager::publishStatusFile(const QString& folder, const QString& name, platform::ReservedFile& reserve)
 {
-    const std::string path = QFile::encodeName(QDir(StatusFolder(folder)).filePath(name)).toStdString();
-    return reserve.IsReserved() && reserve.Publish(path) == 0;
+    return reserve.IsReserved() && reserve.Publish(StatusFilePath(folder, name)) == 0;
 }
 
 bool LogManager::removeStatusFile(const QString& folder, const QString& name)

@@ -6,12 +6,6 @@
 
 namespace {
 
-// A date that bounds an attendance window: neither none nor day 0.
-bool IsPresent(const XDate& date)
-{
-    return date.DayNumber() != -1 && date.DayNumber() != 0;
-}
-
 // The level of a refusal of something optional: the system's debug level
 // for what the catalogue does not list, a warning when the probe failed.
 int OptionalRefusalLevel(const XString& probeFailure)
@@ -211,11 +205,11 @@ void ODBCDataAccess::AddAttendanceBounds(ODBCField* field, const XDate& from, co
 {
     // The last day is whole: a date column may hold a time of day, and
     // "<= day" would leave out everything after that day's midnight.
-    const XDate afterEnd = IsPresent(to) ? XDate(to.DayNumber() + 1) : to;
+    const XDate afterEnd = to.IsPresent() ? XDate(to.DayNumber() + 1) : to;
     const XDate* bounds[] = {&from, &afterEnd};
     const char* operators[] = {">=", "<"};
     for (int side = 0; side < 2; ++side) {
-        if (!IsPresent(*bounds[side])) {
+        if (!bounds[side]->IsPresent()) {
             continue;
         }
         AddCondition(field, ODBCConjunction("AND"), ODBCOperator(operators[side]),
@@ -280,10 +274,7 @@ void ODBCDataAccess::ClearQueryLists()
     // The attendance fields and the window's conditions were part of the
     // deleted plan: a later window filter must not reach freed fields or
     // remove conditions of the next plan.
-    attendanceDateField = nullptr;
-    changeDateField = nullptr;
-    attendanceDayKeys.clear();
-    attendanceFilterCount = 0;
+    ODBCDataAccess::ResetAttendanceFilter();
 }
 
 XString ODBCDataAccess::BuiltQueryText()

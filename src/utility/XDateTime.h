@@ -38,6 +38,8 @@ public:
 
     constexpr std::int32_t DayNumber() const { return day; }
     constexpr bool IsNull() const { return day == kNull; }
+    // Neither none nor day 0, which a stored date of nothing reads as.
+    constexpr bool IsPresent() const { return day != kNull && day != 0; }
 
     // -1 for a year before 1600, month 0 or day 0; other values roll over.
     static XDate FromYMD(int year, int month, int day);

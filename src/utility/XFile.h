@@ -22,10 +22,6 @@ class XFileSet;
 class XProgress;
 struct XDateTime;
 
-namespace platform {
-class PartialSet;
-}
-
 // A plain record: name points into the record's own path, so copies go
 // through SetPath.
 class XFileSpec {

@@ -142,12 +142,6 @@ void SISExpCustomFieldList::WriteFields(XFile& file) const
     }
 }
 
-bool SISExpCustomFieldList::WriteConfigFile(const XFileSpec& fileSpec) const
-{
-    XFileSet none;
-    return WriteConfigFile(fileSpec, none);
-}
-
 bool SISExpCustomFieldList::WriteConfigFile(const XFileSpec& fileSpec, XFileSet& set) const
 {
     const SISExpCustomField* example = nullptr;

@@ -48,7 +48,6 @@ public:
     // link, never over an entry that appears meanwhile. False when an entry
     // of any kind stood at the name and was left as it was (the user's
     // copy).
-    bool WriteConfigFile(const XFileSpec& fileSpec) const;
     bool WriteConfigFile(const XFileSpec& fileSpec, XFileSet& set) const;
     // The main file's include of the configuration file; nothing without fields.
     void WriteInclude(XFile& file) const;

@@ -236,12 +236,6 @@ SchoolConfigItem* MakeUpdateDateTimeItem(const XString& value) { return MakeItem
 SchoolConfigItem* MakeOverlapInDaysItem(const XString& value) { return MakeItem("OverlapInDays", value); }
 SchoolConfigItem* MakeLastBridgeLogLevelItem(const XString& value) { return MakeItem("LastBridgeLogLevel", value); }
 
-void WriteSchoolConfig(XFileSpec folder, XVector* list)
-{
-    XFileSet none;
-    WriteSchoolConfig(folder, list, none);
-}
-
 void WriteSchoolConfig(XFileSpec folder, XVector* list, XFileSet& set)
 {
     XTagFile tags;

@@ -53,7 +53,6 @@ SchoolConfigItem* MakeLastBridgeLogLevelItem(const XString& value);
 // The folder is the output folder; the file is "SchoolConfig.xml" in it,
 // given its name at once, or with the set's other files when the set is
 // open.
-void WriteSchoolConfig(XFileSpec folder, XVector* list);
 void WriteSchoolConfig(XFileSpec folder, XVector* list, XFileSet& set);
 void ReadSchoolConfig(XFileSpec folder, XVector* list);
 XDate GetSchoolConfigUpdateDate(XFileSpec folder);

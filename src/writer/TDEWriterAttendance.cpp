@@ -119,7 +119,7 @@ void TDEWriter::StartAttTable(const XString& tableName)
     if (overlapInDays_.Length() == 0) {
         overlapInDays_ = "14";
     }
-    if (!updateDate_.IsNull() && updateDate_.DayNumber() != 0) {
+    if (updateDate_.IsPresent()) {
         const std::int64_t moved = updateDate_.DayNumber() - LeadingNumber(overlapInDays_);
         // An overlap reaching before 1600 reads from the first day there is.
         updateDate_ = XDate(static_cast<std::int32_t>(moved < 0 ? 0 : moved > INT_MAX ? INT_MAX : moved));

@@ -8,7 +8,7 @@ void TDEWriter::SaveSchoolConfig()
     // The saved dates reach one day back, so the next run overlaps this one.
     XDate date = updateDate_;
     XDateTime dateTime = updateDateTime_;
-    if (date.IsNull() || date.DayNumber() == 0) {
+    if (!date.IsPresent()) {
         date = dateTime.date;
     }
     if (date.IsNull()) {

@@ -4,7 +4,6 @@
 // on both drivers. Each scenario is a sequence of source edits and runs on
 // the tests' day (2026-03-16); the stored date less the overlap, 2026-03-02,
 // is where the second run's windows begin.
-#include <iostream>
 #include <map>
 #include <ostream>
 #include <string>
@@ -18,14 +17,9 @@
 
 namespace {
 
-// One run, after the source edits given ("" for none).
-struct Step {
-    const char* edits;
-};
-
 struct Scenario {
     const char* name;
-    std::vector<Step> steps;
+    std::vector<const char*> edits;  // one run after each ("" for none)
 };
 
 // Records entered weeks before their day, whose change dates lie before the
@@ -66,10 +60,10 @@ const char kCorrectedAfterTheYear[] =
     "UPDATE STU_CLASS_ATTENDANCE SET FK_CUT_CODE = 12002, LAST_UPDATE_DATE = '2026-03-16' WHERE PK_ID = 17001;";
 
 const Scenario kScenarios[] = {
-    {"EnteredInAdvance", {{kEnteredInAdvance}, {""}, {""}}},
-    {"ChangedToday", {{""}, {kChangedToday}, {""}}},
-    {"DeletedInTheOverlap", {{""}, {kDeletedInTheOverlap}, {""}}},
-    {"CorrectedAfterTheYearEnded", {{kYearEndedTenDaysAgo}, {kCorrectedAfterTheYear}, {""}}},
+    {"EnteredInAdvance", {kEnteredInAdvance, "", ""}},
+    {"ChangedToday", {"", kChangedToday, ""}},
+    {"DeletedInTheOverlap", {"", kDeletedInTheOverlap, ""}},
+    {"CorrectedAfterTheYearEnded", {kYearEndedTenDaysAgo, kCorrectedAfterTheYear, ""}},
 };
 
 struct ScenarioCase {
@@ -96,9 +90,9 @@ TEST_P(IncrementalAttendance, HostHoldsWhatAFirstRunSends)
     int runs = 0;
     std::size_t published = 0;
     std::size_t compared = 0;
-    for (std::size_t i = 0; i < c.scenario.steps.size(); ++i) {
+    for (std::size_t i = 0; i < c.scenario.edits.size(); ++i) {
         SCOPED_TRACE("run " + std::to_string(i + 1));
-        const std::string edits = c.scenario.steps[i].edits;
+        const std::string edits = c.scenario.edits[i];
         if (!edits.empty()) {
             sample->db.Run(edits);
         }
@@ -121,8 +115,9 @@ TEST_P(IncrementalAttendance, HostHoldsWhatAFirstRunSends)
         EXPECT_EQ(expected, held);
         compared += expected.size();
     }
-    std::cout << "[ figures  ] " << TestDriverName(c.driver) << " " << c.scenario.name << ": runs " << runs
-              << ", lines published " << published << ", records compared " << compared << std::endl;
+    RecordProperty("Runs", runs);
+    RecordProperty("LinesPublished", static_cast<int>(published));
+    RecordProperty("RecordsCompared", static_cast<int>(compared));
 }
 
 std::vector<ScenarioCase> AllCases()

@@ -5,8 +5,8 @@
 // attendance change.
 #include <algorithm>
 #include <csignal>
-#include <iterator>
 #include <filesystem>
+#include <iterator>
 #include <map>
 #include <ostream>
 #include <set>
@@ -73,17 +73,16 @@ struct FileKillCase {
     bool published;     // killed after its files began to take their names
 };
 
-const char kRenames[] = "rename,renameat,renameat2";
 
 const FileKillCase kFileKillCases[] = {
     {"InsideADataFile", "Students.tef.partial", "write", false, false},
     {"InsideTheMainFile", "Korvadel.TDE.partial", "write", false, false},
     {"InsideTheSettings", "SchoolConfig.xml.partial", "write", false, false},
     {"InsideTheRunningStatus", "BridgeStatus.tmp.partial", "write", false, false},
-    {"BeforeThePublicationIsJournaled", "BridgeRun.journal.partial", kRenames, false, false},
-    {"BeforeADataFileTakesItsName", "Courses.tef.partial", kRenames, false, true},
-    {"BeforeTheMainFileTakesItsName", "Korvadel.TDE.partial", kRenames, false, true},
-    {"BeforeTheSettingsTakeTheirName", "SchoolConfig.xml.partial", kRenames, false, true},
+    {"BeforeThePublicationIsJournaled", "BridgeRun.journal.partial", kRenameCalls, false, false},
+    {"BeforeADataFileTakesItsName", "Courses.tef.partial", kRenameCalls, false, true},
+    {"BeforeTheMainFileTakesItsName", "Korvadel.TDE.partial", kRenameCalls, false, true},
+    {"BeforeTheSettingsTakeTheirName", "SchoolConfig.xml.partial", kRenameCalls, false, true},
     {"BeforeTheJournalGoes", "BridgeRun.journal", "unlink,unlinkat", false, true},
     // Written once, then the user's: a cut copy would stay for good.
     {"InsideTheCustomFieldFile", "StudentCustomConfig.txt.partial", "write", true, false},

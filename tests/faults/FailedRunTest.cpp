@@ -62,7 +62,6 @@ std::function<ProgramResult(SampleRun&)> RunWith(std::string option)
     return [option](SampleRun& run) { return run.Run(kSampleNextDay, {option}); };
 }
 
-const char kRenames[] = "rename,renameat,renameat2";
 const char kStatusFile[] = "BridgeStatus.tmp";
 const char kFinishedFile[] = "finished.tmp";
 const char kLockFile[] = "BridgeRun.lock";
@@ -91,7 +90,7 @@ const FaultCase kFaultCases[] = {
     {"FolderThatCannotBeSynced", true, Inject({""}, "fsync", "error=EINVAL"), Ending::kSucceeded, nullptr},
     {"StopBeforeThePublication", true, Inject({"SchoolConfig.xml.partial"}, "write", "signal=SIGTERM"),
      Ending::kFailed, "Stopped by SIGTERM\\."},
-    {"StopAtTheLastRename", true, Inject({"SchoolConfig.xml.partial"}, kRenames, "signal=SIGTERM"),
+    {"StopAtTheLastRename", true, Inject({"SchoolConfig.xml.partial"}, kRenameCalls, "signal=SIGTERM"),
      Ending::kSucceeded, nullptr},
     {"LockFailsOnAFileSystemWithoutLocks", false, Inject({}, "flock", "error=ENOLCK"), Ending::kNotStarted,
      "error\tFolder Error\tThe folder <out> cannot be locked for the run \\(No locks available\\); this run did not "

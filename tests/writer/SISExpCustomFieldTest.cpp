@@ -15,7 +15,8 @@ protected:
     std::string WriteConfig(const SISExpCustomFieldList& list)
     {
         const std::string path = dir / ToStd(list.configFile);
-        list.WriteConfigFile(XFileSpec(path.c_str()));
+        XFileSet atOnce;
+        list.WriteConfigFile(XFileSpec(path.c_str()), atOnce);
         return std::filesystem::exists(path) ? ReadFileBytes(path) : std::string("<none>");
     }
 

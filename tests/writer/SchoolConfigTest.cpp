@@ -37,7 +37,8 @@ TEST_F(SchoolConfig, ValuesCannotAddOrChangeASetting)
     const char* hostile = "x\"/>\r\n<UpdateDate UpdateDateValue=\"01-Jan-2000\"/> & <tab>\there";
     SetSchoolConfigItem(&items, MakeLastDSNItem(hostile));
     SetSchoolConfigItem(&items, MakeLastSchoolNumberItem("'042'"));
-    WriteSchoolConfig(Folder(), &items);
+    XFileSet atOnce;
+    WriteSchoolConfig(Folder(), &items, atOnce);
     DeleteSchoolConfigItems(&items);
 
     EXPECT_EQ("<SchoolConfig>\r\n"
@@ -73,7 +74,8 @@ TEST_P(SchoolConfigRoundTrip, ReadsBackWhatWasWritten)
     const XFileSpec folder(dir.Path().c_str());
     XVector items(5, CompareSchoolConfigItems);
     SetSchoolConfigItem(&items, MakeLastDSNItem(c.value));
-    WriteSchoolConfig(folder, &items);
+    XFileSet atOnce;
+    WriteSchoolConfig(folder, &items, atOnce);
     DeleteSchoolConfigItems(&items);
     EXPECT_EQ(std::string("<SchoolConfig>\r\n<LastDSN LastDSNValue=\"") + c.written + "\"/>\r\n</SchoolConfig>\r\n",
               ReadFileBytes(dir / "SchoolConfig.xml"));

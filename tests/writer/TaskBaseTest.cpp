@@ -88,7 +88,8 @@ void SaveUpdateDate(const std::string& folder, int daysBack)
     XVector items(5, CompareSchoolConfigItems);
     const XDate date(XDateTime::Now().date.DayNumber() - daysBack);
     SetSchoolConfigItem(&items, MakeUpdateDateItem(date.Format("dd-mmm-yyyy")));
-    WriteSchoolConfig(XFileSpec(folder.c_str()), &items);
+    XFileSet atOnce;
+    WriteSchoolConfig(XFileSpec(folder.c_str()), &items, atOnce);
     DeleteSchoolConfigItems(&items);
 }
 

@@ -15,6 +15,7 @@ const char kStrace[] = "/usr/bin/strace";
 }  // namespace
 
 const char kKillAtTheCall[] = "error=EIO:signal=SIGUSR1";
+const char kRenameCalls[] = "rename,renameat,renameat2";
 
 std::vector<std::string> UnderStrace(const InjectedFault& fault, const std::vector<std::string>& argv)
 {

@@ -29,6 +29,9 @@ std::vector<RecordedCall> ReadRecording(const std::string& record);
 // arrives.
 extern const char kKillAtTheCall[];
 
+// Every call that renames a file.
+extern const char kRenameCalls[];
+
 // argv run under strace with the fault. LeakSanitizer cannot work under a
 // tracer, so the traced program runs without it (ASAN_OPTIONS).
 std::vector<std::string> UnderStrace(const InjectedFault& fault, const std::vector<std::string>& argv);
