@@ -97,7 +97,8 @@ void ReadDamaged(const std::uint8_t* data, std::size_t size)
         fuzz::Require(IsKnownSetting(read.at(i)), "an element was read as a setting under a wrong name");
     }
 
-    WriteSchoolConfig(rewritten, read.get());
+    XFileSet atOnce;
+    WriteSchoolConfig(rewritten, read.get(), atOnce);
     Items again;
     ReadSchoolConfig(rewritten, again.get());
     fuzz::Require(again->Count() == read->Count() && SameItems(read, again, read->Count()),
@@ -116,7 +117,8 @@ void RoundTripValues(const std::uint8_t* data, std::size_t size)
         }
         SetSchoolConfigItem(written.get(), make(values[next++].c_str()));
     }
-    WriteSchoolConfig(folder, written.get());
+    XFileSet atOnce;
+    WriteSchoolConfig(folder, written.get(), atOnce);
     Items read;
     ReadSchoolConfig(folder, read.get());
     fuzz::Require(read->Count() == written->Count() && SameItems(written, read, written->Count()),
