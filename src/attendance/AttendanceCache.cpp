@@ -16,53 +16,80 @@ const char kDaily[] = "DAILY_ATT";
 const char kPeriod[] = "PERIOD_ATT";
 
 // The statements bind every value; only the system's own table and column
-// names are part of their text.
+// names are part of their text. %s is the key column, twice in the store.
 const char* const kStatementFormats[] = {
     "INSERT INTO %s (stdkey, attdate, reason, excused, absent, tardy, truant, discipline, %s, header, newcode, "
-    "oldcode) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12)",
-    "UPDATE %s SET newcode=?1, excused=?2, absent=?3, tardy=?4, truant=?5, discipline=?6 "
-    "WHERE stdkey=?7 AND attdate=?8 AND %s=?9 AND header=?10",
-    "UPDATE %s SET oldcode=?1, excused=?2, absent=?3, tardy=?4, truant=?5, discipline=?6 "
-    "WHERE stdkey=?7 AND attdate=?8 AND %s=?9 AND header=?10",
-    // The update of the new code and, when it changes no row, the insert,
-    // as one statement; the key is the primary key. %s is the key column
-    // twice.
-    "INSERT INTO %s (stdkey, attdate, reason, excused, absent, tardy, truant, discipline, %s, header, newcode) "
-    "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11) ON CONFLICT (stdkey, attdate, %s, header) DO UPDATE SET "
-    "newcode=excluded.newcode, excused=excluded.excused, absent=excluded.absent, tardy=excluded.tardy, "
-    "truant=excluded.truant, discipline=excluded.discipline",
+    "oldcode, srckey, changed) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14)",
+    // The insert and, for a row the cache holds, the update, as one
+    // statement keyed by the primary key. ?12 is an old code given (else
+    // NULL). A row read without a code keeps the code last sent (its
+    // removal is then sent) or, never sent, takes the empty one, which
+    // sends nothing. The update waits for a row of this run read from a
+    // record changed later: "changed" is NULL until this run reads the row.
+    "INSERT INTO %s (stdkey, attdate, reason, excused, absent, tardy, truant, discipline, %s, header, newcode, "
+    "oldcode, srckey, changed) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, "
+    "COALESCE(?12, CASE WHEN ?11 = '' THEN '' END), ?13, ?14) "
+    "ON CONFLICT (stdkey, attdate, %s, header) DO UPDATE SET newcode=excluded.newcode, reason=excluded.reason, "
+    "excused=excluded.excused, absent=excluded.absent, tardy=excluded.tardy, truant=excluded.truant, "
+    "discipline=excluded.discipline, srckey=excluded.srckey, changed=excluded.changed, "
+    "oldcode=COALESCE(?12, CASE WHEN excluded.newcode = '' THEN COALESCE(oldcode, '') ELSE oldcode END) "
+    "WHERE changed IS NULL OR excluded.srckey = srckey OR excluded.changed > changed OR "
+    "(excluded.changed = changed AND (length(excluded.srckey) > length(srckey) OR "
+    "(length(excluded.srckey) = length(srckey) AND excluded.srckey > srckey)))",
 };
+
+// The columns an earlier build's cache lacks, added by UpgradeTable.
+const char* const kAddedColumns[] = {"srckey", "changed", "oldreason"};
 
 // The cache's columns besides the key column, which depends on the table.
 const char* const kColumns[] = {"stdkey", "attdate", "reason",  "excused", "absent", "tardy",
                                 "truant", "discipline", "header", "oldcode", "newcode"};
 
-// What is wrong with the table, or "" when it is missing or has the cache's
-// columns. Reads only the schema, which SQLite refuses to load from a file
+// The names of the table's columns in lower case; none for a missing
+// table. Reads only the schema, which SQLite refuses to load from a file
 // that is not a database or is shorter than its header says; SqlError then.
-// A whole-file check would cost a read of every page on every run.
-XString TableFault(sqlite::Database& database, const char* table, const char* keyColumn)
+std::vector<std::string> ColumnNames(sqlite::Database& database, const char* table)
 {
     sqlite::Query query(database);
     query.Prepare("SELECT name FROM pragma_table_info(?1)");
     query.BindText(1, table);
-    std::vector<std::string> present;
+    std::vector<std::string> names;
     while (query.Step()) {
         std::string name(query.StringColumn(0) != nullptr ? query.StringColumn(0) : "");
         std::transform(name.begin(), name.end(), name.begin(), AsciiToLower);
-        present.push_back(name);
+        names.push_back(name);
     }
+    return names;
+}
+
+bool Holds(const std::vector<std::string>& names, const char* name)
+{
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+// What is wrong with the table, or "" when it is missing or has the cache's
+// columns. A whole-file check would cost a read of every page on every run.
+XString TableFault(sqlite::Database& database, const char* table, const char* keyColumn)
+{
+    const std::vector<std::string> present = ColumnNames(database, table);
     if (present.empty()) {
         return "";
     }
     std::vector<const char*> wanted(std::begin(kColumns), std::end(kColumns));
     wanted.push_back(keyColumn);
     for (const char* column : wanted) {
-        if (std::find(present.begin(), present.end(), column) == present.end()) {
+        if (!Holds(present, column)) {
             return XString("the table ") + table + " has no column " + column;
         }
     }
     return "";
+}
+
+// The unread rows dated on or after date: those the blank step emptied and
+// no read of this run brought back. The index by date serves the range.
+XString UnreadRowsCondition(const XDate& date)
+{
+    return XString("changed IS NULL AND attdate >= ") + date.Format("yyyy-mm-dd").SingleQuoted();
 }
 
 void FormatInto(char* buffer, std::size_t size, const char* format, va_list arguments)
@@ -165,12 +192,42 @@ void RequireSoundTable(Cache& cache, const XString& table)
     }
 }
 
+void UpgradeTable(Cache& cache, const XString& table)
+{
+    sqlite::Database& database = cache.Database();
+    const std::vector<std::string> present = ColumnNames(database, table.CStr());
+    database.Execute("begin transaction");
+    try {
+        for (const char* column : kAddedColumns) {
+            if (!Holds(present, column)) {
+                database.Execute("ALTER TABLE %s ADD COLUMN %s VARCHAR(100)", table.CStr(), column);
+            }
+        }
+        // A row of an earlier build was sent with the reason it holds: that
+        // reason was stored once, when the row was first read.
+        if (!Holds(present, "oldreason")) {
+            database.Execute("UPDATE %s SET oldreason = reason WHERE oldcode IS NOT NULL", table.CStr());
+        }
+        database.Execute("CREATE INDEX IF NOT EXISTS %s_BY_DATE ON %s (attdate)", table.CStr(), table.CStr());
+        database.Execute("commit transaction");
+    } catch (const XException&) {
+        if (database.InTransaction()) {
+            try {
+                database.Execute("rollback transaction");
+            } catch (const XException&) {
+                // Closing the database rolls it back as well.
+            }
+        }
+        throw;
+    }
+}
+
 void BlankNewCodeInSQLiteDB(Cache& cache, const XString& table, XDate date)
 {
     const XString dateText = date.Format("yyyy-mm-dd");
     try {
-        cache.Database().Execute("UPDATE %s SET %s='' WHERE %s >= '%s'", table.CStr(), "newcode", "attdate",
-                                 dateText.CStr());
+        cache.Database().Execute("UPDATE %s SET %s='', changed=NULL WHERE %s >= '%s'", table.CStr(), "newcode",
+                                 "attdate", dateText.CStr());
     } catch (const sqlite::SqlError& e) {
         // A full or failing disk fails the run rather than the rows' removals.
         if (e.IsStorageFault()) {
@@ -180,20 +237,46 @@ void BlankNewCodeInSQLiteDB(Cache& cache, const XString& table, XDate date)
     }
 }
 
-bool EmptiedDays(Cache& cache, const XString& table, XDate date, XDate& firstDay, XDate& lastDay)
+std::vector<XString> UnreadRecords(Cache& cache, const XString& table, XDate date)
 {
-    const char* const kDayFormat = "yyyy-mm-dd";
     sqlite::Query query(cache.Database());
-    query.Prepare("SELECT MIN(attdate), MAX(attdate) FROM %s WHERE newcode = '' AND (oldcode IS NULL OR oldcode <> '') "
-                  "AND attdate <> '' AND attdate >= '%s'",
-                  table.CStr(), date.Format(kDayFormat).CStr());
-    if (!query.Step()) {
-        return false;
+    query.Prepare("SELECT DISTINCT srckey FROM %s WHERE %s AND srckey <> ''", table.CStr(),
+                  UnreadRowsCondition(date).CStr());
+    std::vector<XString> records;
+    while (query.Step()) {
+        records.emplace_back(query.StringColumn(0));
     }
-    const char* first = query.StringColumn(0);
-    const char* last = query.StringColumn(1);
-    return first != nullptr && last != nullptr && XDate::Parse(XDateFormat(kDayFormat), first, firstDay) &&
-           XDate::Parse(XDateFormat(kDayFormat), last, lastDay);
+    return records;
+}
+
+std::vector<XString> RecordsWithANewReason(Cache& cache, const XString& table)
+{
+    sqlite::Query query(cache.Database());
+    query.Prepare("SELECT DISTINCT srckey FROM %s WHERE srckey <> '' AND changed IS NOT NULL AND oldcode <> '' "
+                  "AND newcode <> '' AND reason IS NOT oldreason",
+                  table.CStr());
+    std::vector<XString> records;
+    while (query.Step()) {
+        records.emplace_back(query.StringColumn(0));
+    }
+    return records;
+}
+
+std::vector<XDate> UnreadRemovalDays(Cache& cache, const XString& table, XDate date)
+{
+    sqlite::Query query(cache.Database());
+    query.Prepare("SELECT DISTINCT attdate FROM %s WHERE %s AND attdate <> '' AND newcode = '' "
+                  "AND (oldcode IS NULL OR oldcode <> '') ORDER BY attdate",
+                  table.CStr(), UnreadRowsCondition(date).CStr());
+    std::vector<XDate> days;
+    while (query.Step()) {
+        XDate day;
+        const char* text = query.StringColumn(0);
+        if (text != nullptr && XDate::Parse(XDateFormat("yyyy-mm-dd"), text, day)) {
+            days.push_back(day);
+        }
+    }
+    return days;
 }
 
 }  // namespace Attendance

@@ -6,6 +6,7 @@
 // report them through their results; only allocation failures leave them.
 
 #include <memory>
+#include <vector>
 
 #include "utility/Sqlite.h"
 #include "utility/XDateTime.h"
@@ -37,6 +38,12 @@ struct Row {
     const char* tardy = "";
     const char* truant = "";
     const char* discipline = "";
+    // The key of the source record the row was read from, kept as the
+    // source gives it, and when that record last changed, as text that
+    // sorts in time order ("YYYY-MM-DD HH:NN:SS"); empty when the plan has
+    // none.
+    const char* sourceKey = "";
+    const char* changed = "";
 };
 
 // "timeframe" for "DAILY_ATT", "perkey" for "PERIOD_ATT", null for any other
@@ -49,7 +56,7 @@ XString DetailOf(const XException& error);
 
 class Cache {
 public:
-    enum class Statement { kInsert, kUpdateNewCode, kUpdateOldCode, kStoreNewCode };
+    enum class Statement { kInsert, kStore };
 
     Cache(sqlite::Database& database, LogSink& log);
     ~Cache();
@@ -66,7 +73,7 @@ public:
     sqlite::Query& Prepared(Statement statement, const XString& table);
 
 private:
-    static constexpr int kStatements = 4;
+    static constexpr int kStatements = 2;
 
     sqlite::Database& database_;
     LogSink& log_;
@@ -86,21 +93,37 @@ void RequireSoundTable(Cache& cache, const XString& table);
 // logged failure, such as the table existing already (its rows stay), with
 // the engine's message in failure when one is given.
 bool CreateTable(Cache& cache, const XString& table, XString* failure = nullptr);
+// Gives a table the columns a cache written by an earlier build lacks (each
+// row's source record and change stamp, the reason last sent) and the index
+// by date, in one transaction. The rows get their records at their next
+// read; the reason last sent is the reason stored. Throws SqlError.
+void UpgradeTable(Cache& cache, const XString& table);
 // The rows inserted: 1, 0 when both codes are empty, -1 after a logged
 // failure. An old code that is given is stored; otherwise oldcode is NULL.
 int InsertRow(Cache& cache, const XString& table, const Row& row);
-// Updates the row in place, inserting it when it is new (see the steps in
-// the source). The change count of the last statement or the result of the
-// InsertRow called after it; -1 after a logged failure.
+// Stores a row read from the source: inserted when the cache lacks it,
+// otherwise updated, unless this run has read the row from a record that
+// changed later (the latest change wins, the larger record key on a tie,
+// whatever the order of the reads). The reason is stored at every read. A
+// row read without a code keeps the code last sent, so its removal goes to
+// the host; one never sent is not sent. An old code that is given is
+// stored. The change count (0 when a later record holds the row); -1 after
+// a logged failure. A full or failing disk throws SqlError.
 int UpdateRow(Cache& cache, const XString& table, const Row& row);
-// Empties newcode of every row dated on or after date; with no date, of
-// every row. Failures are logged.
+// Empties newcode of every row dated on or after date (with no date, of
+// every row) and forgets which record this run read it from, so the row
+// counts as unread until a read brings it back. Failures are logged.
 void BlankNewCodeInSQLiteDB(Cache& cache, const XString& table, XDate date);
-// The first and last day of the rows dated on or after date (every dated
-// row with no date) that are still empty since BlankNewCodeInSQLiteDB and
-// would go to the host as removed; false when there are none. Throws
-// SqlError.
-bool EmptiedDays(Cache& cache, const XString& table, XDate date, XDate& firstDay, XDate& lastDay);
+// The source records of the rows dated on or after date (every row with no
+// date) that no read of this run brought back since the blank step, those
+// whose removal was sent included; each once. Throws SqlError.
+std::vector<XString> UnreadRecords(Cache& cache, const XString& table, XDate date);
+// The source records of the rows read with another reason than the one
+// sent with their code; each once. Throws SqlError.
+std::vector<XString> RecordsWithANewReason(Cache& cache, const XString& table);
+// The days of the unread rows dated on or after date (every dated row with
+// no date) that would go to the host as removed, in order. Throws SqlError.
+std::vector<XDate> UnreadRemovalDays(Cache& cache, const XString& table, XDate date);
 
 }  // namespace Attendance
 

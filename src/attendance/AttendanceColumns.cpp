@@ -35,6 +35,8 @@ enum class Effect {
     kExcusedTardy,
     kUnexcusedTardy,
     kDiscipline,
+    kRecordKey,
+    kChangeStamp,
 };
 
 struct ColumnRule {
@@ -64,6 +66,9 @@ const ColumnRule kColumnRules[] = {
     {"ATTEXCTARDY", Effect::kExcusedTardy},
     {"ATTUNEXCTARDY", Effect::kUnexcusedTardy},
     {"ATTDISCIPLINE", Effect::kDiscipline},
+    // The source record and its change, which no host column carries.
+    {"ATTRECORDREF", Effect::kRecordKey},
+    {"ATTCHANGESTAMP", Effect::kChangeStamp},
 };
 
 // The index of the rule for a column name in upper case, or -1.
@@ -241,6 +246,12 @@ void RecordStore::Store(const std::vector<XString>& values)
         case Effect::kDiscipline:
             row.discipline = value;
             WarnUntested(target_, name);
+            break;
+        case Effect::kRecordKey:
+            row.sourceKey = value;
+            break;
+        case Effect::kChangeStamp:
+            row.changed = value;
             break;
         }
         // The sets only grow during a run: a name that joined stays.

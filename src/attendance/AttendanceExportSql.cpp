@@ -11,17 +11,19 @@ namespace Attendance {
 namespace {
 
 // Changed rows of one header; the default header also takes the empty one.
-// The header name is passed as a quoted literal. The rowid lets the rows be
-// marked by it.
+// A row is changed when its code differs from the code last sent, or, with
+// a code, its reason from the reason last sent. The header name is passed
+// as a quoted literal. The rowid lets the rows be marked by it.
 const char kSelect[] =
-    "SELECT %s, %s, %s, %s, %s, %s, %s, %s, %s, %s, %s, rowid FROM %s "
-    "WHERE %s IS NOT NULL AND (%s <> %s OR %s IS NULL) AND %s = %s";
-const char kDefaultSelect[] =
-    "SELECT %s, %s, %s, %s, %s, %s, %s, %s, %s, %s, %s, rowid FROM %s "
-    "WHERE %s IS NOT NULL AND (%s <> %s OR %s IS NULL) AND (%s = %s OR %s = '')";
+    "SELECT stdkey, attdate, reason, excused, absent, tardy, truant, discipline, %s, oldcode, newcode, rowid "
+    "FROM %s WHERE newcode IS NOT NULL AND (newcode <> oldcode OR oldcode IS NULL OR "
+    "(newcode <> '' AND reason IS NOT oldreason)) AND %s";
+const char kHeader[] = "header = %s";
+const char kDefaultHeader[] = "(header = %s OR header = '')";
+// Marking stores the code and the reason as sent.
+const char kMarked[] = "UPDATE %s SET oldcode = newcode, oldreason = reason WHERE ";
 // The marking statement binds every value it compares.
-const char kMark[] =
-    "UPDATE %s SET oldcode = newcode WHERE stdkey = ?1 AND attdate = ?2 AND %s = ?3 AND newcode = ?4 AND header = ?5";
+const char kMark[] = "stdkey = ?1 AND attdate = ?2 AND %s = ?3 AND newcode = ?4 AND header = ?5";
 // Used in the key lookup, "header IN (?5, '')" makes the engine build a
 // temporary table of the two names on every execution, a large share of the
 // statement's cost. The unary plus keeps the header out of the lookup: the
@@ -29,9 +31,7 @@ const char kMark[] =
 // and each row's header is compared with both names. The rows matched stay
 // the same: the plus drops only the column's text affinity (the header and
 // both names are text already) and keeps its collation.
-const char kDefaultMark[] =
-    "UPDATE %s SET oldcode = newcode WHERE stdkey = ?1 AND attdate = ?2 AND %s = ?3 AND newcode = ?4 "
-    "AND +header IN (?5, '')";
+const char kDefaultMark[] = "stdkey = ?1 AND attdate = ?2 AND %s = ?3 AND newcode = ?4 AND +header IN (?5, '')";
 
 bool IsDefault(const CachedTable& twin, const XString& header)
 {
@@ -42,16 +42,18 @@ bool IsDefault(const CachedTable& twin, const XString& header)
 
 XString ChangedRowsSql(const CachedTable& twin, const XString& header)
 {
+    sqlite::SqliteString headerTest;
+    headerTest.Format(IsDefault(twin, header) ? kDefaultHeader : kHeader, header.SingleQuoted().CStr());
     sqlite::SqliteString sql;
-    sql.Format(IsDefault(twin, header) ? kDefaultSelect : kSelect, "stdkey", "attdate", "reason", "excused", "absent",
-               "tardy", "truant", "discipline", twin.keyColumn, "oldcode", "newcode", twin.table, "newcode", "newcode",
-               "oldcode", "oldcode", "header", header.SingleQuoted().CStr(), "header");
+    sql.Format(kSelect, twin.keyColumn, twin.table, headerTest.Get());
     return XString(sql.Get());
 }
 
 XString MarkRowsSql(const CachedTable& twin, int count)
 {
-    std::string sql = std::string("UPDATE ") + twin.table + " SET oldcode = newcode WHERE rowid IN (";
+    sqlite::SqliteString head;
+    head.Format(kMarked, twin.table);
+    std::string sql = std::string(head.Get()) + "rowid IN (";
     for (int i = 1; i <= count; ++i) {
         sql += (i > 1 ? ", ?" : "?") + std::to_string(i);
     }
@@ -61,9 +63,11 @@ XString MarkRowsSql(const CachedTable& twin, int count)
 
 XString MarkSql(const CachedTable& twin, const XString& header)
 {
-    sqlite::SqliteString sql;
-    sql.Format(IsDefault(twin, header) ? kDefaultMark : kMark, twin.table, twin.keyColumn);
-    return XString(sql.Get());
+    sqlite::SqliteString head;
+    head.Format(kMarked, twin.table);
+    sqlite::SqliteString test;
+    test.Format(IsDefault(twin, header) ? kDefaultMark : kMark, twin.keyColumn);
+    return XString(head.Get()) + test.Get();
 }
 
 }  // namespace Attendance

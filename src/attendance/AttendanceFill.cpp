@@ -1,6 +1,10 @@
 // The fill's windows and its loop over them.
 #include "attendance/AttendanceFill.h"
 
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+
 #include "utility/StopRequest.h"
 
 namespace Attendance {
@@ -36,6 +40,55 @@ void ReadFiltered(FillSource& source, RecordStore& store, std::vector<XString>& 
         }
         source.ReadValues(values);
         store.Store(values);
+    }
+}
+
+using KeyFilter = bool (FillSource::*)(const std::vector<XString>& keys, XDate lastChange);
+
+// Reads the records of the keys through the filter, a statement for each
+// kRecordsReadTogether of them, until the filter finds nothing to read.
+void ReadByKeys(FillSource& source, FillTarget& target, RecordStore& store, std::vector<XString>& values,
+                const std::vector<XString>& keys, KeyFilter filter, XDate lastChange, const char* what)
+{
+    LogSink& log = target.cache.Log();
+    for (std::size_t first = 0; first < keys.size(); first += kRecordsReadTogether) {
+        const auto begin = keys.begin() + static_cast<std::ptrdiff_t>(first);
+        const std::vector<XString> some(begin, begin + static_cast<std::ptrdiff_t>(
+                                                           std::min(keys.size() - first, kRecordsReadTogether)));
+        if (!(source.*filter)(some, lastChange)) {
+            return;
+        }
+        const XString count(static_cast<std::int32_t>(some.size()));
+        log.Log(8, XString("Write Attendance Table: Reading again ") + what + ": " + count, "");
+        const XString text = target.title + " (" + count + " " + what + ")";
+        source.PutJobText(XString("Reading ") + text + "...");
+        ReadFiltered(source, store, values, log, text);
+    }
+}
+
+// Rows the blank step emptied that no window brought back are gone from
+// the source, out of the school's view, moved to another day, or last
+// changed before the first window (entered in advance). Their records are
+// read again by their keys, wherever their days now lie; then the days of
+// the rows that would still go out as removed (a cache of an earlier build
+// knows no records; another record may hold the row's key), so that only
+// the rows the source no longer shows stay empty. Neither read takes a
+// change the windows did not take: one after lastChange waits for its day.
+void ReadUnreadRows(FillSource& source, FillTarget& target, RecordStore& store, std::vector<XString>& values,
+                    XDate updateDate, XDate lastChange)
+{
+    ReadByKeys(source, target, store, values, UnreadRecords(target.cache, target.table, updateDate),
+               &FillSource::FilterAttendanceRecords, lastChange, "records of rows no window read");
+    const std::vector<XDate> days = UnreadRemovalDays(target.cache, target.table, updateDate);
+    if (!days.empty() && source.FilterAttendanceDays(days, lastChange)) {
+        LogSink& log = target.cache.Log();
+        const auto text = [&target](XDate date) { return date.Format(target.dateFormat); };
+        const XString what = target.title + " (" + text(days.front()) + " to " + text(days.back()) + ")";
+        log.Log(8, XString("Write Attendance Table: Reading again the days of rows no read brought back: ") +
+                       XString(static_cast<std::int32_t>(days.size())) + " days from " + text(days.front()) +
+                       " to " + text(days.back()), "");
+        source.PutJobText(XString("Reading ") + what + "...");
+        ReadFiltered(source, store, values, log, what);
     }
 }
 
@@ -78,9 +131,6 @@ void Fill(FillSource& source, FillTarget& target, XDate updateDate, XDate school
     LogSink& log = target.cache.Log();
     sqlite::Database& database = target.cache.Database();
     const auto text = [&target](XDate date) { return date.Format(target.dateFormat); };
-    const auto span = [&target, &text](XDate first, XDate last) {
-        return target.title + " (" + text(first) + " to " + text(last) + ")";
-    };
     XDate cursor = updateDate;
     XDate start;
     XDate end;
@@ -95,6 +145,7 @@ void Fill(FillSource& source, FillTarget& target, XDate updateDate, XDate school
     try {
         std::vector<XString> values;
         RecordStore store(target);
+        XDate lastChange;
         for (bool first = true, last = false; !last; first = false) {
             last = NextAttendanceWindow(schoolStart, cursor, start, end, schoolEnd);
             log.Log(8, XString("Update Date is: ") + text(cursor), "");
@@ -103,7 +154,7 @@ void Fill(FillSource& source, FillTarget& target, XDate updateDate, XDate school
             log.Log(8, XString("m_schoolStartDate is: ") + text(schoolStart), "");
             log.Log(8, XString("m_schoolEndDate is: ") + text(schoolEnd), "");
             if (!cursor.IsNull()) {
-                windowText = span(start, end);
+                windowText = target.title + " (" + text(start) + " to " + text(end) + ")";
             }
             source.PutJobText(XString("Reading ") + windowText + "...");
             // A first fill takes every change before its first window too,
@@ -111,22 +162,15 @@ void Fill(FillSource& source, FillTarget& target, XDate updateDate, XDate school
             // school's last day (a correction of the year's records).
             XDate from = first && !updateDate.IsPresent() ? XDate() : start;
             XDate upTo = last ? Larger(end, Today()) : end;
+            lastChange = upTo;
             source.FilterAttendance(from, upTo);
             ReadFiltered(source, store, values, log, windowText);
         }
-        // Rows the blank step emptied that no window brought back are gone
-        // from the source, or last changed before the first window (entered
-        // in advance). Their days are read again whenever they changed, so
-        // that only the rows the source no longer has go out as removed.
-        XDate firstDay;
-        XDate lastDay;
-        if (EmptiedDays(target.cache, target.table, updateDate, firstDay, lastDay) &&
-            source.FilterAttendanceDays(firstDay, lastDay)) {
-            log.Log(8, XString("Write Attendance Table: Reading again the days of rows no window read: ") +
-                           text(firstDay) + " to " + text(lastDay), "");
-            source.PutJobText(XString("Reading ") + span(firstDay, lastDay) + "...");
-            ReadFiltered(source, store, values, log, span(firstDay, lastDay));
-        }
+        // Rows that take their reason from another record, which this run
+        // read with a new reason, whenever they changed themselves.
+        ReadByKeys(source, target, store, values, target.reasonRecords, &FillSource::FilterAttendanceReasonRecords,
+                   lastChange, "records with a new reason");
+        ReadUnreadRows(source, target, store, values, updateDate, lastChange);
     } catch (...) {
         // Every failure: the rows stored so far stay, then it goes on. The
         // engine may have rolled the transaction back already (a full

@@ -25,9 +25,18 @@ public:
     // day, whatever its time of day); a bound that is none or day 0 leaves
     // its side open.
     virtual void FilterAttendance(XDate& first, XDate& last) = 0;
-    // Restricts the plan to the records of the days first to last, however
-    // long ago they changed; false when the plan cannot tell a record's day.
-    virtual bool FilterAttendanceDays(XDate& first, XDate& last) = 0;
+    // Restricts the plan to the records of the days given, whenever they
+    // changed up to the end of lastChange; false when the plan cannot tell
+    // a record's day or names none of them.
+    virtual bool FilterAttendanceDays(const std::vector<XDate>& days, XDate lastChange) = 0;
+    // Restricts the plan to the records of the keys given, wherever their
+    // days lie, whenever they changed up to the end of lastChange; false
+    // when the plan names no record key or no key is given.
+    virtual bool FilterAttendanceRecords(const std::vector<XString>& keys, XDate lastChange) = 0;
+    // The same for the records that take their reason from the records of
+    // the keys given; false when the plan reads every record's reason from
+    // the record itself.
+    virtual bool FilterAttendanceReasonRecords(const std::vector<XString>& keys, XDate lastChange) = 0;
     // Runs the plan; false when the query did not open.
     virtual bool OpenTable() = 0;
     virtual bool GetFirstRecord() = 0;
@@ -55,10 +64,17 @@ struct FillTarget {
     XVector& periodHeaderNames;
     // True until the first untested or unsupported column is reported.
     bool& warnHeaders;
+    // The records whose reason this run changed, which the table's rows may
+    // take as theirs: those rows are read again.
+    std::vector<XString> reasonRecords;
 };
 
 // Today as the local system date.
 XDate Today();
+
+// Record keys read again in one statement: lists of a thousand, the most
+// some databases take, ten of them joined by OR.
+constexpr std::size_t kRecordsReadTogether = 10000;
 
 // Sets the next window [start, end] from the cursor and advances the cursor;
 // true when the window is the last one. A missing cursor (none, or day 0
@@ -86,10 +102,11 @@ private:
 };
 
 // The whole fill from the update date: begins the transaction, reads every
-// window, then the days of the rows still emptied (see the source), commits
-// and resets the source's filter. A failure inside the reads is logged, the
-// transaction committed, the filter reset and the exception thrown on; a
-// query that does not open is such a failure.
+// window, then again the rows the blank step emptied that no window read
+// (see the source), commits and resets the source's filter. A failure
+// inside the reads is logged, the transaction committed, the filter reset
+// and the exception thrown on; a query that does not open is such a
+// failure.
 void Fill(FillSource& source, FillTarget& target, XDate updateDate, XDate schoolStart, XDate schoolEnd);
 
 }  // namespace Attendance

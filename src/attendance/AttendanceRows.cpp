@@ -1,4 +1,4 @@
-// The row operations of the cache: insert a row, update it in place.
+// The row operations of the cache: insert a row, store a row read.
 #include "attendance/AttendanceCache.h"
 
 #include <cstring>
@@ -12,13 +12,15 @@ namespace {
 const char kInsertFormat[] =
     "INSERT INTO %s (%s, %s, %s, %s, %s, %s, %s, %s, %s, %s, %s) VALUES ('%s', '%s', '%s', '%s', '%s', '%s', "
     "'%s', '%s', '%s', '%s', '%s')";
-const char kUpdateFormat[] =
-    "UPDATE %s SET %s='%s', %s='%s', %s='%s', %s='%s', %s='%s', %s='%s' WHERE %s='%s' AND %s='%s' AND %s='%s' "
-    "AND %s='%s'";
+const char kStoreFormat[] =
+    "INSERT INTO %s (stdkey, attdate, reason, excused, absent, tardy, truant, discipline, %s, header, newcode, "
+    "srckey, changed) VALUES ('%s', '%s', '%s', '%s', '%s', '%s', '%s', '%s', '%s', '%s', '%s', '%s', '%s') "
+    "ON CONFLICT DO UPDATE";
 
 // The stored form of a row: no value from the source keeps an apostrophe,
 // so the keys stay those the cache has always held. Only the values that
-// hold one are copied.
+// hold one are copied. The source record's key stays as it is: the source
+// is asked for it again.
 class StoredRow {
 public:
     explicit StoredRow(const Attendance::Row& row) : row_(row)
@@ -55,7 +57,7 @@ bool IsEmpty(const char* text)
 }
 
 // The statement reads the values in place: StepOnce rewinds it before they
-// go.
+// go. A null value binds NULL.
 void Bind(sqlite::Query& query, std::initializer_list<const char*> values)
 {
     int index = 1;
@@ -73,103 +75,16 @@ int StepOnce(sqlite::Query& query)
     return query.Changes();
 }
 
-// Runs an update of one code column with the row's details, keyed by
-// student, date, key and header. Throws on failure.
-int RunUpdate(Attendance::Cache& cache, Attendance::Cache::Statement statement, const XString& table,
-              const Attendance::Row& row, const char* code, const char* dateText)
+// Binds a row's values to the insert or the store and steps it. An old
+// code nobody gave binds NULL.
+int StepRow(Attendance::Cache& cache, Attendance::Cache::Statement statement, const XString& table,
+            const Attendance::Row& row, const char* dateText)
 {
     sqlite::Query& query = cache.Prepared(statement, table);
-    Bind(query, {code, row.excused, row.absent, row.tardy, row.truant, row.discipline, row.studentKey, dateText,
-                 row.key, row.header});
+    Bind(query, {row.studentKey, dateText, row.reason, row.excused, row.absent, row.tardy, row.truant,
+                 row.discipline, row.key, row.header, row.newCode, IsEmpty(row.oldCode) ? nullptr : row.oldCode,
+                 row.sourceKey, row.changed});
     return StepOnce(query);
-}
-
-// Logs a failed update with the statement as it would read with its values.
-void LogUpdateFailure(Attendance::Cache& cache, const XString& table, const Attendance::Row& row,
-                      const char* codeColumn, const char* code, const char* dateText, const XException& error)
-{
-    char copy[2048];
-    const char* keyColumn = Attendance::KeyColumn(table);
-    FormatIntoBuffer2048(copy, kUpdateFormat, table.CStr(), codeColumn, code, "excused", row.excused, "absent",
-                         row.absent, "tardy", row.tardy, "truant", row.truant, "discipline", row.discipline, "stdkey",
-                         row.studentKey, "attdate", dateText, keyColumn != nullptr ? keyColumn : "", row.key,
-                         "header", row.header);
-    cache.Log().Log(8, XString("Attendance: Update Row: ") + copy, "");
-    cache.Log().Log(8, XString("Attendance: Update Row: ") + Attendance::DetailOf(error), "");
-}
-
-int InsertStored(Attendance::Cache& cache, const XString& table, const Attendance::Row& row, const char* dateText)
-{
-    if (IsEmpty(row.oldCode) && IsEmpty(row.newCode)) {
-        return 0;
-    }
-    try {
-        sqlite::Query& query = cache.Prepared(Attendance::Cache::Statement::kInsert, table);
-        Bind(query, {row.studentKey, dateText, row.reason, row.excused, row.absent, row.tardy, row.truant,
-                     row.discipline, row.key, row.header, row.newCode,
-                     // An old code nobody gave stays NULL: the row has not been sent.
-                     IsEmpty(row.oldCode) ? nullptr : row.oldCode});
-        return StepOnce(query);
-    } catch (const sqlite::SqlError& e) {
-        // A full or failing disk fails the fill: a row left unstored would
-        // be sent as removed.
-        if (e.IsStorageFault()) {
-            throw;
-        }
-        char copy[4096];
-        const char* keyColumn = Attendance::KeyColumn(table);
-        FormatIntoBuffer4096(copy, kInsertFormat, table.CStr(), "stdkey", "attdate", "reason", "excused", "absent",
-                             "tardy", "truant", "discipline", keyColumn != nullptr ? keyColumn : "", "header",
-                             "newcode", row.studentKey, dateText, row.reason, row.excused, row.absent, row.tardy,
-                             row.truant, row.discipline, row.key, row.header, row.newCode);
-        cache.Log().Log(8, XString("Attendance: Insert Row: ") + copy, "");
-        cache.Log().Log(8, XString("Attendance: Insert Row: ") + Attendance::DetailOf(e), "");
-        return -1;
-    }
-}
-
-// The two steps of an update as designed, each followed by an insert when
-// it changed no row.
-int UpdateStored(Attendance::Cache& cache, const XString& table, const Attendance::Row& row, const char* dateText)
-{
-    int result = 0;
-    // Callers pass an empty old code: the row's new code is stored, or it is
-    // inserted when the cache does not hold it yet.
-    if (IsEmpty(row.oldCode)) {
-        try {
-            result = RunUpdate(cache, Attendance::Cache::Statement::kUpdateNewCode, table, row, row.newCode, dateText);
-        } catch (const sqlite::SqlError& e) {
-            if (e.IsStorageFault()) {
-                throw;
-            }
-            LogUpdateFailure(cache, table, row, "newcode", row.newCode, dateText, e);
-            return -1;
-        }
-        if (result == 0) {
-            Attendance::Row inserted(row);
-            inserted.oldCode = "";
-            result = InsertStored(cache, table, inserted, dateText);
-        }
-    }
-    // An empty new code also empties the code last sent, so the row no
-    // longer counts as changed; a row the cache lacks is not inserted.
-    if (IsEmpty(row.newCode)) {
-        try {
-            result = RunUpdate(cache, Attendance::Cache::Statement::kUpdateOldCode, table, row, row.oldCode, dateText);
-        } catch (const sqlite::SqlError& e) {
-            if (e.IsStorageFault()) {
-                throw;
-            }
-            LogUpdateFailure(cache, table, row, "oldcode", row.oldCode, dateText, e);
-            return -1;
-        }
-        if (result == 0) {
-            Attendance::Row inserted(row);
-            inserted.newCode = "";
-            result = InsertStored(cache, table, inserted, dateText);
-        }
-    }
-    return result;
 }
 
 }  // namespace
@@ -178,8 +93,32 @@ namespace Attendance {
 
 int InsertRow(Cache& cache, const XString& table, const Row& row)
 {
+    const XString dateText = row.date.Format("yyyy-mm-dd");
     const StoredRow stored(row);
-    return InsertStored(cache, table, stored.Get(), row.date.Format("yyyy-mm-dd").CStr());
+    const Row& values = stored.Get();
+    if (IsEmpty(values.oldCode) && IsEmpty(values.newCode)) {
+        return 0;
+    }
+    try {
+        // An old code nobody gave stays NULL: the row has not been sent.
+        return StepRow(cache, Cache::Statement::kInsert, table, values, dateText.CStr());
+    } catch (const sqlite::SqlError& e) {
+        // A full or failing disk fails the fill: a row left unstored would
+        // be sent as removed.
+        if (e.IsStorageFault()) {
+            throw;
+        }
+        char copy[4096];
+        const char* keyColumn = KeyColumn(table);
+        FormatIntoBuffer4096(copy, kInsertFormat, table.CStr(), "stdkey", "attdate", "reason", "excused", "absent",
+                             "tardy", "truant", "discipline", keyColumn != nullptr ? keyColumn : "", "header",
+                             "newcode", values.studentKey, dateText.CStr(), values.reason, values.excused,
+                             values.absent, values.tardy, values.truant, values.discipline, values.key,
+                             values.header, values.newCode);
+        cache.Log().Log(8, XString("Attendance: Insert Row: ") + copy, "");
+        cache.Log().Log(8, XString("Attendance: Insert Row: ") + DetailOf(e), "");
+        return -1;
+    }
 }
 
 int UpdateRow(Cache& cache, const XString& table, const Row& row)
@@ -187,23 +126,22 @@ int UpdateRow(Cache& cache, const XString& table, const Row& row)
     const XString dateText = row.date.Format("yyyy-mm-dd");
     const StoredRow stored(row);
     const Row& values = stored.Get();
-    // The usual row, a new code read afresh, takes one statement: the
-    // update and the insert it may need, at once. Its failure is replayed
-    // step by step, so the log names the step and the statement that failed.
-    if (IsEmpty(values.oldCode) && !IsEmpty(values.newCode)) {
-        try {
-            sqlite::Query& query = cache.Prepared(Cache::Statement::kStoreNewCode, table);
-            Bind(query, {values.studentKey, dateText.CStr(), values.reason, values.excused, values.absent,
-                         values.tardy, values.truant, values.discipline, values.key, values.header, values.newCode});
-            return StepOnce(query);
-        } catch (const sqlite::SqlError& e) {
-            // Reported by the replay below, unless the disk failed.
-            if (e.IsStorageFault()) {
-                throw;
-            }
+    try {
+        return StepRow(cache, Cache::Statement::kStore, table, values, dateText.CStr());
+    } catch (const sqlite::SqlError& e) {
+        if (e.IsStorageFault()) {
+            throw;
         }
+        char copy[4096];
+        const char* keyColumn = KeyColumn(table);
+        FormatIntoBuffer4096(copy, kStoreFormat, table.CStr(), keyColumn != nullptr ? keyColumn : "",
+                             values.studentKey, dateText.CStr(), values.reason, values.excused, values.absent,
+                             values.tardy, values.truant, values.discipline, values.key, values.header,
+                             values.newCode, values.sourceKey, values.changed);
+        cache.Log().Log(8, XString("Attendance: Update Row: ") + copy, "");
+        cache.Log().Log(8, XString("Attendance: Update Row: ") + DetailOf(e), "");
+        return -1;
     }
-    return UpdateStored(cache, table, values, dateText.CStr());
 }
 
 }  // namespace Attendance

@@ -70,6 +70,8 @@ public:
     virtual XString FormatDateNoZero();
     virtual XString FormatTime();
     virtual XString FormatDateTime();
+    // "YYYY-MM-DD HH:NN:SS", which sorts in time order; empty without a date.
+    XString FormatSortableDateTime();
     virtual XString FormatInt();
     virtual XString FormatIntNoZero();
     virtual bool FieldBool(DataAccessField* field);

@@ -231,6 +231,18 @@ XString DataAccessBase::FormatDateTime()
     return GetFieldDateTime(CurrentField()).Format(dateTimeFormat_.CStr());
 }
 
+XString DataAccessBase::FormatSortableDateTime()
+{
+    if (!HasCurrentField()) {
+        return XString();
+    }
+    const XDateTime when = GetFieldDateTime(CurrentField());
+    if (!when.date.IsPresent()) {
+        return XString();
+    }
+    return when.Format("YYYY-MM-DD HH:NN:SS");
+}
+
 XString DataAccessBase::FormatInt()
 {
     if (!HasCurrentField()) {

@@ -46,9 +46,13 @@ public:
     ~ODBCDataAccess() override;
 
     // The writer's data-access contract. A window selects by the change
-    // date when the plan has one, else by the attendance date.
+    // date or the attendance date, or by the one of them the plan has; a
+    // day that is the key of a calendar day takes no part. The days read
+    // again come in ascending order, each once.
     void FilterAttendance(XDate& startDate, XDate& endDate) override;
-    bool FilterAttendanceDays(XDate& firstDay, XDate& lastDay) override;
+    bool FilterAttendanceDays(const std::vector<XDate>& days, XDate lastChange) override;
+    bool FilterAttendanceRecords(const std::vector<XString>& keys, XDate lastChange) override;
+    bool FilterAttendanceReasonRecords(const std::vector<XString>& keys, XDate lastChange) override;
     void ResetAttendanceFilter() override;
     bool GetFirstRecord() override;
     bool GetNextRecord() override;
@@ -232,8 +236,14 @@ public:
     ODBCField* maxField = nullptr;
     ODBCField* attendanceDateField = nullptr;
     ODBCField* changeDateField = nullptr;
-    // When attendanceDateField holds the key of a calendar day rather than a
-    // date: every key of the calendar with its day. Empty otherwise.
+    // The key of the attendance record, by which its row is read again, and
+    // of the record it takes its reason from when that is another one.
+    ODBCField* attendanceRecordField = nullptr;
+    ODBCField* attendanceReasonRecordField = nullptr;
+    // True when attendanceDateField holds the key of a calendar day rather
+    // than a date; attendanceDayKeys then holds every key of the calendar
+    // with its day (none when the calendar has none).
+    bool attendanceDayByKey = false;
     std::vector<std::pair<XString, XDate>> attendanceDayKeys;
 
 private:
@@ -248,11 +258,17 @@ private:
 
     // The attendance conditions: removing those of the previous window;
     // field >= from and field < the day after to (a bound that is no date
-    // adds nothing); the day field among the keys of the days first to last
-    // (false when no key has such a day).
+    // adds nothing), each bound tested on orField too when one is given;
+    // the field among the keys, in lists of a thousand joined by OR; the
+    // date field on the days; the change date present and not after the
+    // day given (present alone when none is).
     void RemoveAttendanceConditions();
-    void AddAttendanceBounds(ODBCField* field, const XDate& from, const XDate& to);
-    bool AddAttendanceDayKeys(const XDate& firstDay, const XDate& lastDay);
+    void AddAttendanceBounds(ODBCField* field, const XDate& from, const XDate& to, ODBCField* orField = nullptr);
+    void AddAttendanceKeyLists(ODBCField* field, const std::vector<XString>& keys);
+    void AddAttendanceDayRanges(const std::vector<XDate>& days);
+    void AddAttendanceChangeLimit(const XDate& lastChange);
+    // The records whose field is among the keys, changed up to lastChange.
+    bool FilterAttendanceKeys(ODBCField* field, const std::vector<XString>& keys, const XDate& lastChange);
 
     template <class Probe>
     bool ProbeAgainAfterLoss(Probe probe);

@@ -4,6 +4,10 @@
 
 #include "dataaccess/ODBCDataAccess.h"
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 namespace {
 
 // The level of a refusal of something optional: the system's debug level
@@ -160,36 +164,64 @@ void ODBCDataAccess::AddOrder(ODBCField* field, bool descending)
 
 void ODBCDataAccess::FilterAttendance(XDate& startDate, XDate& endDate)
 {
-    // One field per window, the change date when the plan has one: a test of
-    // the change date or the day, fields of two tables, could use no index
-    // and would read every record of the year once per window. The days the
-    // change dates miss are read by FilterAttendanceDays.
-    ODBCField* const dayDate = attendanceDayKeys.empty() ? attendanceDateField : nullptr;
-    ODBCField* const field = changeDateField != nullptr ? changeDateField : dayDate;
-    if (field == nullptr) {
+    // A day that is the key of a calendar day cannot be compared with dates.
+    ODBCField* const day = attendanceDayByKey ? nullptr : attendanceDateField;
+    ODBCField* const change = changeDateField;
+    if (day == nullptr && change == nullptr) {
         LogAndThrow(5, "FilterAttendance: There is no change date set! So cannot filter.",
                     XString());
     }
     RemoveAttendanceConditions();
-    AddAttendanceBounds(field, startDate, endDate);
+    // With both, records changed in the window or of its days. The test
+    // spans two fields, which no index serves: the plans of days by calendar
+    // key read the days their change dates miss apart.
+    AddAttendanceBounds(change != nullptr ? change : day, startDate, endDate, change != nullptr ? day : nullptr);
 }
 
-bool ODBCDataAccess::FilterAttendanceDays(XDate& firstDay, XDate& lastDay)
+bool ODBCDataAccess::FilterAttendanceDays(const std::vector<XDate>& days, XDate lastChange)
 {
-    if (attendanceDateField == nullptr) {
-        return false;
-    }
     RemoveAttendanceConditions();
-    if (attendanceDayKeys.empty()) {
-        AddAttendanceBounds(attendanceDateField, firstDay, lastDay);
-    } else if (!AddAttendanceDayKeys(firstDay, lastDay)) {
+    if (attendanceDateField == nullptr || days.empty()) {
         return false;
     }
-    if (changeDateField != nullptr) {
-        // A record without a change date is in no window, so in no fill.
-        AddCondition(changeDateField, ODBCConjunction("AND"), ODBCOperator("IS NOT"), ODBCValue("NULL"), 0);
-        ++attendanceFilterCount;
+    if (attendanceDayByKey) {
+        std::vector<XString> keys;
+        for (const auto& [key, day] : attendanceDayKeys) {
+            if (std::binary_search(days.begin(), days.end(), day)) {
+                keys.push_back(key);
+            }
+        }
+        // A day the calendar has no key for holds no record.
+        if (keys.empty()) {
+            return false;
+        }
+        AddAttendanceKeyLists(attendanceDateField, keys);
+    } else {
+        AddAttendanceDayRanges(days);
     }
+    AddAttendanceChangeLimit(lastChange);
+    return true;
+}
+
+bool ODBCDataAccess::FilterAttendanceRecords(const std::vector<XString>& keys, XDate lastChange)
+{
+    return FilterAttendanceKeys(attendanceRecordField, keys, lastChange);
+}
+
+bool ODBCDataAccess::FilterAttendanceReasonRecords(const std::vector<XString>& keys, XDate lastChange)
+{
+    return FilterAttendanceKeys(attendanceReasonRecordField, keys, lastChange);
+}
+
+bool ODBCDataAccess::FilterAttendanceKeys(ODBCField* field, const std::vector<XString>& keys,
+                                          const XDate& lastChange)
+{
+    RemoveAttendanceConditions();
+    if (field == nullptr || keys.empty()) {
+        return false;
+    }
+    AddAttendanceKeyLists(field, keys);
+    AddAttendanceChangeLimit(lastChange);
     return true;
 }
 
@@ -201,7 +233,7 @@ void ODBCDataAccess::RemoveAttendanceConditions()
     }
 }
 
-void ODBCDataAccess::AddAttendanceBounds(ODBCField* field, const XDate& from, const XDate& to)
+void ODBCDataAccess::AddAttendanceBounds(ODBCField* field, const XDate& from, const XDate& to, ODBCField* orField)
 {
     // The last day is whole: a date column may hold a time of day, and
     // "<= day" would leave out everything after that day's midnight.
@@ -212,46 +244,81 @@ void ODBCDataAccess::AddAttendanceBounds(ODBCField* field, const XDate& from, co
         if (!bounds[side]->IsPresent()) {
             continue;
         }
-        AddCondition(field, ODBCConjunction("AND"), ODBCOperator(operators[side]),
-                     ODBCValue(SQLDate(*bounds[side], 0)), 0);
+        const XString literal = SQLDate(*bounds[side], 0);
+        const ODBCOperator op(operators[side]);
+        if (orField == nullptr) {
+            AddCondition(field, ODBCConjunction("AND"), op, ODBCValue(literal), 0);
+            ++attendanceFilterCount;
+            continue;
+        }
+        AddCondition(field, ODBCConjunction("AND ("), op, ODBCValue(literal), 0);
+        AddCondition(orField, ODBCConjunction("OR"), op, ODBCValue(literal + ")"), 0);
+        attendanceFilterCount += 2;
+    }
+}
+
+void ODBCDataAccess::AddAttendanceKeyLists(ODBCField* field, const std::vector<XString>& keys)
+{
+    // Oracle takes at most 1,000 values in one list.
+    constexpr std::size_t kListLength = 1000;
+    const std::size_t lists = (keys.size() + kListLength - 1) / kListLength;
+    for (std::size_t list = 0; list < lists; ++list) {
+        XString values("(");
+        for (std::size_t i = list * kListLength; i < keys.size() && i < (list + 1) * kListLength; ++i) {
+            values += (i % kListLength == 0 ? "" : ", ") + keys[i].SingleQuoted();
+        }
+        const char* conjunction = list > 0 ? "OR" : lists > 1 ? "AND (" : "AND";
+        const bool closesGroup = lists > 1 && list + 1 == lists;
+        AddCondition(field, ODBCConjunction(conjunction), ODBCOperator("IN"),
+                     ODBCValue(values + (closesGroup ? "))" : ")")), 0);
         ++attendanceFilterCount;
     }
 }
 
-bool ODBCDataAccess::AddAttendanceDayKeys(const XDate& firstDay, const XDate& lastDay)
+void ODBCDataAccess::AddAttendanceDayRanges(const std::vector<XDate>& days)
 {
-    // Oracle takes at most 1,000 values in one list.
-    constexpr int kListLength = 1000;
-    std::vector<XString> lists;
-    int listed = 0;
-    for (const auto& [key, day] : attendanceDayKeys) {
-        if (day < firstDay || lastDay < day) {
-            continue;
-        }
-        if (lists.empty() || listed == kListLength) {
-            lists.emplace_back("(");
-            listed = 0;
+    // Each run of following days is one range, whole days as a window has
+    // them: ( D >= first AND D < the day after last ) OR ...
+    std::vector<std::pair<XDate, XDate>> ranges;
+    for (const XDate& day : days) {
+        if (!ranges.empty() && ranges.back().second.DayNumber() + 1 == day.DayNumber()) {
+            ranges.back().second = day;
         } else {
-            lists.back() += ", ";
+            ranges.emplace_back(day, day);
         }
-        lists.back() += key.SingleQuoted();
-        ++listed;
     }
-    const bool several = lists.size() > 1;
-    for (std::size_t i = 0; i < lists.size(); ++i) {
-        const char* conjunction = i > 0 ? "OR" : several ? "AND (" : "AND";
-        const bool closesGroup = several && i + 1 == lists.size();
-        AddCondition(attendanceDateField, ODBCConjunction(conjunction), ODBCOperator("IN"),
-                     ODBCValue(lists[i] + (closesGroup ? "))" : ")")), 0);
+    for (std::size_t i = 0; i < ranges.size(); ++i) {
+        const bool last = i + 1 == ranges.size();
+        AddCondition(attendanceDateField, ODBCConjunction(i == 0 ? "AND ((" : "OR ("), ODBCOperator(">="),
+                     ODBCValue(SQLDate(ranges[i].first, 0)), 0);
+        AddCondition(attendanceDateField, ODBCConjunction("AND"), ODBCOperator("<"),
+                     ODBCValue(SQLDate(XDate(ranges[i].second.DayNumber() + 1), 0) + (last ? "))" : ")")), 0);
+        attendanceFilterCount += 2;
+    }
+}
+
+void ODBCDataAccess::AddAttendanceChangeLimit(const XDate& lastChange)
+{
+    if (changeDateField == nullptr) {
+        return;
+    }
+    // A record without a change date is in no window, so in no fill; nor is
+    // one changed after the last window.
+    if (lastChange.IsPresent()) {
+        AddAttendanceBounds(changeDateField, XDate(), lastChange);
+    } else {
+        AddCondition(changeDateField, ODBCConjunction("AND"), ODBCOperator("IS NOT"), ODBCValue("NULL"), 0);
         ++attendanceFilterCount;
     }
-    return !lists.empty();
 }
 
 void ODBCDataAccess::ResetAttendanceFilter()
 {
     attendanceDateField = nullptr;
     changeDateField = nullptr;
+    attendanceRecordField = nullptr;
+    attendanceReasonRecordField = nullptr;
+    attendanceDayByKey = false;
     attendanceDayKeys.clear();
     attendanceFilterCount = 0;
 }

@@ -12,6 +12,9 @@ namespace {
 
 const ValueFormatter kCalendarDate = Formatter(&ExpEngine::LookupCalendarDateLUT);
 const ValueFormatter kReason = Formatter(&ExpEngine::AttendanceReasonRef);
+// When a record last changed: of two records under one cached row, the one
+// changed later wins, whatever the order of the reads.
+const ValueFormatter kChangeStamp = Formatter(&DataAccessBase::FormatSortableDateTime);
 
 // The days of the calendar by key: the attendance records name their day by
 // the key of a calendar day, and the fill reads some days again. A key the
@@ -59,12 +62,14 @@ void ExpEngine::CreateStudentDailyAttendance(XDate& startDate, XDate& endDate)
         plan.Match(schoolYearKey, schoolYear);
         plan.Match(school[0], schoolKey);
         plan.Match(school[3], "IN", ActiveStatusList);
-        changeDateField = plan.AddQueryColumns("stuatt", {{"LAST_UPDATE_DATE", kNo}})[0];
+        changeDateField = plan.AddColumn({"stuatt", "LAST_UPDATE_DATE", kChangeStamp, "AttChangeStamp", kNo, {}});
         attendanceDateField = plan.AddColumn({"stuatt", "FK_SCHOOL_CALENDAR", kCalendarDate, "AttDate", kNo, {}});
+        attendanceDayByKey = true;
         attendanceDayKeys = DaysByKey(calendarDateLUT, dateFormat_);
         plan.AddColumn({"stuatt", "FK_ATTENDANCE_CODE", Formatter(&ExpEngine::LookupAttendanceCodeLUT),
                         "AttAttCodeRef", kNo, {}});
         plan.AddColumn({"stuatt", "PK_ID", kReason, "AttAttReasonRef", kNo, {}});
+        attendanceRecordField = plan.AddColumn({"stuatt", "PK_ID", kText, "AttRecordRef", kNo, {}});
     } else {
         plan.AddTable("STU_STADAY", "stuatt", kYes);
         const auto f = plan.AddQueryColumns("stuatt", {{"START_YY", kYes}, {"SCHOOL", kYes}});
@@ -127,9 +132,15 @@ void ExpEngine::CreateStudentPeriodAttendance(XDate& startDate, XDate& endDate)
     plan.Match(school[0], schoolKey);
     plan.Match(school[3], "IN", ActiveStatusList);
     plan.OrderBy(studentKeyField);
-    changeDateField = plan.AddQueryColumns("STU_CLASS_ATTENDANCE", {{"LAST_UPDATE_DATE", kNo}})[0];
+    changeDateField =
+        plan.AddColumn({"STU_CLASS_ATTENDANCE", "LAST_UPDATE_DATE", kChangeStamp, "AttChangeStamp", kNo, {}});
+    // A class record has no day of its own: it takes its daily record's.
     attendanceDateField = plan.AddColumn({"stuatt", "FK_SCHOOL_CALENDAR", kCalendarDate, "AttDate", kNo, {}});
+    attendanceDayByKey = true;
     attendanceDayKeys = DaysByKey(calendarDateLUT, dateFormat_);
+    attendanceRecordField = plan.AddColumn({"STU_CLASS_ATTENDANCE", "PK_ID", kText, "AttRecordRef", kNo, {}});
+    // Its reason is its daily record's, read again when that one changes.
+    attendanceReasonRecordField = attendanceKey;
     plan.AddColumn({"MEETS", "FK_SECTION", kText, "AttSecRef", kNo, {}});
     plan.AddColumn({"STU_CLASS_ATTENDANCE", "FK_CUT_CODE", kText, "AttAttCodeRef", kNo, {}});
     plan.AddColumn({"stuatt", "PK_ID", kReason, "AttAttReasonRef", kNo, {}});

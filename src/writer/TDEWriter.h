@@ -13,6 +13,7 @@
 // XException naming the data file and the query.
 
 #include <cstdint>
+#include <vector>
 
 #include "attendance/SentMarks.h"
 #include "utility/Sqlite.h"
@@ -99,9 +100,14 @@ public:
     // the end of the last day, any time of day included; a bound that is no
     // date leaves its side open.
     virtual void FilterAttendance(XDate& startDate, XDate& endDate) = 0;
-    // Restricts the plan to the records of those days, whenever they
-    // changed; false when the plan names no attendance day.
-    virtual bool FilterAttendanceDays(XDate& firstDay, XDate& lastDay) = 0;
+    // Restricts the plan to the records of those days (or of those keys),
+    // whenever they changed up to the end of lastChange; false when the
+    // plan names no attendance day (no record key) or none is given.
+    virtual bool FilterAttendanceDays(const std::vector<XDate>& days, XDate lastChange) = 0;
+    virtual bool FilterAttendanceRecords(const std::vector<XString>& keys, XDate lastChange) = 0;
+    // The same for the records that take their reason from the records of
+    // those keys; false when every record's reason is its own.
+    virtual bool FilterAttendanceReasonRecords(const std::vector<XString>& keys, XDate lastChange) = 0;
     virtual void ResetAttendanceFilter() = 0;
     virtual void ExportAllCachedAttendance() = 0;
     // Runs the declared query; true when it is open.

@@ -32,7 +32,18 @@ public:
 
     void PutJobText(const XString& text) override { writer_.PutJobText(text); }
     void FilterAttendance(XDate& first, XDate& last) override { writer_.FilterAttendance(first, last); }
-    bool FilterAttendanceDays(XDate& first, XDate& last) override { return writer_.FilterAttendanceDays(first, last); }
+    bool FilterAttendanceDays(const std::vector<XDate>& days, XDate lastChange) override
+    {
+        return writer_.FilterAttendanceDays(days, lastChange);
+    }
+    bool FilterAttendanceRecords(const std::vector<XString>& keys, XDate lastChange) override
+    {
+        return writer_.FilterAttendanceRecords(keys, lastChange);
+    }
+    bool FilterAttendanceReasonRecords(const std::vector<XString>& keys, XDate lastChange) override
+    {
+        return writer_.FilterAttendanceReasonRecords(keys, lastChange);
+    }
     bool OpenTable() override { return writer_.OpenTable(true); }
     bool GetFirstRecord() override { return writer_.GetFirstRecord(); }
     bool GetNextRecord() override { return writer_.GetNextRecord(); }
@@ -108,6 +119,12 @@ void TDEWriter::StartAttTable(const XString& tableName)
         LogAndThrow(2, XString("Could not create the table ") + tableName + " in the attendance cache " +
                            XString(attendanceDb_.Path()) + ": " + failure, "");
     }
+    try {
+        Attendance::UpgradeTable(cache, tableName);
+    } catch (const XException& e) {
+        LogAndThrow(2, XString("Could not upgrade the table ") + tableName + " in the attendance cache " +
+                           XString(attendanceDb_.Path()) + ": " + Attendance::DetailOf(e), "");
+    }
     attendanceFillFailed_ = failedBefore;
     const bool daily = tableName == "DAILY_ATT";
     const XString title = daily ? "Student Daily Attendance" : "Student Period Attendance";
@@ -145,6 +162,11 @@ void TDEWriter::WriteAttendanceTable(XDate& schoolStartDate, XDate& schoolEndDat
         for (int i = 0; i < currentHeader_->fields.Count(); ++i) {
             target.columnNames.push_back(currentHeader_->fields.Get<SISExpHeaderField>(i)->name);
         }
+    }
+    // A class record may take the reason of its day's daily record, which
+    // the daily fill has read by now.
+    if (attendanceTable_ == "PERIOD_ATT" && SQLiteTableExists(log, attendanceDb_, "DAILY_ATT")) {
+        target.reasonRecords = Attendance::RecordsWithANewReason(cache, "DAILY_ATT");
     }
     WriterFillSource source(*this, filter, columns_, currentColumn_);
     // Until the fill has read every window, rows it blanked may only look

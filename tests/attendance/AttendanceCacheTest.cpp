@@ -1,5 +1,6 @@
 #include "attendance/AttendanceCache.h"
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -44,8 +45,10 @@ protected:
     void SetUp() override
     {
         database.Open(sqlite::DatabaseKey(), path.c_str());
-        ASSERT_TRUE(Attendance::CreateTable(cache, "DAILY_ATT"));
-        ASSERT_TRUE(Attendance::CreateTable(cache, "PERIOD_ATT"));
+        for (const char* table : {"DAILY_ATT", "PERIOD_ATT"}) {
+            ASSERT_TRUE(Attendance::CreateTable(cache, table));
+            Attendance::UpgradeTable(cache, table);
+        }
     }
     std::vector<std::string> Rows() { return QueryRows(path, kRows); }
 
@@ -69,7 +72,7 @@ TEST_F(AttendanceCacheTest, CreatingAnExistingTableLogsAndKeepsItsRows)
     EXPECT_TRUE(Attendance::CreateTable(cache, "OTHER"));
 }
 
-TEST_F(AttendanceCacheTest, NewCodeInsertsThenUpdatesKeepingTheFirstReason)
+TEST_F(AttendanceCacheTest, NewCodeInsertsThenUpdatesWithTheLatestReason)
 {
     EXPECT_EQ(1, Attendance::UpdateRow(cache, "DAILY_ATT", MakeRow("1", "A")));
     EXPECT_EQ((std::vector<std::string>{"1|2010-09-07|AM|AttTimeFrameRef|<null>|A|R1|Y|1"}), Rows());
@@ -79,7 +82,7 @@ TEST_F(AttendanceCacheTest, NewCodeInsertsThenUpdatesKeepingTheFirstReason)
     again.excused = "N";
     EXPECT_EQ(1, Attendance::UpdateRow(cache, "DAILY_ATT", again));
 
-    EXPECT_EQ((std::vector<std::string>{"1|2010-09-07|AM|AttTimeFrameRef|<null>|T|R1|N|1"}), Rows());
+    EXPECT_EQ((std::vector<std::string>{"1|2010-09-07|AM|AttTimeFrameRef|<null>|T|R2|N|1"}), Rows());
     EXPECT_TRUE(log.lines.empty());
 }
 
@@ -93,26 +96,38 @@ TEST_F(AttendanceCacheTest, EachHeaderNameKeepsItsOwnRow)
               Rows());
 }
 
+// The source record's key is asked for again: it keeps its apostrophe.
 TEST_F(AttendanceCacheTest, ApostrophesAreStrippedSoTheRowIsFoundAgain)
 {
     Attendance::Row row = MakeRow("12'34", "A'");
     row.key = "A'M";
+    row.sourceKey = "k'1";
     Attendance::UpdateRow(cache, "DAILY_ATT", row);
     row.newCode = "T";
     EXPECT_EQ(1, Attendance::UpdateRow(cache, "DAILY_ATT", row));
 
     EXPECT_EQ((std::vector<std::string>{"1234|2010-09-07|AM|AttTimeFrameRef|<null>|T|R1|Y|1"}), Rows());
+    EXPECT_EQ((std::vector<std::string>{"k'1"}), QueryRows(path, "SELECT srckey FROM DAILY_ATT"));
 }
 
-TEST_F(AttendanceCacheTest, EmptyNewCodeClearsBothCodesAndInsertsNothingNew)
+// A record read without a code: a code sent goes out once as removed, a row
+// never sent takes the empty code with nothing to send, and a row the cache
+// lacks is remembered the same way, so that a record changed earlier under
+// it cannot take it.
+TEST_F(AttendanceCacheTest, EmptyCodeKeepsTheCodeSentSoItsRemovalGoesOut)
 {
     Attendance::UpdateRow(cache, "DAILY_ATT", MakeRow("1", "A"));
-    RunSql(path, "UPDATE DAILY_ATT SET oldcode = 'A'");
+    Attendance::UpdateRow(cache, "DAILY_ATT", MakeRow("3", "A"));
+    RunSql(path, "UPDATE DAILY_ATT SET oldcode = 'A' WHERE stdkey = '1'");
 
-    EXPECT_EQ(1, Attendance::UpdateRow(cache, "DAILY_ATT", MakeRow("1", "")));
-    EXPECT_EQ(0, Attendance::UpdateRow(cache, "DAILY_ATT", MakeRow("2", "")));
+    for (const char* student : {"1", "2", "3"}) {
+        EXPECT_EQ(1, Attendance::UpdateRow(cache, "DAILY_ATT", MakeRow(student, "")));
+    }
 
-    EXPECT_EQ((std::vector<std::string>{"1|2010-09-07|AM|AttTimeFrameRef|||R1|Y|1"}), Rows());
+    EXPECT_EQ((std::vector<std::string>{"1|2010-09-07|AM|AttTimeFrameRef|A||R1|Y|1",
+                                        "2|2010-09-07|AM|AttTimeFrameRef|||R1|Y|1",
+                                        "3|2010-09-07|AM|AttTimeFrameRef|||R1|Y|1"}),
+              Rows());
 }
 
 TEST_F(AttendanceCacheTest, InsertWithoutCodesRunsNothing)
@@ -142,13 +157,14 @@ TEST_F(AttendanceCacheTest, BlankingClearsNewCodesFromTheDateOn)
         return undated;
     }());
 
+    const char* const rows = "SELECT stdkey || ':' || newcode || ':' || ifnull(changed, '<unread>') FROM DAILY_ATT "
+                             "ORDER BY 1";
     Attendance::BlankNewCodeInSQLiteDB(cache, "DAILY_ATT", XDate::FromYMD(2010, 9, 1));
-    EXPECT_EQ((std::vector<std::string>{"0:A", "1:", "2:", "31:A"}),
-              QueryRows(path, "SELECT stdkey || ':' || newcode FROM DAILY_ATT ORDER BY 1"));
+    EXPECT_EQ((std::vector<std::string>{"0:A:", "1::<unread>", "2::<unread>", "31:A:"}), QueryRows(path, rows));
 
     Attendance::BlankNewCodeInSQLiteDB(cache, "DAILY_ATT", XDate());
-    EXPECT_EQ((std::vector<std::string>{"0:", "1:", "2:", "31:"}),
-              QueryRows(path, "SELECT stdkey || ':' || newcode FROM DAILY_ATT ORDER BY 1"));
+    EXPECT_EQ((std::vector<std::string>{"0::<unread>", "1::<unread>", "2::<unread>", "31::<unread>"}),
+              QueryRows(path, rows));
 }
 
 TEST_F(AttendanceCacheTest, TableTestAnswersFalseForMissingTablesAndLogsOnlyFailures)
@@ -170,9 +186,9 @@ TEST_F(AttendanceCacheTest, FailedStatementsLogTheirCopyAndTheEngineMessage)
 
     EXPECT_EQ(-1, Attendance::UpdateRow(cache, "DAILY_ATT", MakeRow("1", "")));
     ASSERT_EQ(2u, log.lines.size());
-    EXPECT_EQ("Attendance: Update Row: UPDATE DAILY_ATT SET newcode='', excused='Y', absent='1', tardy='', "
-              "truant='', discipline='' WHERE stdkey='1' AND attdate='2010-09-07' AND timeframe='AM' AND "
-              "header='AttTimeFrameRef'",
+    EXPECT_EQ("Attendance: Update Row: INSERT INTO DAILY_ATT (stdkey, attdate, reason, excused, absent, tardy, "
+              "truant, discipline, timeframe, header, newcode, srckey, changed) VALUES ('1', '2010-09-07', 'R1', 'Y', "
+              "'1', '', '', '', 'AM', 'AttTimeFrameRef', '', '', '') ON CONFLICT DO UPDATE",
               log.lines[0].message);
     EXPECT_EQ("Attendance: Update Row: no such table: DAILY_ATT", log.lines[1].message);
 
@@ -200,8 +216,103 @@ TEST_F(AttendanceCacheTest, StatementsSurviveAFailedStepAndRunAgain)
     EXPECT_EQ(1, Attendance::UpdateRow(cache, "DAILY_ATT", MakeRow("good", "A")));
 
     ASSERT_EQ(2u, log.lines.size());
-    EXPECT_EQ("Attendance: Insert Row: refused", log.lines[1].message);
+    EXPECT_EQ("Attendance: Update Row: refused", log.lines[1].message);
     EXPECT_EQ(1u, Rows().size());
+}
+
+// Two source records under one cached row: the one changed later holds it,
+// or on the same change the larger key, in whichever order they are read; a
+// record always replaces its own older reading.
+struct Reading {
+    const char* key;
+    const char* changed;
+    const char* code;
+};
+
+struct WinnerCase {
+    const char* name;
+    Reading first;
+    Reading second;
+    const char* held;
+};
+
+void PrintTo(const WinnerCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class LaterChangeHoldsTheRow : public AttendanceCacheTest, public ::testing::WithParamInterface<WinnerCase> {};
+
+TEST_P(LaterChangeHoldsTheRow, InEitherOrder)
+{
+    const WinnerCase& c = GetParam();
+    const auto read = [this](const char* student, const Reading& reading) {
+        Attendance::Row row = MakeRow(student, reading.code);
+        row.sourceKey = reading.key;
+        row.changed = reading.changed;
+        Attendance::UpdateRow(cache, "DAILY_ATT", row);
+    };
+    read("1", c.first);
+    read("1", c.second);
+    read("2", c.second);
+    read("2", c.first);
+
+    EXPECT_EQ((std::vector<std::string>{std::string("1:") + c.held, std::string("2:") + c.held}),
+              QueryRows(path, "SELECT stdkey || ':' || newcode FROM DAILY_ATT ORDER BY 1"));
+}
+
+const WinnerCase kWinnerCases[] = {
+    {"ChangedLater", {"13001", "2026-03-10 08:00:00", "CUT"}, {"13003", "2026-02-04 00:00:00", "LATE"}, "CUT"},
+    {"ChangedLaterTheSameDay", {"9", "2026-03-10 08:00:00", "CUT"}, {"10", "2026-03-10 07:59:59", "LATE"}, "CUT"},
+    {"SameChangeLargerKey", {"9", "2026-03-10 08:00:00", "CUT"}, {"10", "2026-03-10 08:00:00", "LATE"}, "LATE"},
+    {"ChangedLaterWithoutACode", {"1", "2026-03-10 08:00:00", ""}, {"2", "2026-02-04 00:00:00", "LATE"}, ""},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, LaterChangeHoldsTheRow, ::testing::ValuesIn(kWinnerCases),
+                         [](const ::testing::TestParamInfo<WinnerCase>& info) { return std::string(info.param.name); });
+
+// Only a reading of this run holds the row: once blanked, the row takes the
+// first record read again, and a record's own reading always replaces its
+// earlier one, whatever its stamp.
+TEST_F(AttendanceCacheTest, BlankedRowTakesTheRecordsReadAgain)
+{
+    Attendance::Row later = MakeRow("1", "CUT");
+    later.sourceKey = "17001";
+    later.changed = "2026-03-10 08:00:00";
+    Attendance::UpdateRow(cache, "DAILY_ATT", later);
+    Attendance::BlankNewCodeInSQLiteDB(cache, "DAILY_ATT", XDate());
+
+    Attendance::Row earlier = MakeRow("1", "LATE");
+    earlier.sourceKey = "17003";
+    earlier.changed = "2026-02-04 00:00:00";
+    EXPECT_EQ(1, Attendance::UpdateRow(cache, "DAILY_ATT", earlier));
+    earlier.newCode = "P";
+    earlier.changed = "2026-01-01 00:00:00";
+    EXPECT_EQ(1, Attendance::UpdateRow(cache, "DAILY_ATT", earlier));
+
+    EXPECT_EQ((std::vector<std::string>{"17003:P:2026-01-01 00:00:00"}),
+              QueryRows(path, "SELECT srckey || ':' || newcode || ':' || changed FROM DAILY_ATT"));
+}
+
+// A cache of an earlier build: its rows stay, a row sent was sent with the
+// reason it holds, its records are learnt at their next read; the upgrade
+// can run again.
+TEST_F(AttendanceCacheTest, UpgradeKeepsTheRowsOfAnEarlierCache)
+{
+    database.Execute("DROP TABLE DAILY_ATT");
+    ASSERT_TRUE(Attendance::CreateTable(cache, "DAILY_ATT"));
+    RunSql(path, "INSERT INTO DAILY_ATT (stdkey, attdate, timeframe, header, reason, oldcode, newcode) VALUES "
+                 "('1', '2010-09-07', '', '', 'ILL', 'A', 'A'), ('2', '2010-09-07', '', '', 'APT', NULL, 'A')");
+
+    Attendance::UpgradeTable(cache, "DAILY_ATT");
+    Attendance::UpgradeTable(cache, "DAILY_ATT");
+
+    EXPECT_EQ((std::vector<std::string>{"1:A:ILL:<null>:<null>", "2:A:<null>:<null>:<null>"}),
+              QueryRows(path, "SELECT stdkey || ':' || newcode || ':' || ifnull(oldreason, '<null>') || ':' || "
+                              "ifnull(srckey, '<null>') || ':' || ifnull(changed, '<null>') FROM DAILY_ATT ORDER BY 1"));
+    EXPECT_EQ((std::vector<std::string>{"DAILY_ATT_BY_DATE"}),
+              QueryRows(path, "SELECT name FROM sqlite_master WHERE type = 'index' AND tbl_name = 'DAILY_ATT' "
+                              "AND sql IS NOT NULL"));
 }
 
 TEST(AttendanceLogCopy, NeverOverrunsItsBuffer)

@@ -60,19 +60,23 @@ protected:
         ASSERT_TRUE(job.SetAttendanceDatabase(dir.Path().c_str()));
         NullLog log;
         Attendance::Cache cache(job.attendanceDb_, log);
-        Attendance::CreateTable(cache, "DAILY_ATT");
-        Attendance::CreateTable(cache, "PERIOD_ATT");
+        for (const char* table : {"DAILY_ATT", "PERIOD_ATT"}) {
+            Attendance::CreateTable(cache, table);
+            Attendance::UpgradeTable(cache, table);
+        }
         job.StartUpdateFile();
     }
     // Rows as "stdkey, attdate, key, header, oldcode, newcode" value lists;
-    // the details are fixed per student.
+    // the details are fixed per student, and a row sent was sent with its
+    // reason.
     void Seed(const char* table, const std::string& rows)
     {
         const std::string key = std::string(table) == "DAILY_ATT" ? "timeframe" : "perkey";
         job.attendanceDb_.Execute(("INSERT INTO " + std::string(table) + " (stdkey, attdate, " + key +
                                    ", header, oldcode, newcode) VALUES " + rows +
                                    "; UPDATE " + table + " SET reason = 'R' || stdkey, excused = 'Y', absent = '1', "
-                                   "tardy = '0', truant = 'N', discipline = ''")
+                                   "tardy = '0', truant = 'N', discipline = '', "
+                                   "oldreason = CASE WHEN oldcode IS NOT NULL THEN 'R' || stdkey END")
                                       .c_str());
     }
     std::vector<std::string> Codes(const char* table)
@@ -128,6 +132,23 @@ TEST_F(AttendanceExportTest, WritesChangedRowsAndMarksThemOnceTheFileIsFinal)
     EXPECT_TRUE(job.HasLog(8, "Students: Total:0"));
     EXPECT_TRUE(job.HasLog(8, "Students: Total After Filter:0"));
     EXPECT_TRUE(job.HasLog(8, "Finished Cached Period Attendance table/query."));
+}
+
+// A reason is sent with its code: a row whose reason changed alone is sent
+// again, one without a code never is, and once marked neither is sent again.
+TEST_F(AttendanceExportTest, ReasonChangedAloneIsSentOnce)
+{
+    Seed("DAILY_ATT", "('1', '2010-09-07', '', '', 'A', 'A'), ('2', '2010-09-07', '', '', 'A', 'A'), "
+                      "('3', '2010-09-07', '', '', '', '')");
+    job.attendanceDb_.Execute("UPDATE DAILY_ATT SET reason = 'ILL' WHERE stdkey IN ('1', '3')");
+
+    EXPECT_EQ(std::string(kDailyHeader) + "1\t07/09/2010\t\tA\tILL\tY\t1\t0\tN\t\r\n" + kEnd + kPeriodHeader +
+                  kEnd,
+              ExportAndFinish());
+    EXPECT_EQ((std::vector<std::string>{"ILL", "R2", "R3"}),
+              QueryRows(cache, "SELECT oldreason FROM DAILY_ATT ORDER BY stdkey"));
+    EXPECT_TRUE(
+        QueryRows(cache, ToStd(Attendance::ChangedRowsSql(Attendance::kDailyAttendance, "AttTimeFrameRef"))).empty());
 }
 
 TEST_F(AttendanceExportTest, EachHeaderNameHasItsSectionInByteOrder)
@@ -215,8 +236,8 @@ TEST_F(AttendanceExportTest, DatabaseErrorEndsOnlyItsGroup)
     EXPECT_NE(std::string::npos, sections.find("4\t07/09/2010\t1\tT"));
     EXPECT_EQ((std::vector<std::string>{"1:A:A", "2:<null>:A", "3:<null>:A", "4:T:T"}), Codes("DAILY_ATT"));
     EXPECT_TRUE(job.HasLog(8, "CreateStudentDailyAttendanceFromDB Error: refused"));
-    EXPECT_TRUE(job.HasLog(9, "Update Query: UPDATE DAILY_ATT SET oldcode = newcode WHERE stdkey = '2' AND attdate = "
-                              "'2010-09-07' AND timeframe = '' AND newcode = 'A' "
+    EXPECT_TRUE(job.HasLog(9, "Update Query: UPDATE DAILY_ATT SET oldcode = newcode, oldreason = reason WHERE "
+                              "stdkey = '2' AND attdate = '2010-09-07' AND timeframe = '' AND newcode = 'A' "
                               "AND +header IN ('AttTimeFrameRef', '')"));
 }
 
@@ -274,9 +295,9 @@ INSTANTIATE_TEST_SUITE_P(
     Faults, LongGroupTest,
     ::testing::Values(LongGroupCase{"none", 600, 600, 0, nullptr},
                       LongGroupCase{"refused", 400, 399, 9,
-                                    "Update Query: UPDATE PERIOD_ATT SET oldcode = newcode WHERE stdkey = '400' AND "
-                                    "attdate = '2010-09-07' AND perkey = 'P1' AND newcode = 'A' AND +header IN "
-                                    "('AttPerRef', '')"},
+                                    "Update Query: UPDATE PERIOD_ATT SET oldcode = newcode, oldreason = reason WHERE "
+                                    "stdkey = '400' AND attdate = '2010-09-07' AND perkey = 'P1' AND newcode = 'A' "
+                                    "AND +header IN ('AttPerRef', '')"},
                       LongGroupCase{"not a date", 600, 399, 7,
                                     "CreateStudentPeriodAttendanceFromDB At least 1 update failed."}),
     [](const ::testing::TestParamInfo<LongGroupCase>& info) {

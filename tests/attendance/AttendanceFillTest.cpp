@@ -186,30 +186,79 @@ TEST_F(AttendanceFillTest, FirstFillTakesTheChangesBeforeTheSchoolStart)
     EXPECT_EQ(Ymd(2010, 9, 7), job.windows[1].first);
 }
 
-// Rows emptied by the blank step that no window read again: one entered in
-// advance (its change before the windows), one the source no longer has, one
-// stored but never sent. Their days are read again whenever they changed;
-// the rows not found stay empty, to reach the host as removed. Rows before
-// the overlap, and a removal already sent, take no part.
-TEST_F(AttendanceFillTest, EmptiedRowsNoWindowReadAreReadByTheirDays)
+// Rows emptied by the blank step that no window read again are read by
+// their records, wherever those now lie, then by their days when they would
+// still go out as removed. Here: one read by a window (1); one entered in
+// advance (2); one the source no longer has (3); one before the overlap
+// (4), no part; a removal already sent whose record comes back (5) and one
+// whose record does not (8), read by record, never by day; one stored but
+// never sent (6); one of an earlier build, without a record (7). Both reads
+// take the changes up to the last window's end.
+TEST_F(AttendanceFillTest, UnreadRowsAreReadAgainByTheirRecordsThenByTheirDays)
 {
     SaveConfig("20-Sep-2010", nullptr);
     job.StartAttTable("DAILY_ATT");
-    RunSql(cache, "INSERT INTO DAILY_ATT (stdkey, attdate, timeframe, header, oldcode, newcode) VALUES "
-                  "('1', '2010-09-07', '', '', 'A', 'A'), ('2', '2010-09-28', '', '', 'EX', 'EX'), "
-                  "('3', '2010-09-10', '', '', 'P', 'P'), ('4', '2010-09-01', '', '', 'A', 'A'), "
-                  "('5', '2010-09-30', '', '', '', ''), ('6', '2010-10-02', '', '', NULL, '')");
-    job.records = {{{"1", "07/09/2010", "T"}}, {}, {}, {{"2", "28/09/2010", "EX"}}};
+    RunSql(cache, "INSERT INTO DAILY_ATT (stdkey, attdate, timeframe, header, oldcode, newcode, srckey) VALUES "
+                  "('1', '2010-09-07', '', '', 'A', 'A', 'r1'), ('2', '2010-09-28', '', '', 'EX', 'EX', 'r2'), "
+                  "('3', '2010-09-10', '', '', 'P', 'P', 'r3'), ('4', '2010-09-01', '', '', 'A', 'A', 'r4'), "
+                  "('5', '2010-09-30', '', '', '', '', 'r5'), ('6', '2010-10-02', '', '', NULL, '', 'r6'), "
+                  "('7', '2010-09-15', '', '', 'A', 'A', NULL), ('8', '2010-09-29', '', '', '', '', 'r8')");
+    job.records = {{{"1", "07/09/2010", "T", "r1"}},
+                   {},
+                   {},
+                   {{"2", "28/09/2010", "EX", "r2"}, {"5", "30/09/2010", "A", "r5"}},
+                   {{"7", "15/09/2010", "P", "r7"}}};
 
-    RunStep("DAILY_ATT", {"AttStdRef", "AttDate", "AttAttCodeRef"}, Ymd(2010, 8, 30), Ymd(2010, 9, 24));
+    RunStep("DAILY_ATT", {"AttStdRef", "AttDate", "AttAttCodeRef", "AttRecordRef"}, Ymd(2010, 8, 30),
+            Ymd(2010, 9, 24));
 
     EXPECT_EQ(3u, job.windows.size());
+    ASSERT_EQ(1u, job.recordReads.size());
+    std::vector<std::string> records = job.recordReads[0];
+    std::sort(records.begin(), records.end());
+    EXPECT_EQ((std::vector<std::string>{"r2", "r3", "r5", "r6", "r8"}), records);
     ASSERT_EQ(1u, job.days.size());
-    EXPECT_EQ(std::make_pair(Ymd(2010, 9, 10), Ymd(2010, 10, 2)), job.days[0]);
+    EXPECT_EQ((std::vector<XDate>{Ymd(2010, 9, 10), Ymd(2010, 9, 15), Ymd(2010, 10, 2)}), job.days[0]);
+    EXPECT_EQ((std::vector<XDate>{Attendance::Today(), Attendance::Today()}), job.lastChanges);
     EXPECT_EQ("Reading Student Daily Attendance (10/09/2010 to 02/10/2010)...", job.progress.back());
-    EXPECT_EQ((std::vector<std::string>{"1:A:T", "2:EX:EX", "3:P:", "4:A:A", "5::", "6:<null>:"}),
+    EXPECT_EQ((std::vector<std::string>{"1:A:T", "2:EX:EX", "3:P:", "4:A:A", "5::A", "6:<null>:", "7:A:P", "8::"}),
               QueryRows(cache, "SELECT stdkey || ':' || COALESCE(oldcode, '<null>') || ':' || newcode "
                                "FROM DAILY_ATT ORDER BY 1"));
+}
+
+TEST_F(AttendanceFillTest, WithoutUnreadRowsNothingIsReadAgain)
+{
+    SaveConfig("20-Sep-2010", nullptr);
+    job.StartAttTable("DAILY_ATT");
+    RunSql(cache, "INSERT INTO DAILY_ATT (stdkey, attdate, timeframe, header, oldcode, newcode, srckey) VALUES "
+                  "('1', '2010-09-07', '', '', 'A', 'A', 'r1')");
+    job.records = {{{"1", "07/09/2010", "T", "r1"}}, {}, {}};
+
+    RunStep("DAILY_ATT", {"AttStdRef", "AttDate", "AttAttCodeRef", "AttRecordRef"}, Ymd(2010, 8, 30),
+            Ymd(2010, 9, 24));
+
+    EXPECT_TRUE(job.recordReads.empty());
+    EXPECT_TRUE(job.days.empty());
+}
+
+// A class row takes its reason from its day's daily record: when the daily
+// fill read one with another reason than the one sent (1), not the same one
+// (2) or one never sent (3), the period fill reads again the rows that take
+// theirs from it, whenever they changed.
+TEST_F(AttendanceFillTest, RowsTakingTheReasonOfARecordWithANewOneAreReadAgain)
+{
+    job.StartAttTable("DAILY_ATT");
+    RunSql(cache, "INSERT INTO DAILY_ATT (stdkey, attdate, timeframe, header, reason, oldreason, oldcode, newcode, "
+                  "srckey, changed) VALUES ('1', '2010-09-07', '', '', 'APT', 'ILL', 'A', 'A', 'd1', '2010-09-07'), "
+                  "('2', '2010-09-07', '', '', 'ILL', 'ILL', 'A', 'A', 'd2', '2010-09-07'), "
+                  "('3', '2010-09-07', '', '', 'APT', NULL, NULL, 'A', 'd3', '2010-09-07')");
+    job.records = {{}, {{"1", "07/09/2010", "S1", "CUT", "APT"}}};
+
+    RunStep("PERIOD_ATT", {"AttStdRef", "AttDate", "AttSecRef", "AttAttCodeRef", "AttAttReasonRef"},
+            Ymd(2010, 9, 7), Ymd(2010, 9, 7));
+
+    EXPECT_EQ((std::vector<std::vector<std::string>>{{"reason of d1"}}), job.recordReads);
+    EXPECT_EQ((std::vector<std::string>{"1|2010-09-07|S1|AttSecRef|CUT|APT||||"}), QueryRows(cache, kPeriodRows));
 }
 
 struct MappingCase {
@@ -275,7 +324,9 @@ const MappingCase kMappingCases[] = {
      {"1", "1", "0", "D", "A"}, {"1||||A|||1|0|D"}, {"AttTimeFrameRef"}, {}},
     {"DateThatDoesNotParseIsEmpty", "DAILY_ATT", kStdDateCode, {"1", "garbage", "A"}, {"1||||A|||||"},
      {"AttTimeFrameRef"}, {}},
-    {"EmptyCodeOfANewRowStoresNothing", "DAILY_ATT", kStdDateCode, {"1", "07/09/2010", ""}, {},
+    // Remembered, so a record changed earlier under the same row cannot
+    // take it; there is nothing to send.
+    {"EmptyCodeOfANewRowIsKeptEmpty", "DAILY_ATT", kStdDateCode, {"1", "07/09/2010", ""}, {"1|2010-09-07||||||||"},
      {"AttTimeFrameRef"}, {}},
 };
 

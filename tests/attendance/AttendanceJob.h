@@ -59,12 +59,21 @@ public:
         ++read;
         row = -1;
     }
-    bool FilterAttendanceDays(XDate& first, XDate& last) override
+    bool FilterAttendanceDays(const std::vector<XDate>& listed, XDate lastChange) override
     {
-        days.emplace_back(first, last);
+        days.push_back(listed);
+        lastChanges.push_back(lastChange);
         ++read;
         row = -1;
         return true;
+    }
+    bool FilterAttendanceRecords(const std::vector<XString>& keys, XDate lastChange) override
+    {
+        return ReadKeys("", keys, lastChange);
+    }
+    bool FilterAttendanceReasonRecords(const std::vector<XString>& keys, XDate lastChange) override
+    {
+        return ReadKeys("reason of ", keys, lastChange);
     }
     void ResetAttendanceFilter() override { calls.push_back("ResetAttendanceFilter"); }
     int RunBuiltQuery() override
@@ -92,14 +101,18 @@ public:
     // A row filter that leaves out the records whose first value is "skip".
     bool KeepRow() { return Current()[0] != "skip"; }
 
-    // Records of each read (a window or the days read again), in the order
-    // they are filtered; one text per declared column.
+    // Records of each read (a window, the records or the days read again),
+    // in the order they are filtered; one text per declared column.
     std::vector<std::vector<std::vector<std::string>>> records;
     // OpenTable's code per read; missing entries open.
     std::vector<int> openCodes;
-    // The bounds of each window and of each read of days.
+    // The bounds of each window, the keys of each read of records (those of
+    // reason records after "reason of "), the days of each read of days,
+    // and the last change day of each read again.
     std::vector<std::pair<XDate, XDate>> windows;
-    std::vector<std::pair<XDate, XDate>> days;
+    std::vector<std::vector<std::string>> recordReads;
+    std::vector<std::vector<XDate>> days;
+    std::vector<XDate> lastChanges;
     std::vector<std::string> progress;
     std::string rejectedStudent;
     XTextFile updateFile;
@@ -107,6 +120,18 @@ public:
     std::vector<DataAccessField*> fields;
 
 private:
+    bool ReadKeys(const std::string& kind, const std::vector<XString>& keys, XDate lastChange)
+    {
+        std::vector<std::string> texts;
+        for (const XString& key : keys) {
+            texts.push_back(kind + ToStd(key));
+        }
+        recordReads.push_back(texts);
+        lastChanges.push_back(lastChange);
+        ++read;
+        row = -1;
+        return true;
+    }
     const std::vector<std::string>& Current() const
     {
         return records[static_cast<size_t>(read)][static_cast<size_t>(row)];

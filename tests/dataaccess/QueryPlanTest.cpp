@@ -2,6 +2,8 @@
 
 #include <string>
 #include <type_traits>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -146,36 +148,84 @@ protected:
         ODBCTable* t = AddTable("ATT", "ATT", "a");
         attendance = db.AddQueryField(t, "D", true);
         change = db.AddQueryField(t, "C", true);
+        record = db.AddQueryField(t, "K", true);
         db.AddCondition(attendance, ODBCConjunction("AND"), ODBCOperator("<>"), ODBCValue("''"),
                         0);
     }
 
     void Filter(XDate start, XDate end) { db.FilterAttendance(start, end); }
+    // The plan's day is the key of a calendar day; the calendar's keys.
+    void DaysByKey(std::vector<std::pair<XString, XDate>> keys)
+    {
+        db.attendanceDayByKey = true;
+        db.attendanceDayKeys = std::move(keys);
+    }
 
     ODBCField* attendance = nullptr;
     ODBCField* change = nullptr;
+    ODBCField* record = nullptr;
 };
 
-TEST_F(AttendanceWindow, SecondWindowReplacesTheFirst)
+// A window tests the change date or the day, or the one of them the plan
+// has; a day that is a calendar key is never compared with a date.
+struct WindowCase {
+    const char* name;
+    bool dayField;
+    bool changeDate;
+    bool dayByKey;
+    const char* where;
+};
+
+void PrintTo(const WindowCase& c, std::ostream* os) { *os << c.name; }
+
+class AttendanceWindows : public AttendanceWindow, public ::testing::WithParamInterface<WindowCase> {};
+
+TEST_P(AttendanceWindows, SecondWindowReplacesTheFirst)
 {
-    db.attendanceDateField = attendance;
-    db.changeDateField = change;
+    const WindowCase& c = GetParam();
+    db.attendanceDateField = c.dayField ? attendance : nullptr;
+    db.changeDateField = c.changeDate ? change : nullptr;
+    if (c.dayByKey) {
+        DaysByKey({{"7", XDate::FromYMD(2024, 1, 8)}});
+    }
     Filter(XDate::FromYMD(2024, 1, 1), XDate::FromYMD(2024, 1, 7));
-    EXPECT_EQ(3, db.conditions.Count());
     Filter(XDate::FromYMD(2024, 1, 7), XDate::FromYMD(2024, 1, 13));
-    EXPECT_EQ(2, db.attendanceFilterCount);
-    EXPECT_EQ("a.D <> '' AND a.C >= '2024-01-07' AND a.C < '2024-01-14'", WhereText());
+    EXPECT_EQ(c.where, WhereText());
+    EXPECT_EQ(db.conditions.Count() - 1, db.attendanceFilterCount);
 }
 
-// The days read again after the windows replace the last window's
-// conditions: by the day (a date, or the key of a calendar day), whenever
-// the records changed, though never one without a change date, which no
-// window reads.
+const WindowCase kWindowCases[] = {
+    {"ChangeDateOrDay", true, true, false,
+     "a.D <> '' AND ( a.C >= '2024-01-07' OR a.D >= '2024-01-07') AND ( a.C < '2024-01-14' OR a.D < "
+     "'2024-01-14')"},
+    {"ChangeDateAlone", false, true, false, "a.D <> '' AND a.C >= '2024-01-07' AND a.C < '2024-01-14'"},
+    {"DayAlone", true, false, false, "a.D <> '' AND a.D >= '2024-01-07' AND a.D < '2024-01-14'"},
+    {"ChangeDateWhenTheDayIsACalendarKey", true, true, true,
+     "a.D <> '' AND a.C >= '2024-01-07' AND a.C < '2024-01-14'"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, AttendanceWindows, ::testing::ValuesIn(kWindowCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(AttendanceWindow, DayThatIsACalendarKeyAloneIsRefused)
+{
+    db.attendanceDateField = attendance;
+    DaysByKey({});
+    EXPECT_THROW(Filter(XDate::FromYMD(2024, 1, 1), XDate::FromYMD(2024, 1, 7)), XException);
+}
+
+// The rows no window read are read again by their days after the windows,
+// replacing the last window's conditions: exactly those days (a date, or the
+// keys of those calendar days), whenever the records changed up to the end
+// of the last change day, never one without a change date, which no window
+// reads. Nothing to read answers false.
 struct DaysCase {
     const char* name;
     bool dayField;
     bool changeDate;
-    bool calendarKeys;
+    bool dayByKey;
+    std::vector<XDate> days;
+    XDate lastChange;
     bool read;
     const char* where;
 };
@@ -189,53 +239,108 @@ TEST_P(AttendanceDays, ReplaceTheLastWindow)
     const DaysCase& c = GetParam();
     db.attendanceDateField = c.dayField ? attendance : nullptr;
     db.changeDateField = c.changeDate ? change : nullptr;
-    if (c.calendarKeys) {
-        db.attendanceDayKeys = {{"7", XDate::FromYMD(2024, 1, 3)}, {"8", XDate::FromYMD(2024, 1, 9)}};
+    if (c.dayByKey) {
+        DaysByKey({{"5", XDate::FromYMD(2024, 1, 2)},
+                   {"7", XDate::FromYMD(2024, 1, 3)},
+                   {"8", XDate::FromYMD(2024, 1, 9)},
+                   {"9", XDate::FromYMD(2024, 1, 10)}});
     }
     Filter(XDate::FromYMD(2024, 1, 7), XDate());
-    XDate first = XDate::FromYMD(2024, 1, 1);
-    XDate last = XDate::FromYMD(2024, 1, 3);
-    EXPECT_EQ(c.read, db.FilterAttendanceDays(first, last));
+    EXPECT_EQ(c.read, db.FilterAttendanceDays(c.days, c.lastChange));
     EXPECT_EQ(c.where, WhereText());
 }
 
+const XDate kJan1 = XDate::FromYMD(2024, 1, 1);
+const XDate kJan2 = XDate::FromYMD(2024, 1, 2);
+const XDate kJan3 = XDate::FromYMD(2024, 1, 3);
+const XDate kJan9 = XDate::FromYMD(2024, 1, 9);
+const XDate kJan20 = XDate::FromYMD(2024, 1, 20);
+
 const DaysCase kDaysCases[] = {
-    {"ByTheDayWheneverChanged", true, true, false, true,
-     "a.D <> '' AND a.D >= '2024-01-01' AND a.D < '2024-01-04' AND a.C IS NOT NULL"},
-    {"ByTheDayAloneWithoutAChangeDate", true, false, false, true,
-     "a.D <> '' AND a.D >= '2024-01-01' AND a.D < '2024-01-04'"},
-    {"ByTheKeysOfThoseCalendarDays", true, true, true, true, "a.D <> '' AND a.D IN ('7') AND a.C IS NOT NULL"},
-    // Nothing to read: the fill reads no days, and resets the filter after.
-    {"NotWithoutADayField", false, true, false, false, "a.D <> '' AND a.C >= '2024-01-07'"},
+    {"TheDaysChangedUpToTheLastChange", true, true, false, {kJan1, kJan2, kJan3, kJan9}, kJan20, true,
+     "a.D <> '' AND (( a.D >= '2024-01-01' AND a.D < '2024-01-04') OR ( a.D >= '2024-01-09' AND a.D < "
+     "'2024-01-10')) AND a.C < '2024-01-21'"},
+    {"TheDaysWheneverChanged", true, true, false, {kJan3}, XDate(), true,
+     "a.D <> '' AND (( a.D >= '2024-01-03' AND a.D < '2024-01-04')) AND a.C IS NOT NULL"},
+    {"TheDaysAloneWithoutAChangeDate", true, false, false, {kJan3}, kJan20, true,
+     "a.D <> '' AND (( a.D >= '2024-01-03' AND a.D < '2024-01-04'))"},
+    {"TheKeysOfThoseCalendarDaysOnly", true, true, true, {kJan3, kJan9}, kJan20, true,
+     "a.D <> '' AND a.D IN ('7', '8') AND a.C < '2024-01-21'"},
+    {"NoKeyForTheDays", true, true, true, {kJan20}, kJan20, false, "a.D <> ''"},
+    {"NoDays", true, true, false, {}, kJan20, false, "a.D <> ''"},
+    {"NoDayField", false, true, false, {kJan3}, kJan20, false, "a.D <> ''"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, AttendanceDays, ::testing::ValuesIn(kDaysCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// A day field that holds calendar keys: the keys of those days, in lists of
-// at most a thousand (Oracle's limit), and never compared with a date.
-TEST_F(AttendanceWindow, DaysByCalendarKeysInListsOfAThousand)
+// A calendar whose lookup holds no key at all: the day read reads nothing,
+// rather than comparing a key with dates.
+TEST_F(AttendanceWindow, CalendarWithoutKeysReadsNoDays)
 {
     db.attendanceDateField = attendance;
     db.changeDateField = change;
-    for (int key = 1; key <= 2500; ++key) {
-        db.attendanceDayKeys.emplace_back(XString(static_cast<std::int32_t>(key)), XDate::FromYMD(2024, 1, 3));
-    }
-    db.attendanceDayKeys.emplace_back("9999", XDate::FromYMD(2024, 1, 4));
-    XDate day = XDate::FromYMD(2024, 1, 3);
-    ASSERT_TRUE(db.FilterAttendanceDays(day, day));
-    const std::string where = WhereText();
-    EXPECT_EQ(0u, where.find("a.D <> '' AND ( a.D IN ('1', '2', "));
-    EXPECT_NE(std::string::npos, where.find(", '1000') OR a.D IN ('1001', "));
-    EXPECT_NE(std::string::npos, where.find(", '2000') OR a.D IN ('2001', "));
-    EXPECT_NE(std::string::npos, where.find(", '2500')) AND a.C IS NOT NULL"));
-    EXPECT_EQ(std::string::npos, where.find("9999"));
-
-    XDate later = XDate::FromYMD(2024, 2, 1);
-    EXPECT_FALSE(db.FilterAttendanceDays(later, later));
+    DaysByKey({});
+    EXPECT_FALSE(db.FilterAttendanceDays({kJan3}, kJan20));
     EXPECT_EQ("a.D <> ''", WhereText());
-    db.changeDateField = nullptr;
-    EXPECT_THROW(Filter(day, day), XException);
+}
+
+// The rows no window read, read again by their records' keys: lists of at
+// most a thousand (Oracle's limit) joined by OR, quoted as literals.
+struct RecordsCase {
+    const char* name;
+    bool recordField;
+    std::vector<XString> keys;
+    bool read;
+    const char* where;
+};
+
+void PrintTo(const RecordsCase& c, std::ostream* os) { *os << c.name; }
+
+class AttendanceRecords : public AttendanceWindow, public ::testing::WithParamInterface<RecordsCase> {};
+
+TEST_P(AttendanceRecords, ReplaceTheLastWindow)
+{
+    const RecordsCase& c = GetParam();
+    db.attendanceRecordField = c.recordField ? record : nullptr;
+    db.changeDateField = change;
+    Filter(XDate::FromYMD(2024, 1, 7), XDate());
+    EXPECT_EQ(c.read, db.FilterAttendanceRecords(c.keys, kJan20));
+    EXPECT_EQ(c.where, WhereText());
+}
+
+const RecordsCase kRecordsCases[] = {
+    {"OneList", true, {"17201", "O'1"}, true, "a.D <> '' AND a.K IN ('17201', 'O''1') AND a.C < '2024-01-21'"},
+    {"NoKeys", true, {}, false, "a.D <> ''"},
+    {"NoRecordField", false, {"17201"}, false, "a.D <> ''"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, AttendanceRecords, ::testing::ValuesIn(kRecordsCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(AttendanceWindow, ReasonRecordsByTheirOwnField)
+{
+    db.attendanceRecordField = record;
+    db.changeDateField = change;
+    EXPECT_FALSE(db.FilterAttendanceReasonRecords({"9101"}, kJan20));
+    db.attendanceReasonRecordField = attendance;
+    EXPECT_TRUE(db.FilterAttendanceReasonRecords({"9101"}, kJan20));
+    EXPECT_EQ("a.D <> '' AND a.D IN ('9101') AND a.C < '2024-01-21'", WhereText());
+}
+
+TEST_F(AttendanceWindow, RecordsInListsOfAThousand)
+{
+    db.attendanceRecordField = record;
+    std::vector<XString> keys;
+    for (int key = 1; key <= 2500; ++key) {
+        keys.emplace_back(static_cast<std::int32_t>(key));
+    }
+    ASSERT_TRUE(db.FilterAttendanceRecords(keys, XDate()));
+    const std::string where = WhereText();
+    EXPECT_EQ(0u, where.find("a.D <> '' AND ( a.K IN ('1', '2', "));
+    EXPECT_NE(std::string::npos, where.find(", '1000') OR a.K IN ('1001', "));
+    EXPECT_NE(std::string::npos, where.find(", '2000') OR a.K IN ('2001', "));
+    EXPECT_EQ(where.size() - std::string(", '2500'))").size(), where.find(", '2500'))"));
 }
 
 TEST_F(AttendanceWindow, WindowWithoutDatesOnlyRemovesThePrevious)
@@ -246,13 +351,6 @@ TEST_F(AttendanceWindow, WindowWithoutDatesOnlyRemovesThePrevious)
     Filter(XDate(), XDate(0));
     EXPECT_EQ("a.D <> ''", WhereText());
     EXPECT_EQ(0, db.attendanceFilterCount);
-}
-
-TEST_F(AttendanceWindow, ChangeDateAloneGivesPlainConditions)
-{
-    db.changeDateField = change;
-    Filter(XDate::FromYMD(2024, 1, 1), XDate());
-    EXPECT_EQ("a.D <> '' AND a.C >= '2024-01-01'", WhereText());
 }
 
 // A date column may hold a time of day: the window ends before the day after
@@ -279,7 +377,8 @@ TEST_P(AttendanceWindowEnd, TakesTheWholeLastDay)
     XDate noStart;
     XDate lastDay = XDate::FromYMD(2024, 12, 31);
     db.FilterAttendance(noStart, lastDay);
-    EXPECT_EQ("a.D <> '' AND a.C < " + std::string(c.dayAfter), WhereText());
+    const std::string dayAfter = c.dayAfter;
+    EXPECT_EQ("a.D <> '' AND ( a.C < " + dayAfter + " OR a.D < " + dayAfter + ")", WhereText());
 }
 
 // XBase (type 2) runs no SQL.
@@ -323,11 +422,16 @@ TEST_F(AttendanceWindow, ResetForgetsTheFieldsAndTheCount)
     db.attendanceDateField = attendance;
     db.changeDateField = change;
     Filter(XDate::FromYMD(2024, 1, 1), XDate::FromYMD(2024, 1, 7));
+    db.attendanceRecordField = record;
+    DaysByKey({{"7", XDate::FromYMD(2024, 1, 8)}});
     db.ResetAttendanceFilter();
     EXPECT_EQ(nullptr, db.attendanceDateField);
     EXPECT_EQ(nullptr, db.changeDateField);
+    EXPECT_EQ(nullptr, db.attendanceRecordField);
+    EXPECT_FALSE(db.attendanceDayByKey);
+    EXPECT_TRUE(db.attendanceDayKeys.empty());
     EXPECT_EQ(0, db.attendanceFilterCount);
-    EXPECT_EQ(3, db.conditions.Count());
+    EXPECT_EQ(5, db.conditions.Count());
 }
 
 // The fields belong to the cleared plan: a window filter afterwards must

@@ -239,7 +239,7 @@ const SqlCase kSqlCases[] = {
     {"EmptySelectList", Style::kList, [](ODBCDataAccess& db) { Table(db, "T", ""); },
      "SELECT  FROM T"},
     {"JoinStyleWithoutTables", Style::kJoin, [](ODBCDataAccess&) {}, "SELECT  FROM "},
-    {"AttendanceWindowByTheChangeDate", Style::kList,
+    {"AttendanceWindowBothFields", Style::kList,
      [](ODBCDataAccess& db) {
          db.databaseType = 11;
          ODBCTable* t = Table(db, "ATT", "a");
@@ -251,8 +251,10 @@ const SqlCase kSqlCases[] = {
          XDate end = XDate::FromYMD(2024, 1, 7);
          db.FilterAttendance(start, end);
      },
-     "SELECT a.K, a.ATT_DATE, a.LAST_UPDATE_DATE FROM ATT a WHERE a.K = 'A' AND a.LAST_UPDATE_DATE >= "
-     "TO_DATE( '20240101', 'YYYYMMDD' ) AND a.LAST_UPDATE_DATE < TO_DATE( '20240108', 'YYYYMMDD' )"},
+     "SELECT a.K, a.ATT_DATE, a.LAST_UPDATE_DATE FROM ATT a WHERE a.K = 'A' AND ( "
+     "a.LAST_UPDATE_DATE >= TO_DATE( '20240101', 'YYYYMMDD' ) OR a.ATT_DATE >= TO_DATE( "
+     "'20240101', 'YYYYMMDD' )) AND ( a.LAST_UPDATE_DATE < TO_DATE( '20240108', 'YYYYMMDD' ) OR "
+     "a.ATT_DATE < TO_DATE( '20240108', 'YYYYMMDD' ))"},
     // Records that name their day by the key of a calendar day.
     {"AttendanceDaysByTheirCalendarKeys", Style::kList,
      [](ODBCDataAccess& db) {
@@ -260,15 +262,25 @@ const SqlCase kSqlCases[] = {
          ODBCTable* t = Table(db, "ATT", "a");
          db.attendanceDateField = Field(db, t, "DAY_KEY");
          db.changeDateField = Field(db, t, "LAST_UPDATE_DATE");
+         db.attendanceDayByKey = true;
          db.attendanceDayKeys = {{"11", XDate::FromYMD(2024, 1, 1)},
                                  {"12", XDate::FromYMD(2024, 1, 7)},
                                  {"13", XDate::FromYMD(2024, 1, 8)}};
-         XDate first = XDate::FromYMD(2024, 1, 1);
-         XDate last = XDate::FromYMD(2024, 1, 7);
-         db.FilterAttendanceDays(first, last);
+         db.FilterAttendanceDays({XDate::FromYMD(2024, 1, 1), XDate::FromYMD(2024, 1, 7)}, XDate::FromYMD(2024, 3, 16));
      },
-     "SELECT a.DAY_KEY, a.LAST_UPDATE_DATE FROM ATT a WHERE a.DAY_KEY IN ('11', '12') AND a.LAST_UPDATE_DATE IS NOT "
-     "NULL"},
+     "SELECT a.DAY_KEY, a.LAST_UPDATE_DATE FROM ATT a WHERE a.DAY_KEY IN ('11', '12') AND a.LAST_UPDATE_DATE < "
+     "TO_DATE( '20240317', 'YYYYMMDD' )"},
+    // Records read again by their keys, wherever their days lie.
+    {"AttendanceRecordsByTheirKeys", Style::kList,
+     [](ODBCDataAccess& db) {
+         db.databaseType = 11;
+         ODBCTable* t = Table(db, "ATT", "a");
+         db.attendanceRecordField = Field(db, t, "PK_ID");
+         db.changeDateField = Field(db, t, "LAST_UPDATE_DATE");
+         db.FilterAttendanceRecords({"9201", "9202"}, XDate::FromYMD(2024, 3, 16));
+     },
+     "SELECT a.PK_ID, a.LAST_UPDATE_DATE FROM ATT a WHERE a.PK_ID IN ('9201', '9202') AND a.LAST_UPDATE_DATE < "
+     "TO_DATE( '20240317', 'YYYYMMDD' )"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, SqlText, ::testing::ValuesIn(kSqlCases),

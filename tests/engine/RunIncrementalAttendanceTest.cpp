@@ -14,19 +14,27 @@
 #include "engine/support/RunFolder.h"
 #include "engine/support/SampleRun.h"
 #include "support/TestSupport.h"
+#include "utility/Sqlite.h"
 
 namespace {
 
+// One run and what comes before it: edits of the source, and statements on
+// the folder's attendance cache.
+struct Step {
+    const char* source;
+    const char* cache = "";
+};
+
 struct Scenario {
     const char* name;
-    std::vector<const char*> edits;  // one run after each ("" for none)
+    std::vector<Step> steps;
 };
 
 // Records entered weeks before their day, whose change dates lie before the
 // second run's first window: a daily absence three days ago (13/03, inside
 // the overlap) with a class on the same day, one on a school day after today
-// (20/03) with a class, and one for today entered before the school year
-// began.
+// (20/03) with a class, and one for today with a class entered before the
+// school year began.
 const char kEnteredInAdvance[] =
     "INSERT INTO SCHOOL_CALENDAR VALUES (11009, 101, '2026-03-20', 1, 'A', 10001);"
     "INSERT INTO STU_ATTENDANCE VALUES (9201, 3002, 11005, 18006, '2026-02-04');"
@@ -35,7 +43,9 @@ const char kEnteredInAdvance[] =
     "INSERT INTO STU_ATTENDANCE VALUES (9202, 3001, 11009, 18006, '2026-02-04');"
     "INSERT INTO STU_SCHEDULE_DETAIL VALUES (16202, 15001, 9202);"
     "INSERT INTO STU_CLASS_ATTENDANCE VALUES (17202, 16202, 12001, '2026-02-04');"
-    "INSERT INTO STU_ATTENDANCE VALUES (9203, 3003, 11006, 18006, '2025-08-20');";
+    "INSERT INTO STU_ATTENDANCE VALUES (9203, 3003, 11006, 18006, '2025-08-20');"
+    "INSERT INTO STU_SCHEDULE_DETAIL VALUES (16203, 15006, 9203);"
+    "INSERT INTO STU_CLASS_ATTENDANCE VALUES (17203, 16203, 12001, '2025-08-20');";
 
 // Codes changed today: the tardy of 13/03 and today's class.
 const char kChangedToday[] =
@@ -59,11 +69,89 @@ const char kCorrectedAfterTheYear[] =
     "UPDATE STU_ATTENDANCE SET FK_ATTENDANCE_CODE = 18003, LAST_UPDATE_DATE = '2026-03-16' WHERE PK_ID = 9101;"
     "UPDATE STU_CLASS_ATTENDANCE SET FK_CUT_CODE = 12002, LAST_UPDATE_DATE = '2026-03-16' WHERE PK_ID = 17001;";
 
+// Codes taken away today: the record and its class stay, without a code.
+const char kCodesCleared[] =
+    "UPDATE STU_ATTENDANCE SET FK_ATTENDANCE_CODE = NULL, LAST_UPDATE_DATE = '2026-03-16' WHERE PK_ID = 9101;"
+    "UPDATE STU_CLASS_ATTENDANCE SET FK_CUT_CODE = NULL, LAST_UPDATE_DATE = '2026-03-16' WHERE PK_ID = 17001;";
+
+// Reasons changed today, the records stamped: the illness of 04/09/2025
+// becomes an appointment (also for its class, which takes the record's
+// reason and does not change), and the tardy of 13/03 gains an illness.
+const char kReasonsChanged[] =
+    "UPDATE STU_ATTENDANCE_DETAIL SET FK_REASON_CODE = 9202 WHERE PK_ID = 9001;"
+    "UPDATE STU_ATTENDANCE SET LAST_UPDATE_DATE = '2026-03-16' WHERE PK_ID IN (9101, 9103);"
+    "INSERT INTO STU_ATTENDANCE_DETAIL VALUES (9004, 9103, 9201);";
+
+// The tardy of 13/03 deleted with its reason, and a new record without a
+// reason in its place.
+const char kRecordReplacedWithoutAReason[] =
+    "DELETE FROM STU_ATTENDANCE_DETAIL WHERE PK_ID = 9004;"
+    "DELETE FROM STU_ATTENDANCE WHERE PK_ID = 9103;"
+    "INSERT INTO STU_ATTENDANCE VALUES (9207, 3003, 11005, 18001, '2026-03-16');";
+
+// Student 1003, whose records all lie in the overlap (the tardy of 13/03,
+// changed then, and today's absence with a class, entered in advance),
+// leaves the school's view and comes back; nothing of the records changes.
+const char kStudentEnteredInAdvance[] =
+    "INSERT INTO STU_ATTENDANCE VALUES (9203, 3003, 11006, 18006, '2025-08-20');"
+    "INSERT INTO STU_SCHEDULE_DETAIL VALUES (16203, 15006, 9203);"
+    "INSERT INTO STU_CLASS_ATTENDANCE VALUES (17203, 16203, 12001, '2025-08-20');";
+const char kStudentLeaves[] = "UPDATE STU_SCHOOL SET ACTIVE = 'I' WHERE PK_ID = 3003;";
+const char kStudentReturns[] = "UPDATE STU_SCHOOL SET ACTIVE = 'A' WHERE PK_ID = 3003;";
+
+// The record of 20/03 and its class deleted, then restored as they were.
+const char kDeletedInAdvance[] =
+    "DELETE FROM STU_ATTENDANCE WHERE PK_ID = 9202;"
+    "DELETE FROM STU_CLASS_ATTENDANCE WHERE PK_ID = 17202;";
+const char kRestoredInAdvance[] =
+    "INSERT INTO STU_ATTENDANCE VALUES (9202, 3001, 11009, 18006, '2026-02-04');"
+    "INSERT INTO STU_CLASS_ATTENDANCE VALUES (17202, 16202, 12001, '2026-02-04');";
+
+// The record of 20/03 moved to the next school day, 23/03, and stamped; its
+// class, unchanged, follows it.
+const char kMovedToTheNextDay[] =
+    "INSERT INTO SCHOOL_CALENDAR VALUES (11010, 101, '2026-03-23', 1, 'B', 10001);"
+    "UPDATE STU_ATTENDANCE SET FK_SCHOOL_CALENDAR = 11010, LAST_UPDATE_DATE = '2026-03-16' WHERE PK_ID = 9202;";
+
+// The school day of 20/03 becomes 24/03: its records go with it.
+const char kDayRedated[] = "UPDATE SCHOOL_CALENDAR SET CALENDAR_DATE = '2026-03-24' WHERE PK_ID = 11009;";
+
+// Two records under one cached row, entered in advance: student 1001 in
+// both meetings of section 14001 on 13/03 (the cut changed later, the late
+// earlier), and student 1015 with a record on each of two active school
+// records (the unexcused absence changed later).
+const char kTwoRecordsUnderOneRow[] =
+    "INSERT INTO STU_ATTENDANCE VALUES (9204, 3001, 11005, 18002, '2026-02-10');"
+    "INSERT INTO STU_SCHEDULE_DETAIL VALUES (16204, 15001, 9204);"
+    "INSERT INTO STU_SCHEDULE_DETAIL VALUES (16205, 15005, 9204);"
+    "INSERT INTO STU_CLASS_ATTENDANCE VALUES (17204, 16204, 12001, '2026-02-10');"
+    "INSERT INTO STU_CLASS_ATTENDANCE VALUES (17205, 16205, 12002, '2026-01-05');"
+    "INSERT INTO STU_ATTENDANCE VALUES (9205, 3016, 11005, 18003, '2026-02-10');"
+    "INSERT INTO STU_ATTENDANCE VALUES (9206, 3017, 11005, 18002, '2026-01-05');";
+
+// The cache as an earlier build left it: no record, change or reason sent
+// per row, no index by date.
+const char kCacheOfAnEarlierBuild[] =
+    "DROP INDEX DAILY_ATT_BY_DATE; DROP INDEX PERIOD_ATT_BY_DATE;"
+    "ALTER TABLE DAILY_ATT DROP COLUMN srckey; ALTER TABLE DAILY_ATT DROP COLUMN changed;"
+    "ALTER TABLE DAILY_ATT DROP COLUMN oldreason;"
+    "ALTER TABLE PERIOD_ATT DROP COLUMN srckey; ALTER TABLE PERIOD_ATT DROP COLUMN changed;"
+    "ALTER TABLE PERIOD_ATT DROP COLUMN oldreason;";
+
 const Scenario kScenarios[] = {
-    {"EnteredInAdvance", {kEnteredInAdvance, "", ""}},
-    {"ChangedToday", {"", kChangedToday, ""}},
-    {"DeletedInTheOverlap", {"", kDeletedInTheOverlap, ""}},
-    {"CorrectedAfterTheYearEnded", {kYearEndedTenDaysAgo, kCorrectedAfterTheYear, ""}},
+    {"EnteredInAdvance", {{kEnteredInAdvance}, {""}, {""}}},
+    {"ChangedToday", {{""}, {kChangedToday}, {""}}},
+    {"DeletedInTheOverlap", {{""}, {kDeletedInTheOverlap}, {""}}},
+    {"CorrectedAfterTheYearEnded", {{kYearEndedTenDaysAgo}, {kCorrectedAfterTheYear}, {""}}},
+    {"CodesCleared", {{""}, {kCodesCleared}, {""}}},
+    {"ReasonsChanged", {{""}, {kReasonsChanged}, {kRecordReplacedWithoutAReason}, {""}}},
+    {"StudentLeavesAndComesBack",
+     {{kStudentEnteredInAdvance}, {kStudentLeaves}, {kStudentReturns}, {""}}},
+    {"DeletedAndRestoredInAdvance", {{kEnteredInAdvance}, {kDeletedInAdvance}, {kRestoredInAdvance}, {""}}},
+    {"RecordMovedWithItsClass", {{kEnteredInAdvance}, {kMovedToTheNextDay}, {""}}},
+    {"CalendarDayRedated", {{kEnteredInAdvance}, {kDayRedated}, {""}}},
+    {"TwoRecordsUnderOneRow", {{kTwoRecordsUnderOneRow}, {""}, {""}}},
+    {"CacheOfAnEarlierBuild", {{kEnteredInAdvance}, {"", kCacheOfAnEarlierBuild}, {kDeletedInAdvance}, {""}}},
 };
 
 struct ScenarioCase {
@@ -90,11 +178,17 @@ TEST_P(IncrementalAttendance, HostHoldsWhatAFirstRunSends)
     int runs = 0;
     std::size_t published = 0;
     std::size_t compared = 0;
-    for (std::size_t i = 0; i < c.scenario.edits.size(); ++i) {
+    for (std::size_t i = 0; i < c.scenario.steps.size(); ++i) {
         SCOPED_TRACE("run " + std::to_string(i + 1));
-        const std::string edits = c.scenario.edits[i];
+        const std::string edits = c.scenario.steps[i].source;
         if (!edits.empty()) {
             sample->db.Run(edits);
+        }
+        const std::string cacheEdits = c.scenario.steps[i].cache;
+        if (!cacheEdits.empty()) {
+            sqlite::Database cache;
+            cache.Open(sqlite::DatabaseKey(), (run.Folder() + "/Attendance/Attendance.db").c_str());
+            cache.Execute(cacheEdits.c_str());
         }
         const ProgramResult result = run.Run();
         ++runs;
