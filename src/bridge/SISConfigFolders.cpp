@@ -106,7 +106,7 @@ bool SISConfig::takeFolder(const QString& folder)
 {
     // A folder that cannot be made shows as the status file that cannot be
     // written.
-    QDir().mkpath(folder);
+    platform::MakeFolderPath(QFile::encodeName(folder).toStdString());
     const std::string lock = LockPath(folder);
     const std::int64_t deadline = platform::MonotonicMilliseconds() + std::int64_t{RunWaitSeconds()} * 1000;
     bool waiting = false;
