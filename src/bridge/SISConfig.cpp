@@ -35,10 +35,6 @@ LogManager* Logs()
     return g_logManager;
 }
 
-// The first warning of the process: while the command line is parsed, the
-// parser's complaint.
-QString g_firstWarning;
-
 QString StatusTime()
 {
     return QDateTime::currentDateTime().toString(kStatusTimeFormat);
@@ -160,7 +156,7 @@ int SISConfig::processCommandLine(int argc, char** argv)
         if (values_.value(Key::Command) != Key::Run) {
             return result;
         }
-        optionRefusal_ = g_firstWarning;
+        optionRefusal_ = parser.complaint();
         applyFixUps();
         return foldersUsable() ? refuseRun(result) : result;
     }
@@ -499,9 +495,6 @@ void SISConfig::qMessageOutput(QtMsgType type, const QMessageLogContext&, const 
         manager->log(8, text, kMethod);
         break;
     case QtWarningMsg:
-        if (g_firstWarning.isEmpty()) {
-            g_firstWarning = text;
-        }
         manager->log(4, text, kMethod);
         writer->outWarning(kOptions, text);
         break;

@@ -150,8 +150,8 @@ protected:
     // finished.tmp of a run, written when the run starts and named when it
     // ends, so that a full disk by then cannot keep it from the host.
     std::unique_ptr<platform::ReservedFile> finishedReserve_;
-    // Why the command line was refused: the first complaint about an option
-    // or a missing value.
+    // Why the command line was refused: the parser's complaint, or the
+    // first missing or blank value.
     QString optionRefusal_;
 
 private:
