@@ -140,20 +140,23 @@ int SISConfig::processCommandLine(int argc, char** argv)
     const bool parsed = parser.parse();
     emit writeLog(8, QStringLiteral("Parsing arguments ") + (parsed ? "succeeded." : "failed."),
                   QStringLiteral("SISConfig:::processCommandLine"));
-
+    // A refused run tells its folder why, wherever the command word and
+    // --path stand on the line.
+    if (!parsed) {
+        parser.bindPastComplaints();
+    }
     const QString command = values_.value(Key::Command);
+    // Only a run has files and marks to leave in order when it is stopped.
+    if (command != Key::Run) {
+        platform::EndAtStopSignals();
+    }
+
     if (!parsed || command == Key::Help || switches_.value(Key::Help)) {
         QTextStream err(stderr);
         err << "Usage: " << OneLine(usageText(parser.appName())) << '\n';
         err.flush();
         const int result = commandHelp();
-        if (parsed) {
-            return result;
-        }
-        // A refused run tells its folder why, wherever the command word and
-        // --path stand on the line.
-        parser.bindPastComplaints();
-        if (values_.value(Key::Command) != Key::Run) {
+        if (parsed || command != Key::Run) {
             return result;
         }
         optionRefusal_ = parser.complaint();
@@ -184,15 +187,11 @@ int SISConfig::processCommandLine(int argc, char** argv)
     const QString path = values_.value(Key::Path);
     setLogMode(Logs(), values_.value(Key::Log));
     const int extractMask = computeExtractMask();
-    // SIGTERM and SIGINT end a run as a failure, also while it waits for its
-    // folder. A run that cannot have the folder to itself writes nothing
-    // there: the files, status files and cache are the other run's.
-    if (command == Key::Run) {
-        platform::CatchStopSignals();
-        if (!takeFolder(path)) {
-            emitStartEnd();
-            return 1;
-        }
+    // A run that cannot have the folder to itself writes nothing there: the
+    // files, status files and cache are the other run's.
+    if (command == Key::Run && !takeFolder(path)) {
+        emitStartEnd();
+        return 1;
     }
 
     // A command that throws is reported like one that failed, so "run" never

@@ -3,7 +3,8 @@
 // writes finished.tmp (or, where no run could start, writes nothing at all),
 // leaves the earlier run's import files byte for byte as they were, marks
 // nothing as sent that no update file carries, and the next clean run sends
-// everything. A stop once the files take their names stops nothing.
+// everything. A stop once the files take their names stops nothing, and a
+// host that stops reading costs only the lines it did not read.
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -92,6 +93,11 @@ const FaultCase kFaultCases[] = {
      Ending::kFailed, "Stopped by SIGTERM\\."},
     {"StopAtTheLastRename", true, Inject({"SchoolConfig.xml.partial"}, kRenameCalls, "signal=SIGTERM"),
      Ending::kSucceeded, nullptr},
+    {"HangUpBeforeThePublication", true, Inject({"SchoolConfig.xml.partial"}, "write", "signal=SIGHUP"),
+     Ending::kFailed, "Stopped by SIGHUP\\."},
+    // The host reads the first line and closes its pipe.
+    {"HostStopsReading", true, [](SampleRun& run) { return run.RunClosingOutput(kSampleNextDay); },
+     Ending::kSucceeded, nullptr},
     {"LockFailsOnAFileSystemWithoutLocks", false, Inject({}, "flock", "error=ENOLCK"), Ending::kNotStarted,
      "error\tFolder Error\tThe folder <out> cannot be locked for the run \\(No locks available\\); this run did not "
      "start\\."},
@@ -115,6 +121,13 @@ const FaultCase kFaultCases[] = {
      },
      Ending::kSucceeded, nullptr},
     {"RefusedUnknownOption", false, RunWith("--SCHOOL=042"), Ending::kRefused, "Unknown option --SCHOOL"},
+    // The handlers are in place before the command line is read.
+    {"StopWhileItsOptionsAreRefused", false,
+     [](SampleRun& run) {
+         const InjectedFault stop{{run.Folder() + "/" + kStatusFile + ".partial"}, "write", "signal=SIGTERM"};
+         return run.Run(stop, kSampleNextDay, {"--SCHOOL=042"});
+     },
+     Ending::kRefused, "Unknown option --SCHOOL"},
     {"RefusedBlankSchool", false, RunWith("--school="), Ending::kRefused, "Building missing or blank\\."},
     {"RefusedBlankDataSource", false, RunWith("--dsn="), Ending::kRefused, "ODBC DSN missing or blank\\."},
     {"RefusedBlankPassword", false, RunWith("--pwdencode="), Ending::kRefused, "Password missing or blank\\."},
