@@ -187,11 +187,13 @@ int SISConfig::processCommandLine(int argc, char** argv)
     const QString path = values_.value(Key::Path);
     setLogMode(Logs(), values_.value(Key::Log));
     const int extractMask = computeExtractMask();
-    // A run that cannot have the folder to itself writes nothing there: the
-    // files, status files and cache are the other run's.
-    if (command == Key::Run && !takeFolder(path)) {
+    // A run that waited for another one writes nothing in the folder: the
+    // files, status files and cache are the other run's. One that no run
+    // can hold says why in the status file, when it can.
+    QString lockRefusal;
+    if (command == Key::Run && !takeFolder(path, lockRefusal)) {
         emitStartEnd();
-        return 1;
+        return lockRefusal.isEmpty() ? 1 : writeStatus(1, path, lockRefusal);
     }
 
     // A command that throws is reported like one that failed, so "run" never

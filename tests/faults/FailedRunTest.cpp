@@ -1,7 +1,6 @@
 // Faults from outside, forced on the real program in the folder of an
 // earlier run: each ends "Failed" with its reason in the status file and
-// writes finished.tmp (or, where no run could start, writes nothing at all),
-// leaves the earlier run's import files byte for byte as they were, marks
+// writes finished.tmp, leaves the earlier run's import files byte for byte as they were, marks
 // nothing as sent that no update file carries, and the next clean run sends
 // everything. A stop once the files take their names stops nothing, and a
 // host that stops reading costs only the lines it did not read.
@@ -28,10 +27,9 @@ namespace {
 
 // How the run with the fault ends.
 enum class Ending {
-    kFailed,      // "Failed on extraction. " and the reason
-    kRefused,     // "Failed" and the refusal of its command line
-    kNotStarted,  // an error line; the folder untouched
-    kSucceeded,   // the fault came too late to undo anything
+    kFailed,     // "Failed on extraction. " and the reason
+    kRefused,    // "Failed" and the refusal of its command line or its folder
+    kSucceeded,  // the fault came too late to undo anything, or cost nothing
 };
 
 struct FaultCase {
@@ -40,8 +38,8 @@ struct FaultCase {
     // Runs the next day in the folder with the fault forced on the program.
     std::function<ProgramResult(SampleRun& run)> run;
     Ending ending;
-    // What the status (or the error line) says, as a pattern; "<out>"
-    // stands for the output folder.
+    // What the status says, as a pattern; "<out>" stands for the output
+    // folder.
     const char* says;
 };
 
@@ -98,9 +96,11 @@ const FaultCase kFaultCases[] = {
     // The host reads the first line and closes its pipe.
     {"HostStopsReading", true, [](SampleRun& run) { return run.RunClosingOutput(kSampleNextDay); },
      Ending::kSucceeded, nullptr},
-    {"LockFailsOnAFileSystemWithoutLocks", false, Inject({}, "flock", "error=ENOLCK"), Ending::kNotStarted,
-     "error\tFolder Error\tThe folder <out> cannot be locked for the run \\(No locks available\\); this run did not "
-     "start\\."},
+    // No run can hold the folder: this one says why.
+    {"LockFailsOnAFileSystemWithoutLocks", false, Inject({}, "flock", "error=ENOLCK"), Ending::kRefused,
+     "The folder <out> cannot be locked for the run \\(No locks available\\); this run did not start\\."},
+    {"LockRefusedWithoutPermission", false, Inject({}, "flock", "error=EACCES"), Ending::kRefused,
+     "The folder <out> cannot be locked for the run \\(Permission denied\\); this run did not start\\."},
     {"LockFileIsAFolder", false,
      [](SampleRun& run) {
          const std::string lock = run.Folder() + "/" + kLockFile;
@@ -109,9 +109,8 @@ const FaultCase kFaultCases[] = {
          fs::remove(lock);
          return result;
      },
-     Ending::kNotStarted,
-     "error\tFolder Error\tThe folder <out> cannot be locked for the run \\(BridgeRun.lock is a folder\\); this run "
-     "did not start\\."},
+     Ending::kRefused,
+     "The folder <out> cannot be locked for the run \\(BridgeRun.lock is a folder\\); this run did not start\\."},
     // A lock file another user left, which this one may only read.
     {"LockFileOfAnotherUser", false,
      [](SampleRun& run) {
@@ -222,8 +221,6 @@ TEST_P(FailedRun, LeavesTheEarlierSetWholeAndTheNextRunSendsEverything)
     SampleRun run(*earlier->sample);
     fs::copy(earlier->kept / "out", run.Folder(), fs::copy_options::recursive);
     const std::map<std::string, std::string> before = ImportSetBytes(run.Folder());
-    const std::string statusBefore = ReadFileBytes(run.Folder() + "/" + kStatusFile);
-    const std::string finishedBefore = ReadFileBytes(run.Folder() + "/" + kFinishedFile);
     std::string says = c.says != nullptr ? c.says : "";
     ReplaceAll(says, "<out>", run.Folder());
 
@@ -238,19 +235,12 @@ TEST_P(FailedRun, LeavesTheEarlierSetWholeAndTheNextRunSendsEverything)
     case Ending::kRefused:
         EXPECT_TRUE(std::regex_search(status, std::regex("\tFailed\t" + says + "\r\n$"))) << status;
         break;
-    case Ending::kNotStarted:
-        EXPECT_TRUE(std::regex_search(result.err, std::regex(says))) << result.err;
-        EXPECT_EQ(statusBefore, status);
-        EXPECT_EQ(finishedBefore, ReadFileBytes(run.Folder() + "/" + kFinishedFile));
-        break;
     case Ending::kSucceeded:
         EXPECT_NE(std::string::npos, status.find("\tSucceeded\tSucceeded\r\n")) << status;
         EXPECT_EQ(earlier->nextFiles, run.ImportFiles());
         break;
     }
-    if (c.ending != Ending::kNotStarted) {
-        EXPECT_EQ("finished\r\n", ReadFileBytes(run.Folder() + "/" + kFinishedFile));
-    }
+    EXPECT_EQ("finished\r\n", ReadFileBytes(run.Folder() + "/" + kFinishedFile));
     std::size_t compared = earlier->nextFiles.size();
     if (c.ending != Ending::kSucceeded) {
         EXPECT_EQ(before, ImportSetBytes(run.Folder())) << "the earlier set changed";
