@@ -371,21 +371,13 @@ bool LogManager::writeStatusFile(const QString& folder, const QString& name, con
     return done(inPlace);
 }
 
-bool LogManager::reserveStatusFile(const QString& folder, const QString& text, platform::ReservedFile& reserve)
+bool LogManager::reserveStatusFile(const QString& folder, const QString& name, const QString& text,
+                                   platform::ReservedFile& reserve)
 {
     QByteArray bytes;
-    if (!StatusBytes(text, bytes)) {
-        return false;
-    }
-    const QString dir = StatusFolder(folder);
-    return MakeFolderPath(dir) == 0 &&
-           reserve.Reserve(QFile::encodeName(dir).toStdString(), bytes.constData(),
+    return StatusBytes(text, bytes) && MakeFolderPath(StatusFolder(folder)) == 0 &&
+           reserve.Reserve(StatusFilePath(folder, name), bytes.constData(),
                            static_cast<std::size_t>(bytes.size())) == 0;
-}
-
-bool LogManager::publishStatusFile(const QString& folder, const QString& name, platform::ReservedFile& reserve)
-{
-    return reserve.IsReserved() && reserve.Publish(StatusFilePath(folder, name)) == 0;
 }
 
 bool LogManager::removeStatusFile(const QString& folder, const QString& name)

@@ -406,7 +406,7 @@ bool SISConfig::prepareRun()
         manager->setupLogFile();
     }
     LogManager::removeStatusFile(path, kFinishedFile);
-    if (!LogManager::reserveStatusFile(path, QStringLiteral("finished"), *finishedReserve_)) {
+    if (!LogManager::reserveStatusFile(path, kFinishedFile, QStringLiteral("finished"), *finishedReserve_)) {
         emit writeLog(8, QStringLiteral("finished.tmp will be written at the end of the run."),
                       QStringLiteral("SISConfig::prepareRun"));
     }
@@ -433,9 +433,15 @@ int SISConfig::writeStatus(int result, const QString& folder, const QString& mes
     const QString detail = result == 0 ? QStringLiteral("Succeeded") : OneLine(message);
     const QString& tab = LogConstant::Separator;
     const bool statusWritten = writeStatusFile(folder, kStatusFile, StatusTime() + tab + word + tab + detail);
+    // finished.tmp tells the host that the status line is this command's
+    // end: beside any other line it must not stand.
+    if (!statusWritten) {
+        LogManager::removeStatusFile(folder, kFinishedFile);
+    }
     // The run's own copy, written when it started, needs no room now.
-    const bool finishedWritten = LogManager::publishStatusFile(folder, kFinishedFile, *finishedReserve_) ||
-                                 writeStatusFile(folder, kFinishedFile, QStringLiteral("finished"));
+    const bool finishedWritten =
+        statusWritten && ((finishedReserve_->IsReserved() && finishedReserve_->Publish() == 0) ||
+                          writeStatusFile(folder, kFinishedFile, QStringLiteral("finished")));
     // The host reads the outcome from these files: one it cannot read is no success.
     return statusWritten && finishedWritten ? result : (result == 0 ? 1 : result);
 }

@@ -148,7 +148,8 @@ protected:
     // while they write the status files.
     std::unique_ptr<platform::FolderLock> folderLock_;
     // finished.tmp of a run, written when the run starts and named when it
-    // ends, so that a full disk by then cannot keep it from the host.
+    // ends beside its final status line, so that a full disk by then cannot
+    // keep it from the host.
     std::unique_ptr<platform::ReservedFile> finishedReserve_;
     // Why the command line was refused: the parser's complaint, or the
     // first missing or blank value.
