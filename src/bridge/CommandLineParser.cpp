@@ -25,7 +25,8 @@ bool IsWord(const QString& text)
 
 // Takes the top of the stack (its back) and classifies it. Parts of a token
 // that still have to be read ("=value", the rest after a short letter) go
-// back on top, so they are the very next token.
+// back on top, so they are the very next token. A bare "--" never comes
+// here: the walk stops at it first.
 Token NextToken(QStringList& stack)
 {
     if (stack.isEmpty()) {
@@ -34,10 +35,6 @@ Token NextToken(QStringList& stack)
     const QString token = stack.takeLast();
     if (token.startsWith(QLatin1String("--"))) {
         QString name = token.mid(2);
-        if (name.isEmpty()) {
-            qWarning("'--' feature not supported, yet");
-            std::exit(2);
-        }
         const qsizetype equals = name.indexOf(QLatin1Char('='));
         if (equals >= 0) {
             stack.append(name.mid(equals + 1));
@@ -142,9 +139,146 @@ bool CommandLineParser::SecretValueRefused(const QString& next, bool valueGiven)
     return name.isEmpty() || FindLong(name) == nullptr;
 }
 
+// Where a walk over the arguments stands.
+struct CommandLineParser::Walk {
+    explicit Walk(const QStringList& arguments)
+    {
+        for (auto it = arguments.crbegin(); it != arguments.crend(); ++it) {
+            stack.append(*it);
+        }
+    }
+
+    QStringList stack;                           // the arguments still to read, the next one last
+    const CommandLineOption* waiting = nullptr;  // an option still without its value
+    bool valueGiven = false;                     // waiting's value came after "="
+    // The last token left a password empty: a surplus word right after it
+    // is most likely the password, split from its option.
+    bool afterEmptySecret = false;
+};
+
+struct CommandLineParser::Complaint {
+    enum Kind {
+        kSecretValue,    // a password's value that reads as an option; still on the stack
+        kBareDashes,     // "--"; still on the stack
+        kUnknownOption,  // taken, its own value (if any) next on the stack
+        kSurplusWord,    // taken
+    };
+
+    Kind kind = kSurplusWord;
+    QString text;
+    bool hasValue = false;
+};
+
+CommandLineParser::Step CommandLineParser::Next(Walk& walk, Complaint& complaint)
+{
+    QStringList& stack = walk.stack;
+    if (walk.waiting != nullptr && walk.waiting->secret && !stack.isEmpty() &&
+        SecretValueRefused(stack.last(), walk.valueGiven)) {
+        complaint = {Complaint::kSecretValue, QStringLiteral("Unknown option ") + QLatin1String(kPasswordMask)};
+        return Step::kComplaint;
+    }
+    if (!stack.isEmpty() && stack.last() == QLatin1String("--")) {
+        complaint = {Complaint::kBareDashes, QStringLiteral("'--' feature not supported, yet")};
+        return Step::kComplaint;
+    }
+    const Token token = NextToken(stack);
+    const bool followsEmptySecret = walk.afterEmptySecret;
+    walk.afterEmptySecret = false;
+    if (walk.waiting != nullptr) {
+        const CommandLineOption* option = walk.waiting;
+        walk.waiting = nullptr;
+        if (token.kind == Token::kWord) {
+            *option->textTarget = token.text;
+            walk.afterEmptySecret = option->secret && token.text.isEmpty();
+            return Step::kBound;
+        }
+        *option->textTarget = option->defaultText;
+    }
+
+    switch (token.kind) {
+    case Token::kLongOption:
+    case Token::kShortOption: {
+        const bool isLong = token.kind == Token::kLongOption;
+        const CommandLineOption* option = isLong ? FindLong(token.text) : FindShort(token.text);
+        if (option == nullptr) {
+            // A short letter may lie outside Latin-1: the text stays UTF-16.
+            complaint = {Complaint::kUnknownOption,
+                         QStringLiteral("Unknown option ") + QLatin1String(isLong ? "--" : "-") + token.text,
+                         token.hasValue};
+            return Step::kComplaint;
+        }
+        if (option->kind == CommandLineOption::kSwitch) {
+            *option->switchTarget = true;
+        } else {
+            walk.waiting = option;
+            walk.valueGiven = token.hasValue;
+        }
+        return Step::kBound;
+    }
+    case Token::kWord:
+        if (argumentCount_ == 0) {
+            return Step::kBound;
+        }
+        if (!argument_.textTarget->isNull()) {
+            complaint = {Complaint::kSurplusWord, QStringLiteral("Too many arguments --") +
+                                                      (followsEmptySecret ? QLatin1String(kPasswordMask) : token.text)};
+            return Step::kComplaint;
+        }
+        *argument_.textTarget = token.text;
+        return Step::kBound;
+    case Token::kEnd:
+        break;
+    }
+    return Step::kEnd;
+}
+
+void CommandLineParser::PassOver(Walk& walk, const Complaint& complaint)
+{
+    switch (complaint.kind) {
+    case Complaint::kSecretValue:
+        walk.stack.takeLast();
+        walk.waiting = nullptr;
+        break;
+    case Complaint::kBareDashes:
+        walk.stack.takeLast();
+        break;
+    case Complaint::kUnknownOption:
+        if (complaint.hasValue) {
+            walk.stack.takeLast();
+        }
+        break;
+    case Complaint::kSurplusWord:
+        break;
+    }
+}
+
+bool CommandLineParser::Refuse(const QString& text)
+{
+    complaint_ = text;
+    qWarning("%s", qUtf8Printable(text));
+    return false;
+}
+
 bool CommandLineParser::parse()
 {
-    return Bind(true);
+    complaint_.clear();
+    Walk walk(arguments_);
+    for (;;) {
+        Complaint complaint;
+        switch (Next(walk, complaint)) {
+        case Step::kBound:
+            break;
+        case Step::kComplaint:
+            if (complaint.kind == Complaint::kBareDashes) {
+                qWarning("%s", qUtf8Printable(complaint.text));
+                std::exit(2);
+            }
+            return Refuse(complaint.text);
+        case Step::kEnd:
+            return argumentCount_ == 0 || !argument_.textTarget->isNull() ||
+                   Refuse(QStringLiteral("Lacking required argument"));
+        }
+    }
 }
 
 void CommandLineParser::bindPastComplaints()
@@ -159,100 +293,15 @@ void CommandLineParser::bindPastComplaints()
             *option.textTarget = QString();
         }
     }
-    Bind(false);
-}
-
-bool CommandLineParser::Bind(bool stopAtComplaint)
-{
-    QStringList stack;
-    for (auto it = arguments_.crbegin(); it != arguments_.crend(); ++it) {
-        stack.append(*it);
-    }
-
-    const CommandLineOption* waiting = nullptr;   // an option still without its value
-    bool valueGiven = false;                      // waiting's value came after "="
-    // The last token left a password empty: a surplus word right after it
-    // is most likely the password, split from its option.
-    bool afterEmptySecret = false;
+    Walk walk(arguments_);
     for (;;) {
-        if (waiting != nullptr && waiting->secret && !stack.isEmpty() && SecretValueRefused(stack.last(), valueGiven)) {
-            if (stopAtComplaint) {
-                qWarning("Unknown option %s", kPasswordMask);
-                return false;
-            }
-            stack.takeLast();
-            waiting = nullptr;
-            continue;
+        Complaint complaint;
+        const Step step = Next(walk, complaint);
+        if (step == Step::kEnd) {
+            return;
         }
-        // Only the first pass may reach a bare "--": past a complaint it
-        // ends nothing.
-        if (!stopAtComplaint && !stack.isEmpty() && stack.last() == QLatin1String("--")) {
-            stack.takeLast();
-            continue;
-        }
-        const Token token = NextToken(stack);
-        const bool followsEmptySecret = afterEmptySecret;
-        afterEmptySecret = false;
-        if (waiting != nullptr) {
-            if (token.kind == Token::kWord) {
-                *waiting->textTarget = token.text;
-                afterEmptySecret = waiting->secret && token.text.isEmpty();
-                waiting = nullptr;
-                continue;
-            }
-            *waiting->textTarget = waiting->defaultText;
-            waiting = nullptr;
-        }
-
-        switch (token.kind) {
-        case Token::kLongOption:
-        case Token::kShortOption: {
-            const bool isLong = token.kind == Token::kLongOption;
-            const CommandLineOption* option = isLong ? FindLong(token.text) : FindShort(token.text);
-            if (option == nullptr) {
-                if (!stopAtComplaint) {
-                    if (token.hasValue) {
-                        stack.takeLast();
-                    }
-                    break;
-                }
-                if (isLong) {
-                    qWarning("Unknown option --%s", qUtf8Printable(token.text));
-                } else {
-                    // The letter may lie outside Latin-1, which "%c" cannot carry.
-                    qWarning("Unknown option -%s", qUtf8Printable(token.text));
-                }
-                return false;
-            }
-            if (option->kind == CommandLineOption::kSwitch) {
-                *option->switchTarget = true;
-            } else {
-                waiting = option;
-                valueGiven = token.hasValue;
-            }
-            break;
-        }
-        case Token::kWord:
-            if (argumentCount_ == 0) {
-                break;
-            }
-            if (!argument_.textTarget->isNull()) {
-                if (!stopAtComplaint) {
-                    break;
-                }
-                qWarning("Too many arguments --%s", followsEmptySecret ? kPasswordMask : qUtf8Printable(token.text));
-                return false;
-            }
-            *argument_.textTarget = token.text;
-            break;
-        case Token::kEnd:
-            if (argumentCount_ > 0 && argument_.textTarget->isNull()) {
-                if (stopAtComplaint) {
-                    qWarning("Lacking required argument");
-                }
-                return false;
-            }
-            return true;
+        if (step == Step::kComplaint) {
+            PassOver(walk, complaint);
         }
     }
 }

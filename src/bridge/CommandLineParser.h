@@ -1,8 +1,9 @@
 #pragma once
 // Binds the process arguments to variables the caller owns: one positional
 // argument, switches (bool) and options with an optional value (QString).
-// Every complaint is a Qt warning followed by the result false; a bare "--"
-// ends the process with exit code 2. Nothing is thrown.
+// Every complaint is a Qt warning followed by the result false, and the
+// parser keeps its text; a bare "--" ends the process with exit code 2.
+// Nothing is thrown.
 
 #include <QList>
 #include <QString>
@@ -41,15 +42,30 @@ public:
     void addOption(const QString& name, QString& target, const QString& defaultText, bool secret = false);
     void addArgument(const QString& name, QString& target);
 
-    // True when the command line was accepted; false after a warning.
+    // True when the command line was accepted; false after a warning, whose
+    // text complaint() then gives.
     bool parse();
+    // Why parse refused the command line ("Unknown option --x"); empty when
+    // it accepted it.
+    const QString& complaint() const { return complaint_; }
     // After parse failed: binds the whole command line afresh, silently
     // dropping what parse complained of, so that a refused command still
     // learns its folder wherever it was given.
     void bindPastComplaints();
 
 private:
-    bool Bind(bool stopAtComplaint);
+    struct Walk;
+    struct Complaint;
+    enum class Step { kBound, kComplaint, kEnd };
+
+    // Binds the next token of the walk, or stops at one it complains of,
+    // before or after taking it (complaint tells which and why); kEnd once
+    // every argument was read.
+    Step Next(Walk& walk, Complaint& complaint);
+    // Goes on past a complaint as if its token had not been given.
+    static void PassOver(Walk& walk, const Complaint& complaint);
+    // Warns with the text, keeps it as the complaint and returns false.
+    bool Refuse(const QString& text);
     const CommandLineOption* FindLong(const QString& name) const;
     const CommandLineOption* FindShort(const QString& letter) const;
     bool SecretValueRefused(const QString& next, bool valueGiven) const;
@@ -59,4 +75,5 @@ private:
     QString appName_;
     CommandLineOption argument_;
     int argumentCount_ = 0;
+    QString complaint_;
 };

@@ -80,22 +80,10 @@ bool StatusBytes(const QString& text, QByteArray& bytes)
     return ToAnsi(text + QStringLiteral("\r\n"), &bytes);
 }
 
-// Makes the folder and the ancestors it lacks; 0 or the errno of the step
-// that failed, so a folder that cannot be made says why ("Read-only file
-// system") rather than the "No such file or directory" of a file opened in
-// it later.
+// Makes the folder with the ancestors it lacks; 0 or the system's errno.
 int MakeFolderPath(const QString& folder)
 {
-    const std::string path = QFile::encodeName(QDir::cleanPath(folder)).toStdString();
-    for (std::size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
-        const int error = platform::MakeFolder(path.substr(0, slash));
-        if (error != 0 && error != EEXIST) {
-            return error;
-        }
-        if (slash == std::string::npos) {
-            return 0;
-        }
-    }
+    return platform::MakeFolderPath(QFile::encodeName(QDir::cleanPath(folder)).toStdString());
 }
 
 // True for prefix-yyyy-MM-dd.log, compared as text: the prefix comes from
@@ -383,21 +371,13 @@ bool LogManager::writeStatusFile(const QString& folder, const QString& name, con
     return done(inPlace);
 }
 
-bool LogManager::reserveStatusFile(const QString& folder, const QString& text, platform::ReservedFile& reserve)
+bool LogManager::reserveStatusFile(const QString& folder, const QString& name, const QString& text,
+                                   platform::ReservedFile& reserve)
 {
     QByteArray bytes;
-    if (!StatusBytes(text, bytes)) {
-        return false;
-    }
-    const QString dir = StatusFolder(folder);
-    return MakeFolderPath(dir) == 0 &&
-           reserve.Reserve(QFile::encodeName(dir).toStdString(), bytes.constData(),
+    return StatusBytes(text, bytes) && MakeFolderPath(StatusFolder(folder)) == 0 &&
+           reserve.Reserve(StatusFilePath(folder, name), bytes.constData(),
                            static_cast<std::size_t>(bytes.size())) == 0;
-}
-
-bool LogManager::publishStatusFile(const QString& folder, const QString& name, platform::ReservedFile& reserve)
-{
-    return reserve.IsReserved() && reserve.Publish(StatusFilePath(folder, name)) == 0;
 }
 
 bool LogManager::removeStatusFile(const QString& folder, const QString& name)

@@ -69,12 +69,11 @@ public:
     static bool writeStatusFile(const QString& folder, const QString& name, const QString& text,
                                 QString* failure = nullptr);
     static bool removeStatusFile(const QString& folder, const QString& name);
-    // A status file written ahead, while the disk has room, into an unnamed
-    // reserve in the folder; publishStatusFile names it later, which needs
-    // no room. Both return false when they cannot (a folder with no unnamed
-    // files, for one).
-    static bool reserveStatusFile(const QString& folder, const QString& text, platform::ReservedFile& reserve);
-    static bool publishStatusFile(const QString& folder, const QString& name, platform::ReservedFile& reserve);
+    // A status file written ahead, while the disk has room, into a reserve
+    // (platform::ReservedFile); the reserve's Publish names it later, which
+    // needs no room. False when it cannot be reserved.
+    static bool reserveStatusFile(const QString& folder, const QString& name, const QString& text,
+                                  platform::ReservedFile& reserve);
 
     int outputMask = -1;
     QString name;

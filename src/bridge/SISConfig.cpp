@@ -35,10 +35,6 @@ LogManager* Logs()
     return g_logManager;
 }
 
-// The first warning of the process: while the command line is parsed, the
-// parser's complaint.
-QString g_firstWarning;
-
 QString StatusTime()
 {
     return QDateTime::currentDateTime().toString(kStatusTimeFormat);
@@ -144,23 +140,26 @@ int SISConfig::processCommandLine(int argc, char** argv)
     const bool parsed = parser.parse();
     emit writeLog(8, QStringLiteral("Parsing arguments ") + (parsed ? "succeeded." : "failed."),
                   QStringLiteral("SISConfig:::processCommandLine"));
-
+    // A refused run tells its folder why, wherever the command word and
+    // --path stand on the line.
+    if (!parsed) {
+        parser.bindPastComplaints();
+    }
     const QString command = values_.value(Key::Command);
+    // Only a run has files and marks to leave in order when it is stopped.
+    if (command != Key::Run) {
+        platform::EndAtStopSignals();
+    }
+
     if (!parsed || command == Key::Help || switches_.value(Key::Help)) {
         QTextStream err(stderr);
         err << "Usage: " << OneLine(usageText(parser.appName())) << '\n';
         err.flush();
         const int result = commandHelp();
-        if (parsed) {
+        if (parsed || command != Key::Run) {
             return result;
         }
-        // A refused run tells its folder why, wherever the command word and
-        // --path stand on the line.
-        parser.bindPastComplaints();
-        if (values_.value(Key::Command) != Key::Run) {
-            return result;
-        }
-        optionRefusal_ = g_firstWarning;
+        optionRefusal_ = parser.complaint();
         applyFixUps();
         return foldersUsable() ? refuseRun(result) : result;
     }
@@ -188,15 +187,13 @@ int SISConfig::processCommandLine(int argc, char** argv)
     const QString path = values_.value(Key::Path);
     setLogMode(Logs(), values_.value(Key::Log));
     const int extractMask = computeExtractMask();
-    // SIGTERM and SIGINT end a run as a failure, also while it waits for its
-    // folder. A run that cannot have the folder to itself writes nothing
-    // there: the files, status files and cache are the other run's.
-    if (command == Key::Run) {
-        platform::CatchStopSignals();
-        if (!takeFolder(path)) {
-            emitStartEnd();
-            return 1;
-        }
+    // A run that waited for another one writes nothing in the folder: the
+    // files, status files and cache are the other run's. One that no run
+    // can hold says why in the status file, when it can.
+    QString lockRefusal;
+    if (command == Key::Run && !takeFolder(path, lockRefusal)) {
+        emitStartEnd();
+        return lockRefusal.isEmpty() ? 1 : writeStatus(1, path, lockRefusal);
     }
 
     // A command that throws is reported like one that failed, so "run" never
@@ -409,7 +406,7 @@ bool SISConfig::prepareRun()
         manager->setupLogFile();
     }
     LogManager::removeStatusFile(path, kFinishedFile);
-    if (!LogManager::reserveStatusFile(path, QStringLiteral("finished"), *finishedReserve_)) {
+    if (!LogManager::reserveStatusFile(path, kFinishedFile, QStringLiteral("finished"), *finishedReserve_)) {
         emit writeLog(8, QStringLiteral("finished.tmp will be written at the end of the run."),
                       QStringLiteral("SISConfig::prepareRun"));
     }
@@ -436,9 +433,15 @@ int SISConfig::writeStatus(int result, const QString& folder, const QString& mes
     const QString detail = result == 0 ? QStringLiteral("Succeeded") : OneLine(message);
     const QString& tab = LogConstant::Separator;
     const bool statusWritten = writeStatusFile(folder, kStatusFile, StatusTime() + tab + word + tab + detail);
+    // finished.tmp tells the host that the status line is this command's
+    // end: beside any other line it must not stand.
+    if (!statusWritten) {
+        LogManager::removeStatusFile(folder, kFinishedFile);
+    }
     // The run's own copy, written when it started, needs no room now.
-    const bool finishedWritten = LogManager::publishStatusFile(folder, kFinishedFile, *finishedReserve_) ||
-                                 writeStatusFile(folder, kFinishedFile, QStringLiteral("finished"));
+    const bool finishedWritten =
+        statusWritten && ((finishedReserve_->IsReserved() && finishedReserve_->Publish() == 0) ||
+                          writeStatusFile(folder, kFinishedFile, QStringLiteral("finished")));
     // The host reads the outcome from these files: one it cannot read is no success.
     return statusWritten && finishedWritten ? result : (result == 0 ? 1 : result);
 }
@@ -499,9 +502,6 @@ void SISConfig::qMessageOutput(QtMsgType type, const QMessageLogContext&, const 
         manager->log(8, text, kMethod);
         break;
     case QtWarningMsg:
-        if (g_firstWarning.isEmpty()) {
-            g_firstWarning = text;
-        }
         manager->log(4, text, kMethod);
         writer->outWarning(kOptions, text);
         break;

@@ -148,10 +148,11 @@ protected:
     // while they write the status files.
     std::unique_ptr<platform::FolderLock> folderLock_;
     // finished.tmp of a run, written when the run starts and named when it
-    // ends, so that a full disk by then cannot keep it from the host.
+    // ends beside its final status line, so that a full disk by then cannot
+    // keep it from the host.
     std::unique_ptr<platform::ReservedFile> finishedReserve_;
-    // Why the command line was refused: the first complaint about an option
-    // or a missing value.
+    // Why the command line was refused: the parser's complaint, or the
+    // first missing or blank value.
     QString optionRefusal_;
 
 private:
@@ -165,11 +166,12 @@ private:
     // cannot reach as given.
     bool foldersUsable();
     // Takes the output folder's lock for a run, waiting (bounded) while
-    // another run holds it; false, with an error line, when it gives up, is
-    // stopped first or the lock cannot be taken at all (a file system
-    // without locks, a lock file that is a link, FIFO or folder). A folder
+    // another run holds it; false, with an error line, when it gives up or
+    // is stopped first, and also with the line's text in refusal when no
+    // run can hold the folder (a file system without locks, a lock file that
+    // is a link, FIFO or folder, any failure of the lock itself). A folder
     // that takes no new files at all passes: nothing can be written there.
-    bool takeFolder(const QString& folder);
+    bool takeFolder(const QString& folder, QString& refusal);
     // True when no run holds the folder, or this one does: the status files
     // are then this command's to write.
     bool statusFilesFree(const QString& folder);

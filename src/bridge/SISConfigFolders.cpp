@@ -41,12 +41,14 @@ std::string LockPath(const QString& folder)
 
 // The lock file is missing and cannot be made because the folder takes no
 // new files at all (read-only, not writable, not a folder): nothing can be
-// written there, and the status files that cannot be written say why.
-bool TakesNoFiles(const std::string& lock, int error)
+// written there, and the status files that cannot be written say why. A
+// lock that fails on a file that could be made is no such case.
+bool TakesNoFiles(const std::string& lock, int error, platform::LockStep failed)
 {
     platform::EntryKind kind;
     const bool missing = platform::GetEntryKind(lock, kind) != 0;
-    return missing && (error == EROFS || error == EACCES || error == EPERM || error == ENOENT || error == ENOTDIR);
+    return failed != platform::LockStep::kLock && missing &&
+           (error == EROFS || error == EACCES || error == EPERM || error == ENOENT || error == ENOTDIR);
 }
 
 // Why the lock cannot be taken, for the error line.
@@ -102,25 +104,25 @@ bool SISConfig::foldersUsable()
     return true;
 }
 
-bool SISConfig::takeFolder(const QString& folder)
+bool SISConfig::takeFolder(const QString& folder, QString& refusal)
 {
     // A folder that cannot be made shows as the status file that cannot be
     // written.
-    QDir().mkpath(folder);
+    platform::MakeFolderPath(QFile::encodeName(folder).toStdString());
     const std::string lock = LockPath(folder);
     const std::int64_t deadline = platform::MonotonicMilliseconds() + std::int64_t{RunWaitSeconds()} * 1000;
     bool waiting = false;
     for (;;) {
-        const int error = folderLock_->TryLock(lock);
-        if (error == 0 || TakesNoFiles(lock, error)) {
+        platform::LockStep failed = platform::LockStep::kOpen;
+        const int error = folderLock_->TryLock(lock, &failed);
+        if (error == 0 || TakesNoFiles(lock, error, failed)) {
             return true;
         }
         // Without the lock nothing keeps another run out of the folder.
         if (error != platform::kErrorLockHeld) {
-            emit writeError(QStringLiteral("Folder Error"), QStringLiteral("The folder ") + folder +
-                                                                 QStringLiteral(" cannot be locked for the run (") +
-                                                                 LockProblem(error) +
-                                                                 QStringLiteral("); this run did not start."));
+            refusal = QStringLiteral("The folder ") + folder + QStringLiteral(" cannot be locked for the run (") +
+                      LockProblem(error) + QStringLiteral("); this run did not start.");
+            emit writeError(QStringLiteral("Folder Error"), refusal);
             return false;
         }
         if (!waiting) {

@@ -327,6 +327,24 @@ int MakeFolder(const std::string& path)
     return mkdir(path.c_str(), 0777) == 0 ? 0 : errno;
 }
 
+int MakeFolderPath(const std::string& path)
+{
+    for (std::string::size_type slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
+        const int error = MakeFolder(path.substr(0, slash));
+        if (error != 0 && error != EEXIST) {
+            return error;
+        }
+        if (slash == std::string::npos) {
+            break;
+        }
+    }
+    struct stat info {};
+    if (stat(path.c_str(), &info) != 0) {
+        return errno;
+    }
+    return S_ISDIR(info.st_mode) ? 0 : ENOTDIR;
+}
+
 int RemoveFolder(const std::string& path)
 {
     return rmdir(path.c_str()) == 0 ? 0 : errno;

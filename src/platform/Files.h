@@ -85,6 +85,12 @@ int RenameNoReplace(const std::string& from, const std::string& to);
 int RemoveFile(const std::string& path);
 // Mode 0777 less the umask.
 int MakeFolder(const std::string& path);
+// Makes the folder and the ancestors it lacks, as MakeFolder does each; 0
+// when a folder (or a link to one) stands at path by then. Otherwise the
+// errno of the step that failed, so a folder that cannot be made says why
+// ("Read-only file system") rather than leaving a file opened in it later
+// to say "No such file or directory"; ENOTDIR when a file has the name.
+int MakeFolderPath(const std::string& path);
 int RemoveFolder(const std::string& path);
 
 // What a name stands for, the entry itself: a symbolic link is a kLink,

@@ -2,7 +2,8 @@
 // One process at a time per folder: an exclusive flock(2) on a lock file in
 // the folder, held by an open descriptor. The kernel releases it when the
 // process ends in any way, SIGKILL included, so a lock never outlives the
-// process that took it.
+// process that took it. A process removes the lock file only while it holds
+// the lock on it.
 
 #include <cerrno>
 #include <string>
@@ -14,6 +15,10 @@ namespace platform {
 // TryLock's answer when another process holds the lock.
 constexpr int kErrorLockHeld = EWOULDBLOCK;
 
+// Where TryLock failed: the lock file that stands could not be opened, a
+// missing one could not be made, or the file could not be locked.
+enum class LockStep { kOpen, kCreate, kLock };
+
 class FolderLock {
 public:
     FolderLock() = default;
@@ -21,12 +26,14 @@ public:
     FolderLock(const FolderLock&) = delete;
     FolderLock& operator=(const FolderLock&) = delete;
 
-    // Takes the lock on the file at path (created when missing; never a
-    // link or a FIFO; one this process may only read will do) without
-    // waiting: 0 when held now, kErrorLockHeld when another process holds
-    // it, another errno when the file cannot be opened or locked (ENOLCK
-    // or EOPNOTSUPP where the file system has no locks).
-    int TryLock(const std::string& path);
+    // Takes the lock on the file at path without waiting (never a link or a
+    // FIFO; one this process may only read will do): 0 when held now,
+    // kErrorLockHeld when another process holds it, another errno when the
+    // file cannot be opened, made or locked (ENOLCK or EOPNOTSUPP where the
+    // file system has no locks), with the step in *failed. A missing lock
+    // file is made and locked under a name of its own before it takes its
+    // name, so a failure leaves none behind.
+    int TryLock(const std::string& path, LockStep* failed = nullptr);
     bool IsHeld() const { return file_.IsOpen(); }
     // Removes the lock file, then releases the lock; nothing when not held.
     void Unlock();

@@ -255,43 +255,69 @@ int PartialSet::Resume(const std::string& journal)
     return Apply(changes, FolderOf(journal), journal);
 }
 
-int ReservedFile::Reserve(const std::string& folder, const void* bytes, std::size_t count)
+int ReservedFile::Reserve(const std::string& path, const void* bytes, std::size_t count)
 {
+    Discard();
     FileDescriptor file;
-    file.Reset(open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
-    if (!file.IsOpen()) {
-        return errno;
+    std::string reserve;
+    file.Reset(open(FolderOf(path).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
+    int error = file.IsOpen() ? 0 : errno;
+    if (error != 0) {
+        reserve = path + kReservedSuffix;
+        error = OpenFile(reserve, false, true, OpenCreation::kCreateAlways, file);
     }
-    int error = WriteFully(file.Get(), bytes, count);
+    if (error == 0) {
+        error = WriteFully(file.Get(), bytes, count);
+    }
     if (error == 0) {
         error = SyncFile(file.Get());
     }
-    if (error == 0) {
-        file_.Reset(file.Release());
+    if (error != 0) {
+        file.Reset();
+        if (!reserve.empty()) {
+            unlink(reserve.c_str());
+        }
+        return error;
     }
-    return error;
+    file_.Reset(file.Release());
+    path_ = path;
+    reserve_ = reserve;
+    return 0;
 }
 
-int ReservedFile::Publish(const std::string& path)
+int ReservedFile::Publish()
 {
     if (!file_.IsOpen()) {
         return EBADF;
     }
-    // Linked under the partial name first, so that the name itself changes
-    // in one rename, replacing whatever stands there.
-    const std::string partial = PartialPath(path);
-    unlink(partial.c_str());
-    const std::string self = "/proc/self/fd/" + std::to_string(file_.Get());
-    int error = linkat(AT_FDCWD, self.c_str(), AT_FDCWD, partial.c_str(), AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
+    // An unnamed file is linked under the partial name first, so that the
+    // name itself changes in one rename, replacing whatever stands there.
+    const std::string from = reserve_.empty() ? PartialPath(path_) : reserve_;
+    int error = 0;
+    if (reserve_.empty()) {
+        unlink(from.c_str());
+        const std::string self = "/proc/self/fd/" + std::to_string(file_.Get());
+        error = linkat(AT_FDCWD, self.c_str(), AT_FDCWD, from.c_str(), AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
+    }
     file_.Reset();
+    reserve_.clear();
     if (error == 0) {
-        error = RenameEntry(partial, path);
+        error = RenameEntry(from, path_);
     }
     if (error != 0) {
-        unlink(partial.c_str());
+        unlink(from.c_str());
         return error;
     }
-    return SyncFolder(FolderOf(path));
+    return SyncFolder(FolderOf(path_));
+}
+
+void ReservedFile::Discard()
+{
+    file_.Reset();
+    if (!reserve_.empty()) {
+        unlink(reserve_.c_str());
+        reserve_.clear();
+    }
 }
 
 }  // namespace platform

@@ -16,6 +16,8 @@ namespace platform {
 
 // The suffix of a file's partial name.
 constexpr char kPartialSuffix[] = ".partial";
+// The suffix of a ReservedFile's reserve name.
+constexpr char kReservedSuffix[] = ".reserved";
 
 // Opens the partial file of path for writing, created or truncated. The
 // refusals of OpenFile apply to both names: a link, FIFO or folder at path
@@ -94,20 +96,32 @@ private:
 };
 
 // A small file written now, when there is room, and given its name later,
-// when the disk may be full: its bytes wait in an unnamed file of the
+// when the disk may be full. Its bytes wait in an unnamed file of the
 // folder (O_TMPFILE), which goes with the descriptor if it never gets a
-// name. Where the file system has no unnamed files, nothing is reserved.
+// name; where the file system has no unnamed files (network shares, vfat),
+// under the file's reserve name (its own name and kReservedSuffix), which
+// goes with the object.
 class ReservedFile {
 public:
-    // Writes the bytes into a new unnamed file in folder and syncs them.
-    int Reserve(const std::string& folder, const void* bytes, std::size_t count);
+    ReservedFile() = default;
+    ~ReservedFile() { Discard(); }
+    ReservedFile(const ReservedFile&) = delete;
+    ReservedFile& operator=(const ReservedFile&) = delete;
+
+    // Writes the bytes for the file at path and syncs them; a reservation
+    // held before is dropped.
+    int Reserve(const std::string& path, const void* bytes, std::size_t count);
     bool IsReserved() const { return file_.IsOpen(); }
-    // Gives the reserved bytes the name path (in the reserving folder),
-    // replacing what stands there, durably; the reservation is used up.
-    int Publish(const std::string& path);
+    // Gives the reserved bytes their name, replacing what stands there,
+    // durably; the reservation is used up.
+    int Publish();
 
 private:
+    void Discard();
+
     FileDescriptor file_;
+    std::string path_;     // the name the bytes take
+    std::string reserve_;  // the reserve name, where the bytes have one
 };
 
 }  // namespace platform

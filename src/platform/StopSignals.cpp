@@ -5,7 +5,18 @@
 namespace platform {
 namespace {
 
+const int kStopSignals[] = {SIGTERM, SIGINT, SIGHUP};
+
 volatile std::sig_atomic_t g_stopSignal = 0;
+
+void SetAction(int signal, void (*handler)(int), int flags)
+{
+    struct sigaction action {};
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = flags;
+    sigaction(signal, &action, nullptr);
+}
 
 extern "C" void RecordStopSignal(int signal)
 {
@@ -17,10 +28,7 @@ extern "C" void RecordStopSignal(int signal)
         g_stopSignal = signal;
         return;
     }
-    struct sigaction fallback {};
-    fallback.sa_handler = SIG_DFL;
-    sigemptyset(&fallback.sa_mask);
-    sigaction(signal, &fallback, nullptr);
+    SetAction(signal, SIG_DFL, 0);
     raise(signal);
 }
 
@@ -28,12 +36,20 @@ extern "C" void RecordStopSignal(int signal)
 
 void CatchStopSignals()
 {
-    struct sigaction action {};
-    action.sa_handler = RecordStopSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    sigaction(SIGTERM, &action, nullptr);
-    sigaction(SIGINT, &action, nullptr);
+    for (const int signal : kStopSignals) {
+        SetAction(signal, RecordStopSignal, SA_RESTART);
+    }
+    SetAction(SIGPIPE, SIG_IGN, 0);
+}
+
+void EndAtStopSignals()
+{
+    for (const int signal : kStopSignals) {
+        SetAction(signal, SIG_DFL, 0);
+    }
+    if (g_stopSignal != 0) {
+        raise(g_stopSignal);
+    }
 }
 
 int StopSignal()
@@ -48,6 +64,8 @@ const char* StopSignalName(int signal)
         return "SIGTERM";
     case SIGINT:
         return "SIGINT";
+    case SIGHUP:
+        return "SIGHUP";
     default:
         return "a signal";
     }

@@ -177,31 +177,29 @@ bool XFileSpec::IsLink() const
 void XFileSpec::Create() const
 {
     if (name == nullptr) {
-        XFileSpec parent(*this);
-        const bool hasParent = parent.ToParent();
-        // The root is the volume itself: there is nothing above it to make.
-        const bool isRoot = std::strcmp(path, "/") == 0;
-        if (!isRoot && !parent.Exists()) {
-            if (!hasParent) {
-                ThrowError(0, "Error creating folder, volume does not exist: %s", parent.path);
+        // Some ancestor must exist: a path without one names no volume.
+        XFileSpec ancestor(*this);
+        while (std::strcmp(ancestor.path, "/") != 0) {
+            const bool hasParent = ancestor.ToParent();
+            if (ancestor.Exists()) {
+                break;
             }
-            parent.Create();
+            if (!hasParent) {
+                ThrowError(0, "Error creating folder, volume does not exist: %s", ancestor.path);
+            }
         }
+        // Unchecked by design: a later open or write in the folder reports it.
+        platform::MakeFolderPath(SystemEntryPath(path));
+        return;
     }
     if (Exists()) {
         return;
     }
-    if (name != nullptr) {
-        platform::FileDescriptor file;
-        const int error = platform::OpenFile(SystemPath(path), false, true,
-                                             platform::OpenCreation::kCreateNew, file);
-        if (error != 0) {
-            ThrowError(error, "Error creating spec: %s", path);
-        }
-        return;
+    platform::FileDescriptor file;
+    const int error = platform::OpenFile(SystemPath(path), false, true, platform::OpenCreation::kCreateNew, file);
+    if (error != 0) {
+        ThrowError(error, "Error creating spec: %s", path);
     }
-    // Unchecked by design: a later open or write in the folder reports it.
-    platform::MakeFolder(SystemEntryPath(path));
 }
 
 bool XFileSpec::Delete(XProgress* progress) const

@@ -3,6 +3,7 @@
 #include <QDir>
 
 #include "platform/CodePage.h"
+#include "platform/Files.h"
 #include "platform/PartialFiles.h"
 #include "utility/StopRequest.h"
 #include "utility/XException.h"
@@ -171,8 +172,9 @@ bool TaskBase::SetTDEFolder(const QString& path)
         emit writeError(QStringLiteral("file"), text);
         return false;
     }
-    if (!QDir().mkpath(absolute)) {
-        const QString text = QStringLiteral("Could not create tde folder: ") + absolute;
+    if (const int error = platform::MakeFolderPath(platform::Utf8FromCp1252(folderPath.CStr()))) {
+        const QString text = QStringLiteral("Could not create tde folder: ") + absolute + QStringLiteral(" (") +
+                             QString::fromStdString(platform::ErrorText(error)) + QLatin1Char(')');
         emit writeLog(3, text, method);
         emit writeError(QStringLiteral("file"), text);
         return false;

@@ -31,6 +31,18 @@ private:
     QtMessageHandler previous_;
 };
 
+// The text of the warning among the messages, "" when there is none: what
+// a refused command's status file must say.
+std::string WarningText(const std::vector<std::string>& messages)
+{
+    for (const std::string& message : messages) {
+        if (message.rfind("W:", 0) == 0) {
+            return message.substr(2);
+        }
+    }
+    return "";
+}
+
 std::string Show(const QString& text)
 {
     return text.isNull() ? std::string("<null>") : text.toStdString();
@@ -91,6 +103,7 @@ TEST_P(CommandLineParserParse, BindsTargetsAndWarns)
     MessageCapture capture;
     EXPECT_EQ(c.accepted, parser.parse());
     EXPECT_EQ(c.messages, g_messages);
+    EXPECT_EQ(WarningText(g_messages), parser.complaint().toStdString());
     EXPECT_EQ(Show(c.command), Show(t.command));
     EXPECT_EQ(Show(c.path), Show(t.path));
     EXPECT_EQ(Show(c.log), Show(t.log));
@@ -226,6 +239,7 @@ TEST_P(CommandLineParserSecret, NeverWarnsWithTheValue)
     MessageCapture capture;
     EXPECT_EQ(c.accepted, parser.parse());
     EXPECT_EQ(c.messages, g_messages);
+    EXPECT_EQ(WarningText(g_messages), parser.complaint().toStdString());
     EXPECT_EQ(Show(c.pwd), Show(pwd));
     EXPECT_EQ(Show(c.path), Show(path));
 }

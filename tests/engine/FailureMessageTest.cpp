@@ -122,11 +122,11 @@ const FailureCase kFailureCases[] = {
     {"CatalogueViewMissingRun", TestDriver::kSqlite, Source::kNoCatalogue, kSecret,
      {"run", "--path=<folder>", "--school=042"}, 1, {kNoCatalogueLogged + kNoCatalogueSqlite},
      kRunFailed + kNoSchoolTable + kNoCatalogueSqlite},
-    // Each status file says why it could not be written, as the log does.
+    // The status file says why it could not be written, as the log does;
+    // without it, finished.tmp is not written at all.
     {"OutputFolderThatIsAFile", TestDriver::kSqlite, Source::kSample, kSecret,
      {"run", "--path=<work>plain-file", "--school=042"}, 1,
      {"error\tStatus File Error\tCould not write the status file: <work>plain-file/BridgeStatus.tmp (Not a directory)",
-      "error\tStatus File Error\tCould not write the status file: <work>plain-file/finished.tmp (Not a directory)",
       "error\tLog File Error\tCould not write to: <work>plain-file/Korvadel-042 (Not a directory). Will now write to: "
       "<home>/Documents/Korvadel-042"},
      ""},

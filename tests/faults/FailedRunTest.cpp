@@ -1,9 +1,11 @@
 // Faults from outside, forced on the real program in the folder of an
 // earlier run: each ends "Failed" with its reason in the status file and
-// writes finished.tmp (or, where no run could start, writes nothing at all),
-// leaves the earlier run's import files byte for byte as they were, marks
-// nothing as sent that no update file carries, and the next clean run sends
-// everything. A stop once the files take their names stops nothing.
+// writes finished.tmp (or, where the status cannot be written, leaves no
+// finished.tmp beside the earlier one), leaves the earlier run's import
+// files byte for byte as they were, marks nothing as sent that no update
+// file carries, and the next clean run sends everything. A stop once the
+// files take their names stops nothing, and a host that stops reading
+// costs only the lines it did not read.
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -27,10 +29,10 @@ namespace {
 
 // How the run with the fault ends.
 enum class Ending {
-    kFailed,      // "Failed on extraction. " and the reason
-    kRefused,     // "Failed" and the refusal of its command line
-    kNotStarted,  // an error line; the folder untouched
-    kSucceeded,   // the fault came too late to undo anything
+    kFailed,     // "Failed on extraction. " and the reason
+    kRefused,    // "Failed" and the refusal of its command line or its folder
+    kNoStatus,   // an error line; the earlier status stands, without finished.tmp
+    kSucceeded,  // the fault came too late to undo anything, or cost nothing
 };
 
 struct FaultCase {
@@ -39,8 +41,8 @@ struct FaultCase {
     // Runs the next day in the folder with the fault forced on the program.
     std::function<ProgramResult(SampleRun& run)> run;
     Ending ending;
-    // What the status (or the error line) says, as a pattern; "<out>"
-    // stands for the output folder.
+    // What the status (or, for kNoStatus, the error line) says, as a
+    // pattern; "<out>" stands for the output folder.
     const char* says;
 };
 
@@ -65,6 +67,19 @@ std::function<ProgramResult(SampleRun&)> RunWith(std::string option)
 const char kStatusFile[] = "BridgeStatus.tmp";
 const char kFinishedFile[] = "finished.tmp";
 const char kLockFile[] = "BridgeRun.lock";
+
+// The next day's run with a folder standing at the name in the output
+// folder; the folder goes afterwards.
+std::function<ProgramResult(SampleRun&)> WithFolderAt(std::string name)
+{
+    return [name](SampleRun& run) {
+        const std::string folder = run.Folder() + "/" + name;
+        fs::create_directory(folder);
+        const ProgramResult result = run.Run(kSampleNextDay);
+        fs::remove(folder);
+        return result;
+    };
+}
 
 const FaultCase kFaultCases[] = {
     // The step is guarded, but a disk that refuses its file is no table the
@@ -92,20 +107,20 @@ const FaultCase kFaultCases[] = {
      Ending::kFailed, "Stopped by SIGTERM\\."},
     {"StopAtTheLastRename", true, Inject({"SchoolConfig.xml.partial"}, kRenameCalls, "signal=SIGTERM"),
      Ending::kSucceeded, nullptr},
-    {"LockFailsOnAFileSystemWithoutLocks", false, Inject({}, "flock", "error=ENOLCK"), Ending::kNotStarted,
-     "error\tFolder Error\tThe folder <out> cannot be locked for the run \\(No locks available\\); this run did not "
-     "start\\."},
-    {"LockFileIsAFolder", false,
-     [](SampleRun& run) {
-         const std::string lock = run.Folder() + "/" + kLockFile;
-         fs::create_directory(lock);
-         const ProgramResult result = run.Run(kSampleNextDay);
-         fs::remove(lock);
-         return result;
-     },
-     Ending::kNotStarted,
-     "error\tFolder Error\tThe folder <out> cannot be locked for the run \\(BridgeRun.lock is a folder\\); this run "
-     "did not start\\."},
+    {"HangUpBeforeThePublication", true, Inject({"SchoolConfig.xml.partial"}, "write", "signal=SIGHUP"),
+     Ending::kFailed, "Stopped by SIGHUP\\."},
+    // The host reads the first line and closes its pipe.
+    {"HostStopsReading", true, [](SampleRun& run) { return run.RunClosingOutput(kSampleNextDay); },
+     Ending::kSucceeded, nullptr},
+    // No run can hold the folder: this one says why.
+    {"LockFailsOnAFileSystemWithoutLocks", false, Inject({}, "flock", "error=ENOLCK"), Ending::kRefused,
+     "The folder <out> cannot be locked for the run \\(No locks available\\); this run did not start\\."},
+    {"LockRefusedWithoutPermission", false, Inject({}, "flock", "error=EACCES"), Ending::kRefused,
+     "The folder <out> cannot be locked for the run \\(Permission denied\\); this run did not start\\."},
+    {"LockFileIsAFolder", false, WithFolderAt(kLockFile), Ending::kRefused,
+     "The folder <out> cannot be locked for the run \\(BridgeRun.lock is a folder\\); this run did not start\\."},
+    {"FolderInTheWayOfTheStatusFile", false, WithFolderAt(std::string(kStatusFile) + ".partial"), Ending::kNoStatus,
+     "error\tStatus File Error\tCould not write the status file: <out>/BridgeStatus.tmp \\(Is a directory\\)"},
     // A lock file another user left, which this one may only read.
     {"LockFileOfAnotherUser", false,
      [](SampleRun& run) {
@@ -115,6 +130,13 @@ const FaultCase kFaultCases[] = {
      },
      Ending::kSucceeded, nullptr},
     {"RefusedUnknownOption", false, RunWith("--SCHOOL=042"), Ending::kRefused, "Unknown option --SCHOOL"},
+    // The handlers are in place before the command line is read.
+    {"StopWhileItsOptionsAreRefused", false,
+     [](SampleRun& run) {
+         const InjectedFault stop{{run.Folder() + "/" + kStatusFile + ".partial"}, "write", "signal=SIGTERM"};
+         return run.Run(stop, kSampleNextDay, {"--SCHOOL=042"});
+     },
+     Ending::kRefused, "Unknown option --SCHOOL"},
     {"RefusedBlankSchool", false, RunWith("--school="), Ending::kRefused, "Building missing or blank\\."},
     {"RefusedBlankDataSource", false, RunWith("--dsn="), Ending::kRefused, "ODBC DSN missing or blank\\."},
     {"RefusedBlankPassword", false, RunWith("--pwdencode="), Ending::kRefused, "Password missing or blank\\."},
@@ -210,7 +232,6 @@ TEST_P(FailedRun, LeavesTheEarlierSetWholeAndTheNextRunSendsEverything)
     fs::copy(earlier->kept / "out", run.Folder(), fs::copy_options::recursive);
     const std::map<std::string, std::string> before = ImportSetBytes(run.Folder());
     const std::string statusBefore = ReadFileBytes(run.Folder() + "/" + kStatusFile);
-    const std::string finishedBefore = ReadFileBytes(run.Folder() + "/" + kFinishedFile);
     std::string says = c.says != nullptr ? c.says : "";
     ReplaceAll(says, "<out>", run.Folder());
 
@@ -225,17 +246,17 @@ TEST_P(FailedRun, LeavesTheEarlierSetWholeAndTheNextRunSendsEverything)
     case Ending::kRefused:
         EXPECT_TRUE(std::regex_search(status, std::regex("\tFailed\t" + says + "\r\n$"))) << status;
         break;
-    case Ending::kNotStarted:
+    case Ending::kNoStatus:
         EXPECT_TRUE(std::regex_search(result.err, std::regex(says))) << result.err;
         EXPECT_EQ(statusBefore, status);
-        EXPECT_EQ(finishedBefore, ReadFileBytes(run.Folder() + "/" + kFinishedFile));
+        EXPECT_FALSE(fs::exists(run.Folder() + "/" + kFinishedFile)) << "finished.tmp beside the earlier status";
         break;
     case Ending::kSucceeded:
         EXPECT_NE(std::string::npos, status.find("\tSucceeded\tSucceeded\r\n")) << status;
         EXPECT_EQ(earlier->nextFiles, run.ImportFiles());
         break;
     }
-    if (c.ending != Ending::kNotStarted) {
+    if (c.ending != Ending::kNoStatus) {
         EXPECT_EQ("finished\r\n", ReadFileBytes(run.Folder() + "/" + kFinishedFile));
     }
     std::size_t compared = earlier->nextFiles.size();

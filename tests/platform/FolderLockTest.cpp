@@ -1,13 +1,20 @@
 // One process at a time per folder: a second holder is refused while the
 // first holds the lock, the lock file goes with its holder, and a holder
-// that dies, SIGKILL included, leaves a lock the next one takes at once.
+// that dies, SIGKILL included, leaves a lock the next one takes at once. A
+// lock file no one holds never stands under its name.
 #include "platform/FolderLock.h"
 
+#include <cerrno>
 #include <filesystem>
+#include <set>
+#include <stdexcept>
 #include <string>
 
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
+#include <unistd.h>
 
+#include "platform/RefusedCalls.h"
 #include "support/Process.h"
 #include "support/TestSupport.h"
 
@@ -53,6 +60,84 @@ TEST(FolderLock, LinkAtTheNameIsRefused)
     platform::FolderLock lock;
     EXPECT_EQ(platform::kErrorSymbolicLink, lock.TryLock(dir / "BridgeRun.lock"));
     EXPECT_FALSE(std::filesystem::exists(dir / "elsewhere"));
+}
+
+// Names that appeared in a folder while the object lived.
+class NamesSeen {
+public:
+    explicit NamesSeen(const std::string& folder) : fd_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    {
+        if (fd_ < 0 || inotify_add_watch(fd_, folder.c_str(), IN_CREATE | IN_MOVED_TO) < 0) {
+            throw std::runtime_error("cannot watch " + folder);
+        }
+    }
+    ~NamesSeen() { close(fd_); }
+    NamesSeen(const NamesSeen&) = delete;
+    NamesSeen& operator=(const NamesSeen&) = delete;
+
+    std::set<std::string> Take() const
+    {
+        std::set<std::string> names;
+        alignas(inotify_event) char buffer[4096];
+        ssize_t n;
+        while ((n = read(fd_, buffer, sizeof buffer)) > 0) {
+            for (char* at = buffer; at < buffer + n;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(at);
+                names.insert(event->len > 0 ? event->name : "");
+                at += sizeof(inotify_event) + event->len;
+            }
+        }
+        return names;
+    }
+
+private:
+    int fd_;
+};
+
+// A file system that refuses the lock: the failure is the lock's, and no
+// file ever had the lock file's name, so none that another process might
+// have opened and locked meanwhile was removed.
+TEST(FolderLock, LockTheFileSystemRefusesNeverTakesTheName)
+{
+    ScopedTempDir dir;
+    const std::string path = dir / "BridgeRun.lock";
+    const NamesSeen seen(dir.Path());
+    const ChildResult child = RunInChild(
+        [&] {
+            RefuseLocks(ENOLCK);
+            platform::FolderLock lock;
+            platform::LockStep failed = platform::LockStep::kOpen;
+            if (lock.TryLock(path, &failed) != ENOLCK || failed != platform::LockStep::kLock || lock.IsHeld()) {
+                throw std::runtime_error("not refused by the lock");
+            }
+        },
+        30);
+    EXPECT_EQ(0, child.exitCode);
+    EXPECT_EQ(0u, seen.Take().count("BridgeRun.lock"));
+    EXPECT_TRUE(std::filesystem::is_empty(dir.Path()));
+}
+
+// Where no file can take a name without replacing what stands there, the
+// lock file is made at its name: the lock is taken all the same.
+TEST(FolderLock, TakenWhereNoNameIsGivenWithoutReplacing)
+{
+    ScopedTempDir dir;
+    const std::string path = dir / "BridgeRun.lock";
+    const ChildResult child = RunInChild(
+        [&] {
+            RefuseNamingWithoutReplacing();
+            platform::FolderLock lock;
+            if (lock.TryLock(path) != 0 || !std::filesystem::exists(path)) {
+                throw std::runtime_error("not taken");
+            }
+            platform::FolderLock second;
+            if (second.TryLock(path) != platform::kErrorLockHeld) {
+                throw std::runtime_error("taken twice");
+            }
+        },
+        30);
+    EXPECT_EQ(0, child.exitCode);
+    EXPECT_TRUE(std::filesystem::is_empty(dir.Path())) << "the lock file outlived its holder, or a partial one stayed";
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,8 @@
 #include <sys/stat.h>
 
 #include "platform/PartialFiles.h"
+#include "platform/RefusedCalls.h"
+#include "support/Process.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -235,17 +238,49 @@ TEST(ReservedFile, TakesItsNameWithoutWriting)
     ScopedTempDir dir;
     {
         platform::ReservedFile unused;
-        ASSERT_EQ(0, unused.Reserve(dir.Path(), "finished\r\n", 10));
+        ASSERT_EQ(0, unused.Reserve(dir / "finished.tmp", "finished\r\n", 10));
     }
     EXPECT_TRUE(Listing(dir.Path()).empty());
 
     WriteFileBytes(dir / "finished.tmp", "stale");
     platform::ReservedFile reserve;
-    ASSERT_EQ(0, reserve.Reserve(dir.Path(), "finished\r\n", 10));
+    ASSERT_EQ(0, reserve.Reserve(dir / "finished.tmp", "finished\r\n", 10));
     EXPECT_TRUE(reserve.IsReserved());
-    ASSERT_EQ(0, reserve.Publish(dir / "finished.tmp"));
+    ASSERT_EQ(0, reserve.Publish());
     EXPECT_FALSE(reserve.IsReserved());
     EXPECT_EQ("finished\r\n", ReadFileBytes(dir / "finished.tmp"));
+    EXPECT_EQ((std::vector<std::string>{"finished.tmp"}), Listing(dir.Path()));
+}
+
+// Where the file system has no unnamed files (a network share, vfat), the
+// bytes wait under a reserve name and still take their name when nothing
+// more can be written; a reservation never named takes its reserve along.
+TEST(ReservedFile, WithoutUnnamedFilesStillTakesItsNameWithoutWriting)
+{
+    ScopedTempDir dir;
+    const std::string name = dir / "finished.tmp";
+    WriteFileBytes(name, "stale");
+    const ChildResult child = RunInChild(
+        [&] {
+            RefuseUnnamedFiles(EOPNOTSUPP);
+            const auto require = [](bool holds, const char* what) {
+                if (!holds) {
+                    throw std::runtime_error(what);
+                }
+            };
+            {
+                platform::ReservedFile unused;
+                require(unused.Reserve(name, "finished\r\n", 10) == 0, "not reserved");
+            }
+            require(Listing(dir.Path()) == std::vector<std::string>{"finished.tmp"}, "the reserve stayed");
+            platform::ReservedFile reserve;
+            require(reserve.Reserve(name, "finished\r\n", 10) == 0, "not reserved");
+            LimitFileSize(0);
+            require(reserve.Publish() == 0, "not named");
+        },
+        30);
+    EXPECT_EQ(0, child.exitCode);
+    EXPECT_EQ("finished\r\n", ReadFileBytes(name));
     EXPECT_EQ((std::vector<std::string>{"finished.tmp"}), Listing(dir.Path()));
 }
 

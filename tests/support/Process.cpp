@@ -122,6 +122,40 @@ ProgramResult RunProgramWatched(const std::vector<std::string>& argv, const std:
     return result;
 }
 
+ProgramResult RunProgramClosingOutput(const std::vector<std::string>& argv, const std::string& workingDir,
+                                      unsigned deadlineSeconds)
+{
+    ScopedTempDir streams;
+    const std::string errFile = streams / "err";
+    int pipeFds[2];
+    if (pipe(pipeFds) != 0) {
+        throw std::runtime_error("pipe failed");
+    }
+    const pid_t child = ForkWithDeadline(deadlineSeconds);
+    if (child == 0) {
+        close(pipeFds[0]);
+        ExecProgram(argv, workingDir, pipeFds[1], open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600));
+    }
+    close(pipeFds[1]);
+    ProgramResult result{0, "", "", false};
+    char c;
+    ssize_t n;
+    while ((n = read(pipeFds[0], &c, 1)) > 0 || (n < 0 && errno == EINTR)) {
+        if (n == 1) {
+            result.out += c;
+            if (c == '\n') {
+                break;
+            }
+        }
+    }
+    close(pipeFds[0]);
+    const int status = WaitFor(child);
+    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    result.err = ReadFileBytes(errFile);
+    result.timedOut = WIFSIGNALED(status) && WTERMSIG(status) == SIGALRM;
+    return result;
+}
+
 StartedProgram::StartedProgram(const std::vector<std::string>& argv, const std::string& workingDir)
 {
     char pattern[] = "/tmp/korvadel-program.XXXXXX";

@@ -30,6 +30,12 @@ ProgramResult RunProgram(const std::vector<std::string>& argv, const std::string
 ProgramResult RunProgramWatched(const std::vector<std::string>& argv, const std::string& workingDir,
                                 const std::function<bool(const std::string& line)>& watch, int signal = SIGKILL);
 
+// Runs as RunProgram does, standard output on a pipe that is closed once
+// its first line was read, as a host that stops listening closes it: out
+// holds that line, err all of standard error.
+ProgramResult RunProgramClosingOutput(const std::vector<std::string>& argv, const std::string& workingDir = "",
+                                      unsigned deadlineSeconds = 0);
+
 // A program started as RunProgram starts it, left to run beside others
 // until Wait. The destructor waits too.
 class StartedProgram {

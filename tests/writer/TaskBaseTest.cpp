@@ -205,7 +205,7 @@ TEST(TaskBase, AnOutputFolderThatCannotBeMadeStopsTheRun)
     WriteFileBytes(dir / "file", "not a folder");
     ScriptedJob job;
     EXPECT_FALSE(job.Execute({{QStringLiteral("path"), QString::fromStdString(dir / "file/out")}}, 1));
-    const std::string text = "Could not create tde folder: " + dir / "file/out";
+    const std::string text = "Could not create tde folder: " + dir / "file/out" + " (Not a directory)";
     EXPECT_TRUE(job.Logged(3, text));
     EXPECT_EQ(-1, job.ProgressTotal());
     bool errorLine = false;

@@ -64,6 +64,12 @@ ProgramResult SampleRun::RunWatched(const Watch& watch, const std::string& today
     return RunProgramWatched(Arguments(), dir_.Path(), watch, signal);
 }
 
+ProgramResult SampleRun::RunClosingOutput(const std::string& today)
+{
+    const ScopedEnv day("KORVADEL_TEST_TODAY", today);
+    return RunProgramClosingOutput(Arguments(), dir_.Path(), 600);
+}
+
 std::unique_ptr<StartedProgram> SampleRun::Start(const std::string& today)
 {
     const ScopedEnv day("KORVADEL_TEST_TODAY", today);

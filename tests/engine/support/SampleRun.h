@@ -33,6 +33,10 @@ public:
     using Watch = std::function<bool(const std::string& line)>;
     ProgramResult RunWatched(const Watch& watch, const std::string& today = kSampleToday, int signal = SIGKILL);
 
+    // Runs as Run does; standard output is closed after its first line
+    // (RunProgramClosingOutput).
+    ProgramResult RunClosingOutput(const std::string& today = kSampleToday);
+
     // Starts a run as Run does and leaves it running.
     std::unique_ptr<StartedProgram> Start(const std::string& today = kSampleToday);
 
