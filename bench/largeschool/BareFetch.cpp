@@ -2,8 +2,10 @@
 // of a file (one statement a line, as the run logged them), in order, on one
 // connection, and fetches every row through bound column arrays of text,
 // 1024 rows a fetch. Prints the statements, rows and seconds, and, with
-// --each, one line per statement.
-//   bare_fetch --dsn NAME [--user U] [--password P] --sql FILE [--each]
+// --each, one line per statement; with --part TEXT, a second line
+// "part statements N rows R seconds S" for the statements holding TEXT
+// alone, timed where they run among the others.
+//   bare_fetch --dsn NAME [--user U] [--password P] --sql FILE [--each] [--part TEXT]
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -78,7 +80,7 @@ double Seconds(std::chrono::steady_clock::time_point since)
 
 int main(int argc, char** argv)
 {
-    std::string dsn, user, password, file;
+    std::string dsn, user, password, file, part;
     bool each = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -99,6 +101,8 @@ int main(int argc, char** argv)
                 file = value();
             } else if (arg == "--each") {
                 each = true;
+            } else if (arg == "--part") {
+                part = value();
             } else {
                 throw std::runtime_error("unknown option " + arg);
             }
@@ -108,7 +112,8 @@ int main(int argc, char** argv)
         }
     }
     if (dsn.empty() || file.empty()) {
-        std::fprintf(stderr, "usage: bare_fetch --dsn NAME [--user U] [--password P] --sql FILE [--each]\n");
+        std::fprintf(stderr,
+                     "usage: bare_fetch --dsn NAME [--user U] [--password P] --sql FILE [--each] [--part TEXT]\n");
         return 2;
     }
     std::ifstream input(file);
@@ -130,15 +135,27 @@ int main(int argc, char** argv)
         const auto start = std::chrono::steady_clock::now();
         const BareConnection connection(dsn, user, password);
         long total = 0;
+        std::size_t partStatements = 0;
+        long partRows = 0;
+        double partSeconds = 0;
         for (const std::string& sql : statements) {
             const auto begin = std::chrono::steady_clock::now();
             const long rows = FetchAll(connection.Handle(), sql);
+            const double seconds = Seconds(begin);
             total += rows;
             if (each) {
-                std::printf("%10ld rows %9.3f s  %.100s\n", rows, Seconds(begin), sql.c_str());
+                std::printf("%10ld rows %9.3f s  %.100s\n", rows, seconds, sql.c_str());
+            }
+            if (!part.empty() && sql.find(part) != std::string::npos) {
+                ++partStatements;
+                partRows += rows;
+                partSeconds += seconds;
             }
         }
         std::printf("statements %zu rows %ld seconds %.3f\n", statements.size(), total, Seconds(start));
+        if (!part.empty()) {
+            std::printf("part statements %zu rows %ld seconds %.3f\n", partStatements, partRows, partSeconds);
+        }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "bare_fetch: %s\n", e.what());
         return 1;

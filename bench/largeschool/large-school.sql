@@ -1,11 +1,14 @@
 -- A large school on top of the sample database: school 042 (key 1) in its
 -- current year (key 25) gets @STUDENTS@ more active students, each with two
 -- contacts, a schedule of seven sections, grades, a medical record, and one
--- daily attendance record per school day with six class attendance records
--- (the day's meetings: six of the seven sections meet each day). Every
--- value follows from the student's, day's and slot's numbers, so one scale
--- always gives the same rows. Plain SQL that SQLite and PostgreSQL both
--- run; BENCH_DAY (the school days, by number) is loaded before this script.
+-- daily attendance record per school day before today with six class
+-- attendance records (the day's meetings: six of the seven sections meet
+-- each day); @AHEAD_RECORDS@ daily records with their class records were
+-- entered in advance. Every value follows from the student's, day's and
+-- slot's numbers, so one scale and share always give the same rows. Plain
+-- SQL that SQLite and PostgreSQL both run; BENCH_DAY (the school days, by
+-- number) and BENCH_DATE (the dates before today, by distance) are loaded
+-- before this script.
 
 -- Numbers: BENCH_N holds 0 .. 99999.
 CREATE TABLE BENCH_DIGIT (D INTEGER);
@@ -31,7 +34,8 @@ INSERT INTO BENCH_SLOT SELECT D FROM BENCH_DIGIT WHERE D < 7;
 CREATE TABLE BENCH_SECTION (J INTEGER, C INTEGER);
 INSERT INTO BENCH_SECTION SELECT j.J, s.S FROM BENCH_SLOT j, BENCH_STUDENT s WHERE s.S < @SECTIONS@;
 
--- The year: its calendars span the generated days, and only these days.
+-- The year: its calendars span the generated days, and only these days
+-- (the school days before today and those of the next 60 days).
 UPDATE SCHOOL_CALENDAR_NO SET START_DATE = (SELECT MIN(DAY_DATE) FROM BENCH_DAY),
     END_DATE = (SELECT DAY_DATE FROM BENCH_DAY WHERE D = -1) WHERE PK_ID IN (101, 102);
 DELETE FROM BENCH_DAY WHERE D = -1;
@@ -120,34 +124,73 @@ SELECT 12500000 + S, 1000000 + S, 12000000 + S / 20, 'Involved', 1 FROM BENCH_ST
 INSERT INTO STU_INFRACTION (PK_ID, FK_STU_INCIDENT, FK_STAFF, FK_INFRACTION, PRIMARY_INFRACTION, INFRACTION_POINTS)
 SELECT 12700000 + S, 12500000 + S, 4001, 7901, 'Y', 1 + S % 3 FROM BENCH_STUDENT WHERE S % 10 = 0;
 
+-- Each student on each school day. Pair I of a student and a day from 7
+-- days before today to 60 days after it (E) holds a record entered in
+-- advance when I times a prime, modulo the number of such pairs, falls below
+-- the count wanted: exactly that many, spread over students and days. The
+-- other pairs before today hold the year's records, each changed on its day.
+-- CROSS JOIN keeps SQLite's loops, and so the rows' order on disk, student
+-- by student and day by day.
+CREATE VIEW BENCH_PAIR AS
+SELECT S, D, DAY_DATE, N, E, S * @AHEAD_DAYS@ + E AS I,
+    CASE WHEN E IS NOT NULL AND CAST(S * @AHEAD_DAYS@ + E AS BIGINT) * 7919 % @AHEAD_PAIRS@ < @AHEAD_RECORDS@
+         THEN 1 ELSE 0 END AS AHEAD
+FROM BENCH_STUDENT CROSS JOIN BENCH_DAY WHERE D >= 0;
+CREATE VIEW BENCH_RECORD AS SELECT S, D, DAY_DATE FROM BENCH_PAIR WHERE N < 0 AND AHEAD = 0;
+-- A record entered in advance was changed 30 to 60 days before its day, but
+-- not after today: nobody enters a record in the future.
+CREATE TABLE BENCH_AHEAD AS
+SELECT a.S, a.D, a.I, c.DATE_VALUE AS CHANGED
+FROM (SELECT S, D, N, E, I, CASE WHEN N > 30 THEN N ELSE 30 END AS LEAST_LEAD FROM BENCH_PAIR WHERE AHEAD = 1) a,
+    BENCH_DATE c
+WHERE c.N = a.N - a.LEAST_LEAD - (a.S * 7 + a.E * 13) % (61 - a.LEAST_LEAD);
+
 -- Daily attendance: present, now and then absent (excused, with a reason,
 -- or not) or tardy.
 INSERT INTO STU_ATTENDANCE
 SELECT 20000000 + 180 * S + D, 3000000 + S, 13000000 + D,
     CASE (S * 31 + D * 17) % 50 WHEN 0 THEN 18002 WHEN 1 THEN 18003 WHEN 2 THEN 18004 ELSE 18001 END,
     DAY_DATE
-FROM BENCH_STUDENT, BENCH_DAY;
+FROM BENCH_RECORD;
 INSERT INTO STU_ATTENDANCE_DETAIL
-SELECT 40000000 + 180 * S + D, 20000000 + 180 * S + D, 9201 FROM BENCH_STUDENT, BENCH_DAY
+SELECT 40000000 + 180 * S + D, 20000000 + 180 * S + D, 9201 FROM BENCH_RECORD
 WHERE (S * 31 + D * 17) % 50 = 0;
 
 -- Class attendance: the day's six meetings (slot D % 7 has none).
 INSERT INTO STU_SCHEDULE_DETAIL
 SELECT 100000000 + 7 * (180 * S + D) + J, 8000000 + 7 * S + J, 20000000 + 180 * S + D
-FROM BENCH_STUDENT, BENCH_DAY, BENCH_SLOT WHERE J <> D % 7;
+FROM BENCH_RECORD CROSS JOIN BENCH_SLOT WHERE J <> D % 7;
 INSERT INTO STU_CLASS_ATTENDANCE
 SELECT 200000000 + 7 * (180 * S + D) + J, 100000000 + 7 * (180 * S + D) + J,
     CASE (S * 13 + D * 7 + J) % 40 WHEN 0 THEN 12001 WHEN 1 THEN 12002 ELSE 12901 END,
     DAY_DATE
-FROM BENCH_STUDENT, BENCH_DAY, BENCH_SLOT WHERE J <> D % 7;
+FROM BENCH_RECORD CROSS JOIN BENCH_SLOT WHERE J <> D % 7;
 
+-- Entered in advance: absent with an appointment, from each of the day's
+-- classes too; keys of their own ranges.
+INSERT INTO STU_ATTENDANCE SELECT 60000000 + I, 3000000 + S, 13000000 + D, 18002, CHANGED FROM BENCH_AHEAD;
+INSERT INTO STU_ATTENDANCE_DETAIL SELECT 80000000 + I, 60000000 + I, 9202 FROM BENCH_AHEAD;
+INSERT INTO STU_SCHEDULE_DETAIL
+SELECT 400000000 + 7 * I + J, 8000000 + 7 * S + J, 60000000 + I
+FROM BENCH_AHEAD CROSS JOIN BENCH_SLOT WHERE J <> D % 7;
+INSERT INTO STU_CLASS_ATTENDANCE
+SELECT 500000000 + 7 * I + J, 400000000 + 7 * I + J, 12001, CHANGED
+FROM BENCH_AHEAD CROSS JOIN BENCH_SLOT WHERE J <> D % 7;
+
+DROP VIEW BENCH_RECORD;
+DROP VIEW BENCH_PAIR;
+DROP TABLE BENCH_AHEAD;
+DROP TABLE BENCH_DATE;
 DROP TABLE BENCH_SECTION;
 DROP TABLE BENCH_SLOT;
 DROP TABLE BENCH_STUDENT;
 DROP TABLE BENCH_DIGIT;
 DROP TABLE BENCH_DAY;
 
--- The keys and foreign keys the run joins on, as a real database has them.
+-- The keys and foreign keys the run joins on, as a real database has them:
+-- every attendance table's primary key among them. More foreign keys of the
+-- attendance tables are a variant (indexes-foreign-keys.sql): on SQLite they
+-- lead the class attendance's windows to slower plans.
 CREATE INDEX BENCH_STU_BASE_PK ON STU_BASE (PK_ID);
 CREATE INDEX BENCH_STU_YEAR_PK ON STU_YEAR (PK_ID);
 CREATE INDEX BENCH_STU_YEAR_BASE ON STU_YEAR (FK_STU_BASE);
@@ -163,8 +206,9 @@ CREATE INDEX BENCH_STU_GRADE_PK ON STU_GRADE (PK_ID);
 CREATE INDEX BENCH_STU_GRADE_DETAIL_GRADE ON STU_GRADE_DETAIL (FK_STU_GRADE);
 CREATE INDEX BENCH_STU_ATTENDANCE_PK ON STU_ATTENDANCE (PK_ID);
 CREATE INDEX BENCH_STU_ATTENDANCE_CHANGED ON STU_ATTENDANCE (LAST_UPDATE_DATE);
+CREATE INDEX BENCH_STU_ATTENDANCE_DETAIL_PK ON STU_ATTENDANCE_DETAIL (PK_ID);
 CREATE INDEX BENCH_STU_ATTENDANCE_DETAIL_ATT ON STU_ATTENDANCE_DETAIL (FK_STU_ATTENDANCE);
 CREATE INDEX BENCH_STU_SCHEDULE_DETAIL_PK ON STU_SCHEDULE_DETAIL (PK_ID);
+CREATE INDEX BENCH_STU_CLASS_ATTENDANCE_PK ON STU_CLASS_ATTENDANCE (PK_ID);
 CREATE INDEX BENCH_STU_CLASS_ATTENDANCE_CHANGED ON STU_CLASS_ATTENDANCE (LAST_UPDATE_DATE);
 CREATE INDEX BENCH_SCHOOL_CALENDAR_PK ON SCHOOL_CALENDAR (PK_ID);
-ANALYZE;
