@@ -86,7 +86,9 @@ XString TableFault(sqlite::Database& database, const char* table, const char* ke
 }
 
 // The unread rows dated on or after date: those the blank step emptied and
-// no read of this run brought back. The index by date serves the range.
+// no read of this run brought back. The index of the unread rows serves
+// them: it holds only those, so the fill's inserts of rows read, which carry
+// their change, cost it nothing.
 XString UnreadRowsCondition(const XDate& date)
 {
     return XString("changed IS NULL AND attdate >= ") + date.Format("yyyy-mm-dd").SingleQuoted();
@@ -208,7 +210,8 @@ void UpgradeTable(Cache& cache, const XString& table)
         if (!Holds(present, "oldreason")) {
             database.Execute("UPDATE %s SET oldreason = reason WHERE oldcode IS NOT NULL", table.CStr());
         }
-        database.Execute("CREATE INDEX IF NOT EXISTS %s_BY_DATE ON %s (attdate)", table.CStr(), table.CStr());
+        database.Execute("CREATE INDEX IF NOT EXISTS %s_UNREAD ON %s (attdate) WHERE changed IS NULL", table.CStr(),
+                         table.CStr());
         database.Execute("commit transaction");
     } catch (const XException&) {
         if (database.InTransaction()) {

@@ -95,7 +95,7 @@ void RequireSoundTable(Cache& cache, const XString& table);
 bool CreateTable(Cache& cache, const XString& table, XString* failure = nullptr);
 // Gives a table the columns a cache written by an earlier build lacks (each
 // row's source record and change stamp, the reason last sent) and the index
-// by date, in one transaction. The rows get their records at their next
+// of the unread rows by date, in one transaction. The rows get their records at their next
 // read; the reason last sent is the reason stored. Throws SqlError.
 void UpgradeTable(Cache& cache, const XString& table);
 // The rows inserted: 1, 0 when both codes are empty, -1 after a logged

@@ -310,7 +310,7 @@ TEST_F(AttendanceCacheTest, UpgradeKeepsTheRowsOfAnEarlierCache)
     EXPECT_EQ((std::vector<std::string>{"1:A:ILL:<null>:<null>", "2:A:<null>:<null>:<null>"}),
               QueryRows(path, "SELECT stdkey || ':' || newcode || ':' || ifnull(oldreason, '<null>') || ':' || "
                               "ifnull(srckey, '<null>') || ':' || ifnull(changed, '<null>') FROM DAILY_ATT ORDER BY 1"));
-    EXPECT_EQ((std::vector<std::string>{"DAILY_ATT_BY_DATE"}),
+    EXPECT_EQ((std::vector<std::string>{"DAILY_ATT_UNREAD"}),
               QueryRows(path, "SELECT name FROM sqlite_master WHERE type = 'index' AND tbl_name = 'DAILY_ATT' "
                               "AND sql IS NOT NULL"));
 }

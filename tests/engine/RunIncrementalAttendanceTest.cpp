@@ -130,9 +130,9 @@ const char kTwoRecordsUnderOneRow[] =
     "INSERT INTO STU_ATTENDANCE VALUES (9206, 3017, 11005, 18002, '2026-01-05');";
 
 // The cache as an earlier build left it: no record, change or reason sent
-// per row, no index by date.
+// per row, no index of the unread rows.
 const char kCacheOfAnEarlierBuild[] =
-    "DROP INDEX DAILY_ATT_BY_DATE; DROP INDEX PERIOD_ATT_BY_DATE;"
+    "DROP INDEX DAILY_ATT_UNREAD; DROP INDEX PERIOD_ATT_UNREAD;"
     "ALTER TABLE DAILY_ATT DROP COLUMN srckey; ALTER TABLE DAILY_ATT DROP COLUMN changed;"
     "ALTER TABLE DAILY_ATT DROP COLUMN oldreason;"
     "ALTER TABLE PERIOD_ATT DROP COLUMN srckey; ALTER TABLE PERIOD_ATT DROP COLUMN changed;"
