@@ -48,8 +48,9 @@ public:
     bool NotSetUp(const char* method);
     // Makes the output folder, completes a publication a run ended in the
     // middle of, and removes the partial files a run ended before
-    // completing them left there. False, reported, when the folder cannot
-    // be made, its name cannot be held in Windows-1252 or the publication
+    // completing them left there. A journal that cannot be read is set
+    // aside with a warning. False, reported, when the folder cannot be
+    // made, its name cannot be held in Windows-1252 or the publication
     // cannot be completed.
     bool SetTDEFolder(const QString& path);
 
