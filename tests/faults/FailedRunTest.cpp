@@ -62,6 +62,35 @@ std::function<ProgramResult(SampleRun&)> RunWith(std::string option)
     return [option](SampleRun& run) { return run.Run(kSampleNextDay, {option}); };
 }
 
+// The fault at the first write of the rollback journal of the run's last
+// cache transaction, the marks': counted once per sample on a recorded run
+// of a copy of the folder, so no change of the fill moves it.
+std::function<ProgramResult(SampleRun&)> AtTheMarks(std::string action)
+{
+    return [action](SampleRun& run) {
+        static std::map<const EngineOnSample*, int> firstWrites;
+        const std::string journal = "/Attendance/Attendance.db-journal";
+        int& first = firstWrites[&run.Sample()];
+        if (first == 0) {
+            SampleRun probe(run.Sample());
+            fs::copy(run.Folder(), probe.Folder(), fs::copy_options::recursive);
+            const std::string record = probe.WorkingFolder() + "/calls";
+            EXPECT_EQ(0, probe.Run(InjectedFault{{probe.Folder() + journal}, "openat,pwrite64", "", record},
+                                   kSampleNextDay)
+                             .exitCode);
+            for (const RecordedCall& call : ReadRecording(record)) {
+                if (call.name == "openat") {
+                    first = -1;
+                } else if (call.name == "pwrite64" && first == -1) {
+                    first = call.ordinal;
+                }
+            }
+        }
+        return run.Run(InjectedFault{{run.Folder() + journal}, "pwrite64", action + ":when=" + std::to_string(first)},
+                       kSampleNextDay);
+    };
+}
+
 const char kStatusFile[] = "BridgeStatus.tmp";
 const char kFinishedFile[] = "finished.tmp";
 const char kLockFile[] = "BridgeRun.lock";
@@ -77,6 +106,14 @@ const FaultCase kFaultCases[] = {
     // rolls the fill back, and its reason is the one reported.
     {"FullDiskInTheCache", true, Inject({"Attendance/Attendance.db-journal"}, "write,pwrite64", "error=ENOSPC:when=9+"),
      Ending::kFailed, "Sql Error: database or disk is full .* in the attendance cache <out>/Attendance/Attendance.db"},
+    // The engine ends the marks' transaction on the write it cannot make:
+    // the export fails with that first error, and no mark is stored after
+    // it, also when a stop follows.
+    {"FullDiskEndsTheMarksTransaction", true, AtTheMarks("error=ENOSPC"), Ending::kFailed,
+     "Sql Error: database or disk is full \\(failed\\) \\(sqlite::Query::Step\\) in the attendance cache "
+     "<out>/Attendance/Attendance.db"},
+    {"FullDiskEndsTheMarksTransactionThenAStop", true, AtTheMarks("error=ENOSPC:signal=SIGTERM"), Ending::kFailed,
+     "Stopped by SIGTERM\\."},
     // The settings, then the status files: only what was written when the
     // run started still has room.
     {"FullDiskAtTheEnd", true,

@@ -36,6 +36,8 @@ public:
     // Starts a run as Run does and leaves it running.
     std::unique_ptr<StartedProgram> Start(const std::string& today = kSampleToday);
 
+    // The sample the runs read.
+    EngineOnSample& Sample() const { return sample_; }
     // The output folder; with SetPathValue, where the value should lead.
     const std::string& Folder() const { return folder_; }
     // The folder the program runs in (relative values are taken from it).
