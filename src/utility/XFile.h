@@ -67,8 +67,9 @@ public:
     // failure; a folder loses its contents and then itself, and the result
     // says whether it is gone. Symbolic links are removed, never followed.
     bool Delete(XProgress* progress = nullptr) const;
-    // Deletes the folder's update files ("*.tdu", any letter case).
-    void DeleteMatching() const;
+    // Deletes the folder's update files ("*.tdu", any letter case) through
+    // the set: at its publication when it is open, else at once.
+    void DeleteMatching(XFileSet& set) const;
     // Renames the file to target, replacing what target names, and makes the
     // new name durable; throws "Could not rename file ( %d ): %s" (errno in
     // the text, code errno).

@@ -1,5 +1,7 @@
 #include "writer/TaskBase.h"
 
+#include <cerrno>
+
 #include <QDir>
 
 #include "platform/CodePage.h"
@@ -76,6 +78,11 @@ bool TaskBase::Execute(ValuesMap values, int extractMask)
         }
     } catch (const XException& e) {
         failureReason_ = QString::fromLatin1(e.what());
+        const auto* write = dynamic_cast<const XWriteError*>(&e);
+        if (write != nullptr && (write->Code() == ENOSPC || write->Code() == EDQUOT)) {
+            // The new set is written beside the one it replaces.
+            failureReason_ += QStringLiteral(". A run needs room for a second copy of the import set.");
+        }
         emit writeLog(3, failureReason_, QString());
     } catch (...) {
         failureReason_ = QStringLiteral("Execute failed for an unkown reason, please consult Brantwell support.");

@@ -31,8 +31,10 @@ public:
     virtual int CalculateProgress(int extractMask);
     // The job's whole run. False when the output folder cannot be made or
     // Run fails or throws; the files of the import set it wrote are then
-    // removed unpublished. A stop that comes after Run succeeded stops
-    // nothing. An exception from the preparation steps passes to the caller.
+    // removed unpublished, and a disk that had no room for them is said to
+    // need room for a second copy of the set. A stop that comes after Run
+    // succeeded stops nothing. An exception from the preparation steps
+    // passes to the caller.
     virtual bool Execute(ValuesMap values, int extractMask);
     // The job's work; the default does nothing and fails.
     virtual bool Run(ValuesMap values, int extractMask);

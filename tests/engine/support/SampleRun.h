@@ -52,7 +52,7 @@ public:
     std::map<std::string, std::string> Files() const;
     // Files without the update files and what only a run that did not end
     // by itself leaves (partial files, the lock file, a publication's
-    // journal).
+    // journal), or a journal a run set aside.
     std::map<std::string, std::string> ImportFiles() const;
 
 private:
