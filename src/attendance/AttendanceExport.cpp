@@ -94,6 +94,16 @@ const char* OrEmpty(const char* text)
     return text != nullptr ? text : "";
 }
 
+// True when a failure ends the export's marks: the disk refused the
+// engine's writes, or the engine ended the transaction the marks belong to
+// (inside: there was one). The export then fails with it; no mark may
+// follow.
+bool EndsTheMarks(const XException& e, bool inside, const sqlite::Database& database)
+{
+    const auto* sql = dynamic_cast<const sqlite::SqlError*>(&e);
+    return (sql != nullptr && sql->IsStorageFault()) || (inside && !database.InTransaction());
+}
+
 // The values a row's marking statement compares: student, date written
 // "YYYY-MM-DD", key and code.
 struct MarkValues {
@@ -113,7 +123,8 @@ struct MarkValues {
 class GroupMarks {
 public:
     GroupMarks(sqlite::Database& database, const CachedTable& twin, const XString& header)
-        : rows_(database), row_(database), header_(header.CStr())
+        : database_(database), inside_(database.InTransaction()), rows_(database), row_(database),
+          header_(header.CStr())
     {
         rows_.Prepare(MarkRowsSql(twin, kRowsMarkedTogether).CStr());
         row_.Prepare(MarkSql(twin, header).CStr());
@@ -155,11 +166,23 @@ private:
     bool MarkOne(const MarkValues& values)
     {
         Bind(values);
-        row_.Step();
+        StepInside(row_);
         return row_.Changes() > 0;
+    }
+    // Runs a marking statement only inside the marks' transaction: after
+    // the engine ended it, a mark would be stored on its own, for good.
+    void StepInside(sqlite::Query& statement)
+    {
+        if (inside_ && !database_.InTransaction()) {
+            throw sqlite::SqlError(-1, "Attendance::GroupMarks", "", "the transaction of the marks has ended");
+        }
+        statement.Step();
     }
     void Replay(LineBuffer& lines);
 
+    sqlite::Database& database_;
+    // The marks were begun inside a transaction.
+    bool inside_;
     sqlite::Query rows_;
     sqlite::Query row_;
     std::string header_;
@@ -178,8 +201,11 @@ void GroupMarks::Run(LineBuffer& lines)
         for (const Waiting& row : waiting_) {
             rows_.BindText(index++, row.rowid.c_str());
         }
-        rows_.Step();
-    } catch (const XException&) {
+        StepInside(rows_);
+    } catch (const XException& e) {
+        if (EndsTheMarks(e, inside_, database_)) {
+            throw;
+        }
         // The statement changed nothing.
         Replay(lines);
     }
@@ -303,13 +329,11 @@ void TableExport::ExportGroup(Group& group, LineBuffer& lines)
         // this group may stay marked.
         RollBackOwnTransaction(ownTransaction);
         throw;
-    } catch (const sqlite::SqlError& e) {
-        if (e.IsStorageFault()) {
+    } catch (const XException& e) {
+        if (EndsTheMarks(e, ownTransaction || target_.marks.IsOpen(), database_)) {
             RollBackOwnTransaction(ownTransaction);
             throw;
         }
-        GroupFailed(group, lines, marks.get(), ownTransaction, e);
-    } catch (const XException& e) {
         GroupFailed(group, lines, marks.get(), ownTransaction, e);
     }
 }
@@ -322,7 +346,11 @@ void TableExport::GroupFailed(Group& group, LineBuffer& lines, GroupMarks* marks
     if (marks != nullptr) {
         try {
             marks->Run(lines);
-        } catch (const XException&) {
+        } catch (const XException& failure) {
+            if (EndsTheMarks(failure, ownTransaction || target_.marks.IsOpen(), database_)) {
+                RollBackOwnTransaction(ownTransaction);
+                throw;
+            }
             // Reported as the group's failure below.
         }
     }

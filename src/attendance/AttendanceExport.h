@@ -5,7 +5,9 @@
 // its tables and per-table end through ExportHost; the export borrows the
 // database, the file and the header-name set. Failures while rows are read,
 // written or marked are logged and end only their section; the others leave
-// as exceptions.
+// as exceptions, and so does the first failure of the disk under the cache
+// or one after which the engine ended the marks' transaction: no mark is
+// ever stored outside it.
 
 #include <vector>
 

@@ -46,8 +46,21 @@ void SentMarks::Publish(XFile& file)
         Abandon();
         throw;
     }
+    Commit();
+}
+
+void SentMarks::Commit()
+{
     if (database_ == nullptr) {
         return;
+    }
+    // The engine ended the transaction (a full or failing disk): what it
+    // held is gone, and nothing may be committed in its name.
+    if (!database_->InTransaction()) {
+        database_ = nullptr;
+        spoiled_ = false;
+        throw sqlite::SqlError(-1, "Attendance::SentMarks::Commit", "",
+                               "the transaction of the marks was ended before its commit");
     }
     Finish(spoiled_ ? "rollback transaction" : "commit transaction");
 }

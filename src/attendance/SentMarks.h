@@ -1,9 +1,11 @@
 #pragma once
 // SentMarks holds the marks of an export (oldcode set to newcode for every
 // row written) in one transaction of the cache, open until the update file
-// that carries those rows is complete under its name. A crash before
-// that rolls the marks back, so the rows are sent again; a marked row is
-// never missing from every complete update file. It borrows the database.
+// that carries those rows has its name. A crash before that rolls the marks
+// back, so the rows are sent again; a marked row is never missing from
+// every published update file. The marks are stored only inside that
+// transaction: once the engine has ended it (a full or failing disk), none
+// is ever committed. It borrows the database.
 
 #include "utility/Sqlite.h"
 #include "utility/XFile.h"
@@ -27,11 +29,15 @@ public:
     void Spoil() { spoiled_ = true; }
 
     // Syncs the file (written with XFile::kModeReplace), gives it its name
-    // (which must not be taken), then commits the marks, or rolls them back
-    // when spoiled. A failure before the name is given rolls the marks back,
-    // removes the file and throws XException; a failed commit throws
-    // sqlite::SqlError after it.
+    // (which must not be taken), then commits. A failure before the name is
+    // given rolls the marks back, removes the file and throws XException; a
+    // failed commit throws as Commit does.
     void Publish(XFile& file);
+    // For an update file that has its name: commits the marks, or rolls
+    // them back when spoiled; nothing when none are open. Throws
+    // sqlite::SqlError, with the marks rolled back, when the commit fails or
+    // the engine ended the transaction before it.
+    void Commit();
     // Rolls open marks back; never throws.
     void Abandon();
 

@@ -96,10 +96,10 @@ public:
 
     // Writes the changed rows of the attendance cache into the update file,
     // daily then period; with filterStudents, only those IsStudentIncluded
-    // accepts. The rows are marked as sent when FinishUpdate has made the
-    // file final. After a failed fill it exports nothing. Throws when the
-    // update file is not open; an exception from the daily export leaves
-    // before the period export.
+    // accepts. The rows are marked as sent once the file has its name. After
+    // a failed fill it exports nothing. Throws when the update file is not
+    // open; an exception from the daily export leaves before the period
+    // export, the engine's naming the cache.
     virtual void ExportCachedAttendance(bool filterStudents);
     // One cached table each; a missing table is only reported.
     void CreateStudentDailyAttendanceFromDB(bool filterStudents);

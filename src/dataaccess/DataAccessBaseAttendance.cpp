@@ -81,8 +81,14 @@ void DataAccessBase::ExportCachedAttendance(bool filterStudents)
     if (attendanceDb_.IsOpen()) {
         attendanceMarks_.Begin(attendanceDb_);
     }
-    CreateStudentDailyAttendanceFromDB(filterStudents);
-    CreateStudentPeriodAttendanceFromDB(filterStudents);
+    try {
+        CreateStudentDailyAttendanceFromDB(filterStudents);
+        CreateStudentPeriodAttendanceFromDB(filterStudents);
+    } catch (const sqlite::SqlError& e) {
+        // The engine's first error ended the export; its message names no
+        // file.
+        LogAndThrow(2, XString(e.what()) + " in the attendance cache " + XString(attendanceDb_.Path()), "");
+    }
 }
 
 void DataAccessBase::CreateStudentDailyAttendanceFromDB(bool filterStudents)

@@ -7,6 +7,7 @@
 
 #include "dataaccess/SISPickList.h"
 #include "utility/LUTEntry.h"
+#include "utility/ScopeExit.h"
 #include "utility/StopRequest.h"
 #include "utility/XException.h"
 #include "utility/XTextFile.h"
@@ -148,6 +149,9 @@ bool ExpEngine::Run(ValuesMap values, int extractMask)
     Log(7, XString("Execute: Version is ") + schemaVersion, kExecute);
 
     const XString connection = BuildConnectionString(dsn, user.CStr(), password.CStr());
+    // Whatever ends the run before its files take their names undoes it.
+    auto abandon = [this] { AbandonUnpublished(); };
+    ScopeExit<decltype(abandon)> unpublished(abandon);
     StartWriter();
     keepConnected = false;
     Connect(connection);
@@ -217,5 +221,6 @@ bool ExpEngine::Run(ValuesMap values, int extractMask)
     }
 
     FinishExport();
+    unpublished.Dismiss();
     return true;
 }

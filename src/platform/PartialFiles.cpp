@@ -1,6 +1,7 @@
 #include "platform/PartialFiles.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <utility>
 
 #include <fcntl.h>
@@ -19,22 +20,38 @@ std::string PartialPath(const std::string& path)
 // The journal's word for each kind of change, in the order of the kinds.
 const char* const kChangeWords[] = {"replace", "keep", "remove"};
 
-int ReadWholeFile(const std::string& path, std::string& out)
+// True when name matches pattern part by part ('/' between the parts).
+bool MatchesByParts(const std::string& pattern, const std::string& name)
 {
-    FileDescriptor file;
-    int error = OpenFile(path, true, false, OpenCreation::kOpenExisting, file);
-    std::int64_t size = 0;
-    if (error == 0) {
-        error = FileSize(file.Get(), size);
+    std::string::size_type patternStart = 0;
+    std::string::size_type nameStart = 0;
+    for (;;) {
+        const std::string::size_type patternEnd = pattern.find('/', patternStart);
+        const std::string::size_type nameEnd = name.find('/', nameStart);
+        const std::string part = name.substr(nameStart, nameEnd - nameStart);
+        if (part.empty() || part == "." || part == ".." ||
+            !WildcardMatch(pattern.substr(patternStart, patternEnd - patternStart), part)) {
+            return false;
+        }
+        if (patternEnd == std::string::npos || nameEnd == std::string::npos) {
+            return patternEnd == nameEnd;
+        }
+        patternStart = patternEnd + 1;
+        nameStart = nameEnd + 1;
     }
-    if (error != 0) {
-        return error;
+}
+
+bool Admits(const SetNames& names, const std::string& name)
+{
+    if (name.find('\n') != std::string::npos) {
+        return false;
     }
-    out.assign(static_cast<std::size_t>(size), '\0');
-    std::size_t done = 0;
-    error = ReadFully(file.Get(), out.data(), out.size(), done);
-    out.resize(done);
-    return error;
+    for (const std::string& pattern : names) {
+        if (MatchesByParts(pattern, name)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 }  // namespace
@@ -123,11 +140,27 @@ int RemovePartialFiles(const std::string& folder)
     return error;
 }
 
-PartialSet::PartialSet(std::string journal) : journal_(std::move(journal)), folder_(FolderOf(journal_)) {}
-
-void PartialSet::Add(const std::string& path, Publication how)
+PartialSet::PartialSet(std::string journal, SetNames names)
+    : journal_(std::move(journal)), folder_(FolderOf(journal_)), names_(std::move(names))
 {
-    const std::string name = path.substr(path.rfind('/') + 1);
+}
+
+std::string PartialSet::NameInSet(const std::string& path) const
+{
+    const std::string prefix = folder_ + "/";
+    if (path.compare(0, prefix.size(), prefix) != 0) {
+        return std::string();
+    }
+    const std::string name = path.substr(prefix.size());
+    return Admits(names_, name) ? name : std::string();
+}
+
+int PartialSet::Add(const std::string& path, Publication how)
+{
+    const std::string name = NameInSet(path);
+    if (name.empty()) {
+        return EINVAL;
+    }
     for (auto it = changes_.begin(); it != changes_.end(); ++it) {
         if (it->name == name) {
             changes_.erase(it);
@@ -135,32 +168,57 @@ void PartialSet::Add(const std::string& path, Publication how)
         }
     }
     changes_.push_back({name, how == Publication::kReplace ? Change::kReplace : Change::kKeepExisting});
+    return 0;
 }
 
-void PartialSet::Remove(const std::string& path)
+int PartialSet::Remove(const std::string& path)
 {
-    Add(path, Publication::kReplace);
+    const int error = Add(path, Publication::kReplace);
+    if (error != 0) {
+        return error;
+    }
     changes_.back().kind = Change::kRemove;
     unlink(PartialPath(path).c_str());
+    return 0;
 }
 
-int PartialSet::Apply(const std::vector<Change>& changes, const std::string& folder, const std::string& journal)
+int PartialSet::ApplyOne(const Change& change, const std::string& path, bool* allNamed)
 {
+    if (change.kind == Change::kRemove) {
+        return RemoveFile(path);
+    }
+    const std::string partial = PartialPath(path);
+    EntryKind kind = EntryKind::kFile;
+    int error = GetEntryKind(partial, kind);
+    if (error != 0) {
+        return error;
+    }
+    // Only what a writer completed is ever renamed into the set.
+    if (kind != EntryKind::kFile) {
+        return kErrorNotRegularFile;
+    }
+    if (change.kind == Change::kReplace) {
+        return RenameEntry(partial, path);
+    }
+    error = RenameNoReplace(partial, path);
+    if (error != EEXIST) {
+        return error;
+    }
+    // Someone else's file took the name meanwhile: it stays.
+    if (allNamed != nullptr) {
+        *allNamed = false;
+    }
+    return RemoveFile(partial);
+}
+
+int PartialSet::Apply(const std::vector<Change>& changes, const std::string& folder, const std::string& journal,
+                      bool* allNamed)
+{
+    if (allNamed != nullptr) {
+        *allNamed = true;
+    }
     for (const Change& change : changes) {
-        const std::string path = folder + "/" + change.name;
-        const std::string partial = PartialPath(path);
-        int error = 0;
-        if (change.kind == Change::kRemove) {
-            error = RemoveFile(path);
-        } else if (change.kind == Change::kReplace) {
-            error = RenameEntry(partial, path);
-        } else {
-            error = RenameNoReplace(partial, path);
-            // Someone else's file took the name meanwhile: it stays.
-            if (error == EEXIST) {
-                error = RemoveFile(partial);
-            }
-        }
+        const int error = ApplyOne(change, folder + "/" + change.name, allNamed);
         // Done already, by the process that wrote the journal.
         if (error != 0 && error != ENOENT) {
             return error;
@@ -173,19 +231,23 @@ int PartialSet::Apply(const std::vector<Change>& changes, const std::string& fol
     return error == 0 ? SyncFolder(folder) : error;
 }
 
-int PartialSet::Publish()
+int PartialSet::Publish(bool* allNamed)
 {
+    if (allNamed != nullptr) {
+        *allNamed = true;
+    }
     if (changes_.empty()) {
         return 0;
     }
     std::string text;
     for (const Change& change : changes_) {
-        if (change.name.find('\n') != std::string::npos) {
-            return EINVAL;
-        }
         text += std::string(kChangeWords[change.kind]) + " " + change.name + "\n";
     }
     text += std::string(kJournalEnd) + "\n";
+    // The next process could not read it.
+    if (text.size() > kMaxJournalSize) {
+        return EFBIG;
+    }
     const int error = WriteWhole(journal_, text.data(), text.size(), Publication::kReplace);
     if (error != 0) {
         // A journal that may still stand would list partial files that
@@ -195,7 +257,7 @@ int PartialSet::Publish()
     }
     const std::vector<Change> changes = std::move(changes_);
     changes_.clear();
-    return Apply(changes, folder_, journal_);
+    return Apply(changes, folder_, journal_, allNamed);
 }
 
 void PartialSet::Discard()
@@ -208,10 +270,64 @@ void PartialSet::Discard()
     changes_.clear();
 }
 
-int PartialSet::Resume(const std::string& journal)
+int PartialSet::ReadJournal(int fd, const std::string& folder, const SetNames& names, std::vector<Change>& changes)
 {
-    std::string text;
-    const int error = ReadWholeFile(journal, text);
+    std::int64_t size = 0;
+    int error = FileSize(fd, size);
+    if (error != 0) {
+        return error;
+    }
+    if (size > static_cast<std::int64_t>(kMaxJournalSize)) {
+        return EFBIG;
+    }
+    std::string text(static_cast<std::size_t>(size), '\0');
+    std::size_t done = 0;
+    error = ReadFully(fd, text.data(), text.size(), done);
+    if (error != 0) {
+        return error;
+    }
+    text.resize(done);
+    std::string::size_type start = 0;
+    while (start < text.size()) {
+        const std::string::size_type end = text.find('\n', start);
+        if (end == std::string::npos) {
+            break;
+        }
+        const std::string line = text.substr(start, end - start);
+        start = end + 1;
+        // Written whole before any change was made: a journal ends with its
+        // end line, and nothing follows it.
+        if (line == kJournalEnd) {
+            return start == text.size() ? 0 : EINVAL;
+        }
+        const std::string::size_type blank = line.find(' ');
+        const std::string word = line.substr(0, blank);
+        const std::string name = blank == std::string::npos ? std::string() : line.substr(blank + 1);
+        int kind = 0;
+        while (kind <= Change::kRemove && word != kChangeWords[kind]) {
+            ++kind;
+        }
+        if (kind > Change::kRemove || !Admits(names, name)) {
+            return EINVAL;
+        }
+        // The set renames only partial files its writers completed.
+        EntryKind entry = EntryKind::kFile;
+        const int found = kind == Change::kRemove ? ENOENT : GetEntryKind(PartialPath(folder + "/" + name), entry);
+        if (found == 0 && entry != EntryKind::kFile) {
+            return EINVAL;
+        }
+        changes.push_back({name, static_cast<Change::Kind>(kind)});
+    }
+    return EINVAL;
+}
+
+int PartialSet::Resume(const std::string& journal, const SetNames& names, int& unreadable)
+{
+    unreadable = 0;
+    // Only a regular file opens: a link, a FIFO or a folder at the name is
+    // no journal, and is left for a person to look at.
+    FileDescriptor file;
+    int error = OpenFile(journal, true, false, OpenCreation::kOpenExisting, file);
     if (error == ENOENT) {
         return 0;
     }
@@ -219,40 +335,14 @@ int PartialSet::Resume(const std::string& journal)
         return error;
     }
     std::vector<Change> changes;
-    std::string::size_type start = 0;
-    bool ended = false;
-    while (!ended && start < text.size()) {
-        const std::string::size_type end = text.find('\n', start);
-        if (end == std::string::npos) {
-            break;
-        }
-        const std::string line = text.substr(start, end - start);
-        start = end + 1;
-        ended = line == kJournalEnd;
-        if (ended) {
-            continue;
-        }
-        const std::string::size_type blank = line.find(' ');
-        if (blank == std::string::npos) {
-            return EINVAL;
-        }
-        const std::string word = line.substr(0, blank);
-        const std::string name = line.substr(blank + 1);
-        int kind = 0;
-        while (kind <= Change::kRemove && word != kChangeWords[kind]) {
-            ++kind;
-        }
-        if (kind > Change::kRemove || name.empty() || name.find('/') != std::string::npos) {
-            return EINVAL;
-        }
-        changes.push_back({name, static_cast<Change::Kind>(kind)});
+    error = ReadJournal(file.Get(), FolderOf(journal), names, changes);
+    file.Reset();
+    if (error == 0) {
+        return Apply(changes, FolderOf(journal), journal, nullptr);
     }
-    // Written whole before any change was made: one without its end was
-    // never the journal of a publication.
-    if (!ended) {
-        return EINVAL;
-    }
-    return Apply(changes, FolderOf(journal), journal);
+    unreadable = error;
+    error = RenameEntry(journal, journal + kUnreadableJournalSuffix);
+    return error == 0 ? SyncFolder(FolderOf(journal)) : error;
 }
 
 int ReservedFile::Reserve(const std::string& path, const void* bytes, std::size_t count)

@@ -48,50 +48,85 @@ void DiscardPartial(FileDescriptor& file, const std::string& path);
 // before completing them leaves; the first failure is returned.
 int RemovePartialFiles(const std::string& folder);
 
-// Completed partial files of one folder that take their names in one step
-// a crash cannot cut: Publish first writes the journal, a file in the same
-// folder listing every change, then renames and removes, then removes the
-// journal. A process that ends in the middle leaves the journal, and
-// Resume in the next process completes the changes it lists. Until Publish
-// has written the journal, Discard (or the destructor) removes the partial
-// files; after that they belong to the journal.
+// The files a set may hold and a journal may list: wildcard patterns of
+// names relative to the journal's folder (WildcardMatch: '*' and '?', letter
+// case ignored). A pattern with a '/' names a file of a sub-folder, matched
+// part by part, so '*' never stands for a '/' and no part may be "." or "..".
+using SetNames = std::vector<std::string>;
+
+// The largest journal Publish writes and Resume reads: far more than a set
+// with tens of thousands of files needs.
+constexpr std::size_t kMaxJournalSize = 4u << 20;
+// What Resume adds to the name of a journal it cannot read.
+constexpr char kUnreadableJournalSuffix[] = ".unreadable";
+
+// Completed partial files of one folder (and sub-folders its names admit)
+// that take their names in one step a crash cannot cut: Publish first
+// writes the journal, a file in that folder listing every change, then
+// renames and removes, then removes the journal. A process that ends in the
+// middle leaves the journal, and Resume in the next process completes the
+// changes it lists. Until Publish has written the journal, Discard (or the
+// destructor) removes the partial files; after that they belong to the
+// journal. A journal is trusted only as far as a set could have written
+// it: it names files the set's names admit, it is no larger than
+// kMaxJournalSize, and only a regular file is ever renamed.
 class PartialSet {
 public:
-    // journal: the path of the journal, in the folder of every file of the
-    // set.
-    explicit PartialSet(std::string journal);
+    // journal: the path of the journal; names: what the set may hold.
+    PartialSet(std::string journal, SetNames names);
     ~PartialSet() { Discard(); }
     PartialSet(const PartialSet&) = delete;
     PartialSet& operator=(const PartialSet&) = delete;
 
     // The completed partial file of path takes the name path when the set
     // is published. A later change of the same name replaces this one.
-    void Add(const std::string& path, Publication how);
+    // EINVAL, with nothing changed, for a path outside the journal's folder
+    // or a name the set does not hold.
+    int Add(const std::string& path, Publication how);
     // The file at path (one left by an earlier set) is removed when the set
-    // is published; a partial file of that name goes now.
-    void Remove(const std::string& path);
+    // is published; a partial file of that name goes now. Refuses what Add
+    // refuses.
+    int Remove(const std::string& path);
     bool IsEmpty() const { return changes_.empty(); }
     // Publishes every change; 0, or the first failure. A failure before the
-    // journal is durable leaves every name as it was.
-    int Publish();
+    // journal is durable leaves every name as it was. allNamed, when given,
+    // tells whether every kKeepExisting file took its name: one whose name
+    // another file held meanwhile is removed, and that file stays.
+    int Publish(bool* allNamed = nullptr);
     // Removes the partial files not yet handed to a journal.
     void Discard();
     // Completes the changes a journal at this path lists, if there is one,
-    // and removes it; 0, or the first failure (the journal then stays).
-    static int Resume(const std::string& journal);
+    // and removes it; 0, or the first failure (the journal then stays). A
+    // journal that is a regular file but cannot be read as one of a set
+    // holding names (cut short, too large, naming a file the set does not
+    // hold or a partial file that is not a regular file, unreadable bytes)
+    // is set aside instead: nothing it lists is done, it takes its name
+    // plus kUnreadableJournalSuffix, and unreadable is set to why.
+    static int Resume(const std::string& journal, const SetNames& names, int& unreadable);
 
 private:
     struct Change {
-        std::string name;  // in the journal's folder
+        std::string name;  // relative to the journal's folder
         enum Kind { kReplace, kKeepExisting, kRemove } kind;
     };
 
+    // The name of path relative to the journal's folder, or "" when the set
+    // may not hold it.
+    std::string NameInSet(const std::string& path) const;
+    // Reads the changes of the open journal file: 0, or why it is no
+    // journal of a set holding names.
+    static int ReadJournal(int fd, const std::string& folder, const SetNames& names, std::vector<Change>& changes);
+    // Makes one change to the file at path; ENOENT when it was made
+    // already.
+    static int ApplyOne(const Change& change, const std::string& path, bool* allNamed);
     // Makes the changes in folder, stopping at the first failure, then
-    // removes the journal that lists them.
-    static int Apply(const std::vector<Change>& changes, const std::string& folder, const std::string& journal);
+    // removes the journal that lists them. allNamed as for Publish.
+    static int Apply(const std::vector<Change>& changes, const std::string& folder, const std::string& journal,
+                     bool* allNamed);
 
     std::string journal_;
     std::string folder_;
+    SetNames names_;
     std::vector<Change> changes_;
 };
 

@@ -285,27 +285,14 @@ void XFile::Sync()
 
 bool XFile::Commit(platform::Publication how)
 {
-    CompleteReplacement();
-    const int error = platform::PublishCompleted(platform::Utf8FromCp1252(spec.path), how);
-    lastError = error;
-    if (error == EEXIST && how == platform::Publication::kKeepExisting) {
-        return false;
-    }
-    if (error != 0) {
-        ThrowWriteError(error, "Could not replace file ( %d ): %s (%s)", error, spec.path,
-                        platform::ErrorText(error).c_str());
-    }
-    return true;
+    XFileSet atOnce;
+    return Commit(atOnce, how);
 }
 
 bool XFile::Commit(XFileSet& set, platform::Publication how)
 {
-    if (!set.IsOpen()) {
-        return Commit(how);
-    }
     CompleteReplacement();
-    set.Add(spec, how);
-    return true;
+    return set.Add(spec, how);
 }
 
 void XFile::CompleteReplacement()

@@ -67,8 +67,9 @@ public:
     // failure; a folder loses its contents and then itself, and the result
     // says whether it is gone. Symbolic links are removed, never followed.
     bool Delete(XProgress* progress = nullptr) const;
-    // Deletes the folder's update files ("*.tdu", any letter case).
-    void DeleteMatching() const;
+    // Deletes the folder's update files ("*.tdu", any letter case) through
+    // the set: at its publication when it is open, else at once.
+    void DeleteMatching(XFileSet& set) const;
     // Renames the file to target, replacing what target names, and makes the
     // new name durable; throws "Could not rename file ( %d ): %s" (errno in
     // the text, code errno).
@@ -134,13 +135,15 @@ public:
     // must know its bytes arrived closes (or flushes, or commits) itself.
     void Close();
     // For kModeReplace: flushes and syncs the file, closes it and gives it
-    // its name, durably. False, with the file removed, when how is kKeepExisting and
-    // something stands at the name; other failures throw as Sync does, or
-    // "Could not replace file ( %d ): %s (%s)", and remove the file too.
+    // its name, durably. False, with the file removed, when how is
+    // kKeepExisting and something stands at the name; other failures throw
+    // as Sync does, or "Could not replace file ( %d ): %s (%s)", and remove
+    // the file too.
     bool Commit(platform::Publication how = platform::Publication::kReplace);
-    // As Commit, but into an open set: the file, complete on the disk,
-    // takes its name when the set is published (true; a taken name is
-    // learnt then). Into a set that is not open it is Commit.
+    // As Commit, but the file, complete on the disk, takes its name with the
+    // set (XFileSet::Add): into an open set at its publication, which tells
+    // whether a kKeepExisting name was free then; into a set that is not
+    // open at once, as Commit.
     bool Commit(XFileSet& set, platform::Publication how = platform::Publication::kReplace);
 
     // Reads up to count bytes straight from the descriptor; count becomes
@@ -211,12 +214,16 @@ private:
     std::string pending_;
 };
 
-// Files replaced together, all in one folder. A file committed into the
-// open set (XFile::Commit with the set) waits whole under its partial name
-// until Publish gives every file of the set its name in one step, which a
-// journal in the folder guards: a process that ends in the middle leaves
-// the journal, and Resume in the next one completes the step. Until then
-// Discard, or the destructor, removes the set's partial files.
+// Files replaced together, all in one folder (or sub-folders the names
+// admit). A file committed into the open set (XFile::Commit with the set)
+// waits whole under its partial name until Publish gives every file of the
+// set its name in one step, which a journal in the folder guards: a process
+// that ends in the middle leaves the journal, and Resume in the next one
+// completes the step. Until then Discard, or the destructor, removes the
+// set's partial files.
+// A set that is not open changes names at once: Add names the file and
+// Remove deletes it when called, and Publish has nothing left to do. Code
+// that writes files both in a run and on its own takes a set either way.
 class XFileSet {
 public:
     XFileSet();
@@ -224,26 +231,33 @@ public:
     XFileSet(const XFileSet&) = delete;
     XFileSet& operator=(const XFileSet&) = delete;
 
-    // Opens an empty set whose journal is the file journal; an open set
-    // is discarded first.
-    void Open(const XFileSpec& journal);
+    // Opens an empty set whose journal is the file journal and that holds
+    // the files names admits (relative to the journal's folder); an open
+    // set is discarded first.
+    void Open(const XFileSpec& journal, platform::SetNames names);
     bool IsOpen() const { return set_ != nullptr; }
-    // The completed partial file of file takes its name at Publish (for
-    // XFile::Commit).
-    void Add(const XFileSpec& file, platform::Publication how);
+    // The completed partial file of file takes its name at Publish (true);
+    // with the set not open, now, failing as XFile::Commit does (false for
+    // a kKeepExisting name that is taken). Throws XException "%s is no file
+    // of the set published in %s" for a file the open set does not hold.
+    bool Add(const XFileSpec& file, platform::Publication how);
     // The file (of an earlier set) is removed at Publish; with the set not
-    // open, at once (throwing as XFileSpec::Delete does).
+    // open, at once (throwing as XFileSpec::Delete does). Refuses what Add
+    // refuses.
     void Remove(const XFileSpec& file);
-    // Publishes the set and closes it. Throws XWriteError "Could not
-    // publish the files written in %s (%s)"; before the journal was
-    // written, every name is then as it was.
-    void Publish();
+    // Publishes the set and closes it; false when a kKeepExisting file
+    // found its name taken by then (the other file stays, this one goes).
+    // Throws XWriteError "Could not publish the files written in %s (%s)";
+    // before the journal was written, every name is then as it was.
+    bool Publish();
     // Removes the partial files not yet published and closes the set.
     void Discard();
     // Completes the publication the journal at this path records, if there
     // is one; throws XWriteError "Could not complete the publication
-    // recorded in %s (%s)" and leaves the journal for the next try.
-    static void Resume(const XFileSpec& journal);
+    // recorded in %s (%s)" and leaves the journal for the next try. A
+    // journal that cannot be read as one of a set holding names is set
+    // aside (platform::PartialSet::Resume): the answer is why, else 0.
+    static int Resume(const XFileSpec& journal, const platform::SetNames& names);
 
 private:
     std::unique_ptr<platform::PartialSet> set_;

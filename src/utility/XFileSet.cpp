@@ -1,5 +1,7 @@
 #include "utility/XFile.h"
 
+#include <cerrno>
+
 #include "platform/CodePage.h"
 #include "platform/PartialFiles.h"
 #include "utility/XException.h"
@@ -8,16 +10,31 @@ XFileSet::XFileSet() = default;
 
 XFileSet::~XFileSet() = default;
 
-void XFileSet::Open(const XFileSpec& journal)
+void XFileSet::Open(const XFileSpec& journal, platform::SetNames names)
 {
     Discard();
-    set_ = std::make_unique<platform::PartialSet>(platform::Utf8FromCp1252(journal.path));
+    set_ = std::make_unique<platform::PartialSet>(platform::Utf8FromCp1252(journal.path), std::move(names));
     journal.GetParent(folder_);
 }
 
-void XFileSet::Add(const XFileSpec& file, platform::Publication how)
+bool XFileSet::Add(const XFileSpec& file, platform::Publication how)
 {
-    set_->Add(platform::Utf8FromCp1252(file.path), how);
+    const std::string path = platform::Utf8FromCp1252(file.path);
+    if (IsOpen()) {
+        if (set_->Add(path, how) != 0) {
+            ThrowError(0, "%s is no file of the set published in %s", file.path, folder_.path);
+        }
+        return true;
+    }
+    const int error = platform::PublishCompleted(path, how);
+    if (error == EEXIST && how == platform::Publication::kKeepExisting) {
+        return false;
+    }
+    if (error != 0) {
+        ThrowWriteError(error, "Could not replace file ( %d ): %s (%s)", error, file.path,
+                        platform::ErrorText(error).c_str());
+    }
+    return true;
 }
 
 void XFileSet::Remove(const XFileSpec& file)
@@ -26,20 +43,24 @@ void XFileSet::Remove(const XFileSpec& file)
         file.Delete();
         return;
     }
-    set_->Remove(platform::Utf8FromCp1252(file.path));
+    if (set_->Remove(platform::Utf8FromCp1252(file.path)) != 0) {
+        ThrowError(0, "%s is no file of the set published in %s", file.path, folder_.path);
+    }
 }
 
-void XFileSet::Publish()
+bool XFileSet::Publish()
 {
     if (!IsOpen()) {
-        return;
+        return true;
     }
-    const int error = set_->Publish();
+    bool allNamed = true;
+    const int error = set_->Publish(&allNamed);
     set_.reset();
     if (error != 0) {
         ThrowWriteError(error, "Could not publish the files written in %s (%s)", folder_.path,
                         platform::ErrorText(error).c_str());
     }
+    return allNamed;
 }
 
 void XFileSet::Discard()
@@ -47,11 +68,13 @@ void XFileSet::Discard()
     set_.reset();
 }
 
-void XFileSet::Resume(const XFileSpec& journal)
+int XFileSet::Resume(const XFileSpec& journal, const platform::SetNames& names)
 {
-    const int error = platform::PartialSet::Resume(platform::Utf8FromCp1252(journal.path));
+    int unreadable = 0;
+    const int error = platform::PartialSet::Resume(platform::Utf8FromCp1252(journal.path), names, unreadable);
     if (error != 0) {
         ThrowWriteError(error, "Could not complete the publication recorded in %s (%s)", journal.path,
                         platform::ErrorText(error).c_str());
     }
+    return unreadable;
 }

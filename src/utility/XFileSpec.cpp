@@ -222,12 +222,12 @@ bool XFileSpec::Delete(XProgress* progress) const
     return platform::RemoveFolder(entry) == 0;
 }
 
-void XFileSpec::DeleteMatching() const
+void XFileSpec::DeleteMatching(XFileSet& set) const
 {
     XFolderIterator files("*.tdu", *this, XFolderIterator::kFiles);
     XFileSpec entry;
     for (bool more = files.First(entry); more; more = files.Next(entry)) {
-        entry.Delete();
+        set.Remove(entry);
     }
 }
 

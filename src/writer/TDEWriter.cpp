@@ -25,6 +25,7 @@ TDEWriter::TDEWriter()
 TDEWriter::~TDEWriter()
 {
     Log(7, StampNow() + "TDE Writer Desctructor start", "");
+    EndReset();
     attendanceHeaderNames_.DeleteAll<XString>();
     attendanceNames_.DeleteAll<XString>();
     DeleteOwnedObjects<SISExpHeader>(&headers_);
@@ -59,7 +60,10 @@ void TDEWriter::StartWriter()
     globalFolder_ = GetSchoolConfigGlobalFolder(tdeFolder_);
     if (HasConfigurationChanged()) {
         Log(7, "Bridge Configuration Changed.", "");
-        DeleteUpdateFiles(tdeFolder_);
+        // The earlier files stay, for the host and for a run that fails,
+        // until this run's set replaces them.
+        resetting_ = true;
+        SetSchoolConfigAside(tdeFolder_, true);
         updateDate_ = XDate();
         // The save at the end of the run falls back on the date-time when
         // the date is none; a stale one would bring the old date back.
@@ -140,7 +144,36 @@ void TDEWriter::PublishImportFiles()
     // names, the run has happened.
     ThrowIfStopRequested();
     Log(8, "Publishing the import files", "");
-    importSet_.Publish();
+    if (importSet_.Publish()) {
+        CommitSentMarks();
+    } else {
+        // The update file may be the one left out.
+        attendanceMarks_.Abandon();
+        Log(3, "A file of the import set found its name taken and was left out; the attendance rows are sent "
+               "again.", "");
+    }
+    if (resetting_) {
+        EndReset();
+        DeleteWorkingFolders(tdeFolder_);
+    }
+}
+
+void TDEWriter::CommitSentMarks()
+{
+    try {
+        attendanceMarks_.Commit();
+    } catch (const XException& e) {
+        // The rows are out: sending them again is harmless.
+        Log(3, XString("The attendance rows sent could not be marked in the cache: ") + e.what() +
+                   "; they are sent again.", "");
+    }
+}
+
+void TDEWriter::EndReset()
+{
+    resetting_ = false;
+    freshCache_ = false;
+    SetSchoolConfigAside(tdeFolder_, false);
 }
 
 XFileSpec TDEWriter::GetTableFilePath(const XString& fileName) const

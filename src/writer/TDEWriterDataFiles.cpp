@@ -287,6 +287,12 @@ void TDEWriter::FinishUpdate()
         // A stopped run publishes nothing more.
         ThrowIfStopRequested();
         WriteTiming(*file);
+        if (importSet_.IsOpen()) {
+            // The file takes its name with the import set, and its marks are
+            // committed once the set stands.
+            file->Commit(importSet_, platform::Publication::kKeepExisting);
+            return;
+        }
     } catch (const XException&) {
         file->Close();
         attendanceMarks_.Abandon();

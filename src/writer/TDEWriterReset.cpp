@@ -1,6 +1,9 @@
 // TDEWriter: whether the stored settings of the output folder still hold,
-// and the reset of the folder when they do not.
+// and the reset of the folder when they do not: its files leave with the
+// run's import set, its working folders once that set stands.
 #include "writer/TDEWriter.h"
+
+#include <cstring>
 
 #include "utility/XException.h"
 #include "writer/SchoolConfig.h"
@@ -66,13 +69,34 @@ void TDEWriter::DeleteUpdateFiles(XFileSpec folder)
     try {
         XFileSpec work(folder);
         Log(8, "DeleteUpdateFiles: Assigned import folder", "");
-        work.DeleteMatching();
+        work.DeleteMatching(importSet_);
         Log(8, "Deleted tdu files", "");
         work.SetName("SchoolConfig.xml");
         Log(8, "Changed FileName to SchoolConfig", "");
-        work.Delete();
+        importSet_.Remove(work);
         Log(8, "Deleted SchoolConfig", "");
-        work.ToParent();
+        Attendance::DeleteDatabase(*this);
+    } catch (const XException& e) {
+        LogAndThrow(2,
+                    XString("Error: Failed while trying to remove TDU Files.\n Please manually remove all .tdu files "
+                            "from the Import Directory, and try extracting again.\n")
+                        + e.what() + kFailedTail,
+                    "");
+    }
+}
+
+void TDEWriter::ResetWithTheSet()
+{
+    // The fresh cache is invisible until it takes its name: its marks are
+    // committed, and it is closed, before it is renamed.
+    attendanceMarks_.Commit();
+    DeleteUpdateFiles(tdeFolder_);
+}
+
+void TDEWriter::DeleteWorkingFolders(XFileSpec folder)
+{
+    try {
+        XFileSpec work(folder);
         Log(8, "Got Parent Folder", "");
         work.AppendFolder("PAT");
         Log(8, "Appended PAT", "");
@@ -103,17 +127,23 @@ void TDEWriter::DeleteUpdateFiles(XFileSpec folder)
         for (bool more = aatd.First(entry); more; more = aatd.Next(entry)) {
             DeleteEntry(entry);
         }
-        Attendance::DeleteDatabase(*this);
-        if (globalFolder_.Exists() && SetAttendanceDatabase(globalFolder_.path)) {
-            Attendance::DropTable(*this, "PERIOD_ATT");
-            Attendance::DropTable(*this, "DAILY_ATT");
-        }
     } catch (const XException& e) {
-        LogAndThrow(2,
-                    XString("Error: Failed while trying to remove TDU Files.\n Please manually remove all .tdu files "
-                            "from the Import Directory, and try extracting again.\n")
-                        + e.what() + kFailedTail,
-                    "");
+        // The run has published; what stays is only left over.
+        Log(3, XString("The reset of the output folder left an entry behind: ") + e.what(), "");
+    }
+    // The global folder's cache is that of no later run here; its tables go
+    // as the reset always dropped them, now that this run's set stands. A
+    // global folder that is the output folder holds the cache just
+    // published.
+    if (globalFolder_.Exists() && std::strcmp(globalFolder_.path, folder.path) != 0 &&
+        SetAttendanceDatabase(globalFolder_.path)) {
+        Attendance::DropTable(*this, "PERIOD_ATT");
+        Attendance::DropTable(*this, "DAILY_ATT");
+        try {
+            attendanceDb_.Close();
+        } catch (const XException& e) {
+            Log(8, XString("Attendance: ") + e.what(), "");
+        }
     }
 }
 

@@ -5,6 +5,10 @@
 
 void TDEWriter::SaveSchoolConfig()
 {
+    // The new settings replace the earlier state of a folder being reset.
+    if (resetting_) {
+        ResetWithTheSet();
+    }
     // The saved dates reach one day back, so the next run overlaps this one.
     XDate date = updateDate_;
     XDateTime dateTime = updateDateTime_;

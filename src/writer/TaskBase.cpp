@@ -1,5 +1,7 @@
 #include "writer/TaskBase.h"
 
+#include <cerrno>
+
 #include <QDir>
 
 #include "platform/CodePage.h"
@@ -20,6 +22,16 @@ XFileSpec PublicationJournal(const XFileSpec& folder)
     journal.SetName("BridgeRun.journal");
     return journal;
 }
+
+// What a run publishes or removes in its output folder, so all its import
+// set may hold and its journal name: data files, the main file, the
+// custom-field configuration files, update files, the settings, and the
+// attendance cache with its rollback journal. Never the lock, the status
+// files or a log.
+const platform::SetNames kPublishedNames = {
+    "*.tef", "*.tde", "*CustomConfig.txt", "*.tdu", "SchoolConfig.xml", "Attendance/Attendance.db",
+    "Attendance/Attendance.db-journal",
+};
 
 QString ToQ(const XString& text)
 {
@@ -49,7 +61,7 @@ bool TaskBase::Execute(ValuesMap values, int extractMask)
         settings_ = nullptr;
         return false;
     }
-    importSet_.Open(PublicationJournal(tdeFolder_));
+    importSet_.Open(PublicationJournal(tdeFolder_), kPublishedNames);
     const QString folder = QString::fromStdString(platform::Utf8FromCp1252(tdeFolder_.path));
     emit writeLog(7, QStringLiteral("TDE Folder is: ") + folder, QString());
     updateDate_ = GetSchoolConfigUpdateDate(tdeFolder_);
@@ -67,6 +79,11 @@ bool TaskBase::Execute(ValuesMap values, int extractMask)
         }
     } catch (const XException& e) {
         failureReason_ = QString::fromLatin1(e.what());
+        const auto* write = dynamic_cast<const XWriteError*>(&e);
+        if (write != nullptr && (write->Code() == ENOSPC || write->Code() == EDQUOT)) {
+            // The new set is written beside the one it replaces.
+            failureReason_ += QStringLiteral(". A run needs room for a second copy of the import set.");
+        }
         emit writeLog(3, failureReason_, QString());
     } catch (...) {
         failureReason_ = QStringLiteral("Execute failed for an unkown reason, please consult Brantwell support.");
@@ -186,7 +203,17 @@ bool TaskBase::SetTDEFolder(const QString& path)
     // A run that ended while it published its files leaves them half named:
     // its journal says which are still to take their names.
     try {
-        XFileSet::Resume(PublicationJournal(tdeFolder_));
+        const XFileSpec journal = PublicationJournal(tdeFolder_);
+        if (const int unreadable = XFileSet::Resume(journal, kPublishedNames)) {
+            const QString text = QStringLiteral("The publication journal ") + ToQ(journal.path) +
+                                 QStringLiteral(" could not be read (") +
+                                 QString::fromStdString(platform::ErrorText(unreadable)) +
+                                 QStringLiteral("); it was set aside as ") + ToQ(journal.path) +
+                                 QString::fromLatin1(platform::kUnreadableJournalSuffix) +
+                                 QStringLiteral("; the run goes on, and its own files replace those it names.");
+            emit writeLog(4, text, method);
+            emit writeWarning(QStringLiteral("file"), text);
+        }
     } catch (const XException& e) {
         const QString text = QString::fromLatin1(e.what());
         emit writeLog(3, text, method);

@@ -31,8 +31,10 @@ public:
     virtual int CalculateProgress(int extractMask);
     // The job's whole run. False when the output folder cannot be made or
     // Run fails or throws; the files of the import set it wrote are then
-    // removed unpublished. A stop that comes after Run succeeded stops
-    // nothing. An exception from the preparation steps passes to the caller.
+    // removed unpublished, and a disk that had no room for them is said to
+    // need room for a second copy of the set. A stop that comes after Run
+    // succeeded stops nothing. An exception from the preparation steps
+    // passes to the caller.
     virtual bool Execute(ValuesMap values, int extractMask);
     // The job's work; the default does nothing and fails.
     virtual bool Run(ValuesMap values, int extractMask);
@@ -48,8 +50,9 @@ public:
     bool NotSetUp(const char* method);
     // Makes the output folder, completes a publication a run ended in the
     // middle of, and removes the partial files a run ended before
-    // completing them left there. False, reported, when the folder cannot
-    // be made, its name cannot be held in Windows-1252 or the publication
+    // completing them left there. A journal that cannot be read is set
+    // aside with a warning. False, reported, when the folder cannot be
+    // made, its name cannot be held in Windows-1252 or the publication
     // cannot be completed.
     bool SetTDEFolder(const QString& path);
 

@@ -2,10 +2,10 @@
 // earlier run: each ends "Failed" with its reason in the status file and
 // writes finished.tmp (or, where the status cannot be written, leaves no
 // finished.tmp beside the earlier one), leaves the earlier run's import
-// files byte for byte as they were, marks nothing as sent that no update
-// file carries, and the next clean run sends everything. A stop once the
-// files take their names stops nothing, and a host that stops reading
-// costs only the lines it did not read.
+// files, update files and sent marks as they were, marks nothing as sent
+// that no update file carries, and the next clean run sends everything. A
+// stop once the files take their names stops nothing, and a host that stops
+// reading costs only the lines it did not read.
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -41,9 +41,15 @@ struct FaultCase {
     // Runs the next day in the folder with the fault forced on the program.
     std::function<ProgramResult(SampleRun& run)> run;
     Ending ending;
-    // What the status (or, for kNoStatus, the error line) says, as a
-    // pattern; "<out>" stands for the output folder.
+    // What the status (or, for kNoStatus, the error line; for a run that
+    // succeeds, a line of its output) says, as a pattern; "<out>" stands for
+    // the output folder.
     const char* says;
+    // What was changed in the earlier run's folder before, if anything.
+    std::function<void(const std::string& folder)> change = nullptr;
+    // The change of settings makes every run reset the folder until one
+    // publishes: the host gets all attendance anew.
+    bool resets = false;
 };
 
 // The fault on the next day's run: calls on files of the output folder.
@@ -59,10 +65,57 @@ std::function<ProgramResult(SampleRun&)> Inject(std::vector<std::string> files, 
     };
 }
 
-std::function<ProgramResult(SampleRun&)> RunWith(std::string option)
+std::function<ProgramResult(SampleRun&)> RunWith(std::vector<std::string> options)
 {
-    return [option](SampleRun& run) { return run.Run(kSampleNextDay, {option}); };
+    return [options](SampleRun& run) { return run.Run(kSampleNextDay, options); };
 }
+
+// The fault at the first write of the rollback journal of the run's last
+// cache transaction, the marks': counted once per sample on a recorded run
+// of a copy of the folder, so no change of the fill moves it.
+std::function<ProgramResult(SampleRun&)> AtTheMarks(std::string action)
+{
+    return [action](SampleRun& run) {
+        static std::map<const EngineOnSample*, int> firstWrites;
+        const std::string journal = "/Attendance/Attendance.db-journal";
+        int& first = firstWrites[&run.Sample()];
+        if (first == 0) {
+            SampleRun probe(run.Sample());
+            fs::copy(run.Folder(), probe.Folder(), fs::copy_options::recursive);
+            const std::string record = probe.WorkingFolder() + "/calls";
+            EXPECT_EQ(0, probe.Run(InjectedFault{{probe.Folder() + journal}, "openat,pwrite64", "", record},
+                                   kSampleNextDay)
+                             .exitCode);
+            for (const RecordedCall& call : ReadRecording(record)) {
+                if (call.name == "openat") {
+                    first = -1;
+                } else if (call.name == "pwrite64" && first == -1) {
+                    first = call.ordinal;
+                }
+            }
+        }
+        return run.Run(InjectedFault{{run.Folder() + journal}, "pwrite64", action + ":when=" + std::to_string(first)},
+                       kSampleNextDay);
+    };
+}
+
+// An upgrade: the settings the earlier run kept name another version.
+void ChangeTheVersion(const std::string& folder)
+{
+    const std::string settings = folder + "/SchoolConfig.xml";
+    WriteFileBytes(settings, std::regex_replace(ReadFileBytes(settings),
+                                                std::regex("LastBridgeVersionValue=\"[^\"]*\""),
+                                                "LastBridgeVersionValue=\"0.9.0.0\""));
+}
+
+// A file left in the folder.
+std::function<void(const std::string&)> LeaveFile(std::string name, std::string text)
+{
+    return [name, text](const std::string& folder) { WriteFileBytes(folder + "/" + name, text); };
+}
+
+const char kSetAside[] = "warning\tfile\tThe publication journal <out>/BridgeRun.journal could not be read "
+                         "\\(Invalid argument\\); it was set aside as <out>/BridgeRun.journal.unreadable; ";
 
 const char kStatusFile[] = "BridgeStatus.tmp";
 const char kFinishedFile[] = "finished.tmp";
@@ -85,29 +138,55 @@ const FaultCase kFaultCases[] = {
     // The step is guarded, but a disk that refuses its file is no table the
     // school lacks.
     {"FullDiskAtAGuardedStep", true, Inject({"StuInfraction.tef.partial"}, "write", "error=ENOSPC"), Ending::kFailed,
-     "Error writing to file: <out>/StuInfraction.tef \\(No space left on device\\)"},
+     "Error writing to file: <out>/StuInfraction.tef \\(No space left on device\\)\\. A run needs room for a second "
+     "copy of the import set\\."},
     {"FailureAfterSomeTables", true, Inject({"Staff.tef.partial"}, "write", "error=EIO"), Ending::kFailed,
      "Error writing to file: <out>/Staff.tef \\(Input/output error\\)"},
     // From the cache's first write inside the daily fill on: the engine
     // rolls the fill back, and its reason is the one reported.
     {"FullDiskInTheCache", true, Inject({"Attendance/Attendance.db-journal"}, "write,pwrite64", "error=ENOSPC:when=9+"),
      Ending::kFailed, "Sql Error: database or disk is full .* in the attendance cache <out>/Attendance/Attendance.db"},
+    // The engine ends the marks' transaction on the write it cannot make:
+    // the export fails with that first error, and no mark is stored after
+    // it, also when a stop follows.
+    {"FullDiskEndsTheMarksTransaction", true, AtTheMarks("error=ENOSPC"), Ending::kFailed,
+     "Sql Error: database or disk is full \\(failed\\) \\(sqlite::Query::Step\\) in the attendance cache "
+     "<out>/Attendance/Attendance.db"},
+    {"FullDiskEndsTheMarksTransactionThenAStop", true, AtTheMarks("error=ENOSPC:signal=SIGTERM"), Ending::kFailed,
+     "Stopped by SIGTERM\\."},
     // The settings, then the status files: only what was written when the
     // run started still has room.
     {"FullDiskAtTheEnd", true,
      Inject({"SchoolConfig.xml.partial", "BridgeStatus.tmp.partial", "finished.tmp.partial", "finished.tmp"}, "write",
             "error=ENOSPC:when=2+"),
-     Ending::kFailed, "Error writing to file: <out>/SchoolConfig.xml \\(No space left on device\\)"},
-    // The folder cannot make the update file's name durable.
-    {"FolderSyncFailsAtTheUpdateFile", true, Inject({""}, "fsync", "error=EIO:when=2"), Ending::kFailed,
-     "Could not replace file \\( 5 \\): <out>/Update \\d{14}\\.TDU \\(Input/output error\\)"},
+     Ending::kFailed,
+     "Error writing to file: <out>/SchoolConfig.xml \\(No space left on device\\)\\. A run needs room for a second "
+     "copy of the import set\\."},
+    // The folder cannot make the journal's name durable: no name changes.
+    {"FolderSyncFailsAtThePublication", true, Inject({""}, "fsync", "error=EIO:when=2"), Ending::kFailed,
+     "Could not publish the files written in <out>/ \\(Input/output error\\)"},
     // A file system that cannot sync a folder at all is no failure.
     {"FolderThatCannotBeSynced", true, Inject({""}, "fsync", "error=EINVAL"), Ending::kSucceeded, nullptr},
-    {"StopBeforeThePublication", true, Inject({"SchoolConfig.xml.partial"}, "write", "signal=SIGTERM"),
+    // After the update file is complete, before anything takes its name.
+    {"StopWhileTheSettingsAreWritten", true, Inject({"SchoolConfig.xml.partial"}, "write", "signal=SIGTERM"),
      Ending::kFailed, "Stopped by SIGTERM\\."},
+    // An update file of a clock far ahead names the new one: the second
+    // after it.
+    {"StopAtTheUpdateFileRename", true, Inject({"Update 20990101000001.TDU.partial"}, kRenameCalls, "signal=SIGTERM"),
+     Ending::kSucceeded, nullptr, LeaveFile("Update 20990101000000.TDU", "sent under a clock far ahead\r\n")},
     {"StopAtTheLastRename", true, Inject({"SchoolConfig.xml.partial"}, kRenameCalls, "signal=SIGTERM"),
      Ending::kSucceeded, nullptr},
-    {"HangUpBeforeThePublication", true, Inject({"SchoolConfig.xml.partial"}, "write", "signal=SIGHUP"),
+    // A reset keeps the earlier update files, settings and cache until the
+    // run publishes; this one fails at its end.
+    {"FailureAfterASettingsChange", true, Inject({"SchoolConfig.xml.partial"}, "write", "error=EIO"),
+     Ending::kFailed, "Error writing to file: <out>/SchoolConfig.xml \\(Input/output error\\)", ChangeTheVersion,
+     true},
+    // A journal no run could have written is set aside, and the run goes on.
+    {"JournalNamingTheLockFile", false, RunWith({}), Ending::kSucceeded, kSetAside,
+     LeaveFile("BridgeRun.journal", "remove BridgeRun.lock\nend\n")},
+    {"JournalThatCannotBeRead", false, RunWith({}), Ending::kSucceeded, kSetAside,
+     LeaveFile("BridgeRun.journal", "replace Students.tef\nreplace Staff.t")},
+    {"HangUpWhileTheSettingsAreWritten", true, Inject({"SchoolConfig.xml.partial"}, "write", "signal=SIGHUP"),
      Ending::kFailed, "Stopped by SIGHUP\\."},
     // The host reads the first line and closes its pipe.
     {"HostStopsReading", true, [](SampleRun& run) { return run.RunClosingOutput(kSampleNextDay); },
@@ -129,7 +208,7 @@ const FaultCase kFaultCases[] = {
          return run.Run(InjectedFault{{lock}, "openat", "error=EACCES:when=1"}, kSampleNextDay);
      },
      Ending::kSucceeded, nullptr},
-    {"RefusedUnknownOption", false, RunWith("--SCHOOL=042"), Ending::kRefused, "Unknown option --SCHOOL"},
+    {"RefusedUnknownOption", false, RunWith({"--SCHOOL=042"}), Ending::kRefused, "Unknown option --SCHOOL"},
     // The handlers are in place before the command line is read.
     {"StopWhileItsOptionsAreRefused", false,
      [](SampleRun& run) {
@@ -137,9 +216,9 @@ const FaultCase kFaultCases[] = {
          return run.Run(stop, kSampleNextDay, {"--SCHOOL=042"});
      },
      Ending::kRefused, "Unknown option --SCHOOL"},
-    {"RefusedBlankSchool", false, RunWith("--school="), Ending::kRefused, "Building missing or blank\\."},
-    {"RefusedBlankDataSource", false, RunWith("--dsn="), Ending::kRefused, "ODBC DSN missing or blank\\."},
-    {"RefusedBlankPassword", false, RunWith("--pwdencode="), Ending::kRefused, "Password missing or blank\\."},
+    {"RefusedBlankSchool", false, RunWith({"--school="}), Ending::kRefused, "Building missing or blank\\."},
+    {"RefusedBlankDataSource", false, RunWith({"--dsn="}), Ending::kRefused, "ODBC DSN missing or blank\\."},
+    {"RefusedBlankPassword", false, RunWith({"--pwdencode="}), Ending::kRefused, "Password missing or blank\\."},
 };
 
 struct FaultRow {
@@ -168,7 +247,19 @@ struct EarlierRun {
     ScopedTempDir kept;
     std::map<std::string, std::string> nextFiles;
     std::set<std::string> nextLines;
+    // The attendance the host holds after the clean run.
+    std::map<std::string, std::string> nextHeld;
 };
+
+// The update files of the folder, byte for byte.
+std::map<std::string, std::string> UpdateFileBytes(const std::string& folder)
+{
+    std::map<std::string, std::string> files;
+    for (const std::string& name : UpdateFileNames(folder)) {
+        files[name] = ReadFileBytes(folder + "/" + name);
+    }
+    return files;
+}
 
 // The files of the earlier run's import set, byte for byte: every file of
 // the folder but the status files, the logs and the update files.
@@ -207,6 +298,7 @@ protected:
         EXPECT_EQ(0, first.Run(kSampleNextDay).exitCode);
         made->nextFiles = first.ImportFiles();
         made->nextLines = UpdateLines(first.Folder());
+        made->nextHeld = HostAttendance(first.Folder());
         earlier = std::move(made);
         return earlier.get();
     }
@@ -230,7 +322,12 @@ TEST_P(FailedRun, LeavesTheEarlierSetWholeAndTheNextRunSendsEverything)
     ASSERT_FALSE(earlier->nextLines.empty());
     SampleRun run(*earlier->sample);
     fs::copy(earlier->kept / "out", run.Folder(), fs::copy_options::recursive);
+    if (c.change) {
+        c.change(run.Folder());
+    }
     const std::map<std::string, std::string> before = ImportSetBytes(run.Folder());
+    const std::map<std::string, std::string> updatesBefore = UpdateFileBytes(run.Folder());
+    const std::map<std::string, std::string> sentBefore = SentCodes(run.Folder());
     const std::string statusBefore = ReadFileBytes(run.Folder() + "/" + kStatusFile);
     std::string says = c.says != nullptr ? c.says : "";
     ReplaceAll(says, "<out>", run.Folder());
@@ -254,6 +351,7 @@ TEST_P(FailedRun, LeavesTheEarlierSetWholeAndTheNextRunSendsEverything)
     case Ending::kSucceeded:
         EXPECT_NE(std::string::npos, status.find("\tSucceeded\tSucceeded\r\n")) << status;
         EXPECT_EQ(earlier->nextFiles, run.ImportFiles());
+        EXPECT_TRUE(says.empty() || std::regex_search(result.out, std::regex(says))) << result.out;
         break;
     }
     if (c.ending != Ending::kNoStatus) {
@@ -262,6 +360,8 @@ TEST_P(FailedRun, LeavesTheEarlierSetWholeAndTheNextRunSendsEverything)
     std::size_t compared = earlier->nextFiles.size();
     if (c.ending != Ending::kSucceeded) {
         EXPECT_EQ(before, ImportSetBytes(run.Folder())) << "the earlier set changed";
+        EXPECT_EQ(updatesBefore, UpdateFileBytes(run.Folder())) << "the update files changed";
+        EXPECT_EQ(sentBefore, SentCodes(run.Folder())) << "the marks changed";
         compared = before.size();
     }
     ExpectMarksPublished(run.Folder());
@@ -271,10 +371,14 @@ TEST_P(FailedRun, LeavesTheEarlierSetWholeAndTheNextRunSendsEverything)
     ExpectCleanExit(again, 0);
     EXPECT_EQ(earlier->nextFiles, run.ImportFiles());
     compared += earlier->nextFiles.size();
+    EXPECT_EQ(earlier->nextHeld, HostAttendance(run.Folder()));
     const std::set<std::string> sent = UpdateLines(run.Folder());
     int published = 0;
     for (const std::string& line : earlier->nextLines) {
-        EXPECT_EQ(1u, sent.count(line)) << "never sent: " << line;
+        // A reset sends the attendance anew, once, without what it replaced.
+        if (!c.resets) {
+            EXPECT_EQ(1u, sent.count(line)) << "never sent: " << line;
+        }
         published += static_cast<int>(sent.count(line));
     }
     ExpectCleanFolder(run.Folder());

@@ -1,6 +1,7 @@
 #include "faults/FaultRun.h"
 
 #include <filesystem>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -16,27 +17,30 @@ std::string StatusOf(const std::string& folder)
     return fs::exists(path) ? ReadFileBytes(path) : std::string();
 }
 
-int SentMarks(const std::string& folder)
+std::map<std::string, std::string> SentCodes(const std::string& folder)
 {
+    std::map<std::string, std::string> codes;
     const std::string path = folder + "/Attendance/Attendance.db";
     if (!fs::exists(path) || fs::file_size(path) == 0) {
-        return 0;
+        return codes;
     }
     sqlite::Database cache;
     cache.Open(sqlite::DatabaseKey(), path.c_str());
-    int marked = 0;
-    for (const char* table : {"DAILY_ATT", "PERIOD_ATT"}) {
+    for (const auto& [table, key] : {std::pair<const char*, const char*>{"DAILY_ATT", "timeframe"},
+                                     {"PERIOD_ATT", "perkey"}}) {
         try {
             sqlite::Query query(cache);
-            query.Prepare("SELECT count(*) FROM %s WHERE oldcode IS NOT NULL", table);
-            if (query.Step()) {
-                marked += std::stoi(query.StringColumn(0));
+            query.Prepare("SELECT '%s' || char(9) || stdkey || char(9) || attdate || char(9) || %s, oldcode FROM %s "
+                          "WHERE oldcode IS NOT NULL",
+                          table, key, table);
+            while (query.Step()) {
+                codes[query.StringColumn(0)] = query.StringColumn(1);
             }
         } catch (const XException&) {
             // The table was never created.
         }
     }
-    return marked;
+    return codes;
 }
 
 void ExpectCleanExit(const ProgramResult& result, int exitCode)

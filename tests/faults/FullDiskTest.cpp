@@ -24,6 +24,7 @@ struct FullDiskCase {
     const char* name;
     const char* size;                 // of the tmpfs under the output folder
     std::vector<std::string> extra;   // run switches
+    const char* says;                 // what the status says, as a pattern
 };
 
 void PrintTo(const FullDiskCase& c, std::ostream* os) { *os << c.name; }
@@ -51,7 +52,7 @@ TEST_P(FullDisk, FailsNamingTheFileAndTheNextRunOnARoomyDiskSendsEverything)
     ExpectCleanExit(failed, 1);
     const std::string status = StatusOf(tiny.Folder());
     EXPECT_NE(std::string::npos, status.find("\tFailed\tFailed on extraction. ")) << status;
-    EXPECT_TRUE(std::regex_search(status, std::regex("No space left on device|database or disk is full"))) << status;
+    EXPECT_TRUE(std::regex_search(status, std::regex(c.says))) << status;
     EXPECT_NE(std::string::npos, status.find(tiny.Folder() + "/")) << "names no file: " << status;
     EXPECT_EQ("finished\r\n", ReadFileBytes(tiny.Folder() + "/finished.tmp"));
 
@@ -77,7 +78,7 @@ TEST_P(FullDisk, FailsNamingTheFileAndTheNextRunOnARoomyDiskSendsEverything)
     SampleRun roomy(*sample);
     fs::copy(tiny.Folder(), roomy.Folder(), fs::copy_options::recursive);
     disk.Unmount();
-    EXPECT_EQ(0, SentMarks(roomy.Folder()));
+    EXPECT_TRUE(SentCodes(roomy.Folder()).empty());
     for (const fs::directory_entry& entry : fs::directory_iterator(roomy.Folder())) {
         if (entry.path().extension() == ".log") {
             fs::remove(entry.path());
@@ -88,11 +89,13 @@ TEST_P(FullDisk, FailsNamingTheFileAndTheNextRunOnARoomyDiskSendsEverything)
     EXPECT_EQ(expected, roomy.Files());
 }
 
-// The log of the run shares the disk and fills it wherever it is by then.
+// The log of the run shares the disk and fills it wherever it is by then. A
+// file of the import set that does not fit says what a run needs.
 const FullDiskCase kFullDiskCases[] = {
-    {"DuringTheImport", "256k", {}},
-    {"DuringTheAttendanceFill", "256k", {"--att"}},
-    {"DuringTheCacheCommit", "512k", {"--att"}},
+    {"DuringTheImport", "256k", {},
+     "\\(No space left on device\\)\\. A run needs room for a second copy of the import set\\."},
+    {"DuringTheAttendanceFill", "256k", {"--att"}, "database or disk is full"},
+    {"DuringTheCacheCommit", "512k", {"--att"}, "database or disk is full"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, FullDisk, ::testing::ValuesIn(kFullDiskCases),

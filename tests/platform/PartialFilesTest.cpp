@@ -3,10 +3,12 @@
 // replacement leaves no partial file; what stands at the name and is not a
 // file is never replaced. A set of files takes its names together, and a
 // publication cut short is completed from its journal; a reserved file
-// takes its name without writing.
+// takes its name without writing. A journal is trusted only as far as a set
+// could have written it.
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -130,6 +132,10 @@ std::vector<std::string> Listing(const std::string& folder)
     return names;
 }
 
+// What the sets of these tests hold: data files, a main file, a settings
+// file, and a cache in a sub-folder.
+const platform::SetNames kNames = {"*.tef", "*.tde", "Custom.txt", "Cache/Cache.db"};
+
 // An earlier set: a main file and two data files, one of which the new set
 // leaves out.
 class PartialSetTest : public ::testing::Test {
@@ -146,12 +152,12 @@ protected:
     void Fill(platform::PartialSet& set)
     {
         CompletedPartial(dir / "A.tef", "new A");
-        set.Add(dir / "A.tef", platform::Publication::kReplace);
-        set.Remove(dir / "Gone.tef");
+        EXPECT_EQ(0, set.Add(dir / "A.tef", Publication::kReplace));
+        EXPECT_EQ(0, set.Remove(dir / "Gone.tef"));
         CompletedPartial(dir / "Custom.txt", "new custom");
-        set.Add(dir / "Custom.txt", platform::Publication::kKeepExisting);
+        EXPECT_EQ(0, set.Add(dir / "Custom.txt", Publication::kKeepExisting));
         CompletedPartial(dir / "Main.TDE", "new main");
-        set.Add(dir / "Main.TDE", platform::Publication::kReplace);
+        EXPECT_EQ(0, set.Add(dir / "Main.TDE", Publication::kReplace));
     }
 
     void ExpectNewSet()
@@ -167,10 +173,12 @@ protected:
 
 TEST_F(PartialSetTest, PublishGivesEveryFileItsNameAndLeavesNoJournal)
 {
-    platform::PartialSet set(journal);
+    platform::PartialSet set(journal, kNames);
     Fill(set);
     EXPECT_EQ("old A.tef", ReadFileBytes(dir / "A.tef")) << "named before the publication";
-    ASSERT_EQ(0, set.Publish());
+    bool allNamed = false;
+    ASSERT_EQ(0, set.Publish(&allNamed));
+    EXPECT_TRUE(allNamed);
     ExpectNewSet();
     EXPECT_EQ("new custom", ReadFileBytes(dir / "Custom.txt"));
 }
@@ -178,22 +186,63 @@ TEST_F(PartialSetTest, PublishGivesEveryFileItsNameAndLeavesNoJournal)
 TEST_F(PartialSetTest, DiscardedOneLeavesTheEarlierSetAsItWas)
 {
     {
-        platform::PartialSet set(journal);
+        platform::PartialSet set(journal, kNames);
         Fill(set);
     }
     EXPECT_EQ((std::vector<std::string>{"A.tef", "Gone.tef", "Main.TDE"}), Listing(dir.Path()));
     EXPECT_EQ("old A.tef", ReadFileBytes(dir / "A.tef"));
 }
 
-// The user's file that took the name meanwhile stays; the set's copy goes.
+// The user's file that took the name meanwhile stays; the set's copy goes,
+// and the publication says so.
 TEST_F(PartialSetTest, AKeptNameTakenMeanwhileStaysTheUsers)
 {
-    platform::PartialSet set(journal);
+    platform::PartialSet set(journal, kNames);
     Fill(set);
     WriteFileBytes(dir / "Custom.txt", "the user's");
-    ASSERT_EQ(0, set.Publish());
+    bool allNamed = true;
+    ASSERT_EQ(0, set.Publish(&allNamed));
+    EXPECT_FALSE(allNamed);
     EXPECT_EQ("the user's", ReadFileBytes(dir / "Custom.txt"));
     EXPECT_FALSE(fs::exists(dir / "Custom.txt.partial"));
+}
+
+// A file of another folder, or a name the set does not hold, is refused
+// when it is added: the set never names or removes it.
+TEST_F(PartialSetTest, AFileTheSetDoesNotHoldIsRefused)
+{
+    ScopedTempDir elsewhere;
+    CompletedPartial(elsewhere / "B.tef", "another folder's");
+    CompletedPartial(dir / "Notes.txt", "a user's");
+    platform::PartialSet set(journal, kNames);
+    EXPECT_EQ(EINVAL, set.Add(elsewhere / "B.tef", Publication::kReplace));
+    EXPECT_EQ(EINVAL, set.Add(dir / "Notes.txt", Publication::kReplace));
+    EXPECT_EQ(EINVAL, set.Remove(dir / "Cache/../Main.TDE"));
+    EXPECT_TRUE(set.IsEmpty());
+    Fill(set);
+
+    ASSERT_EQ(0, set.Publish());
+    EXPECT_EQ("new main", ReadFileBytes(dir / "Main.TDE"));
+    EXPECT_EQ("another folder's", ReadFileBytes(elsewhere / "B.tef.partial"));
+    EXPECT_EQ("a user's", ReadFileBytes(dir / "Notes.txt.partial"));
+    EXPECT_FALSE(fs::exists(elsewhere / "B.tef"));
+    EXPECT_FALSE(fs::exists(dir / "Notes.txt"));
+}
+
+// A file of a sub-folder the names admit takes its name with the others.
+TEST_F(PartialSetTest, AFileOfAnAdmittedSubFolderTakesItsName)
+{
+    fs::create_directory(dir / "Cache");
+    WriteFileBytes(dir / "Cache/Cache.db", "old cache");
+    CompletedPartial(dir / "Cache/Cache.db", "fresh cache");
+    CompletedPartial(dir / "Cache/Other.tef", "not the cache");
+    platform::PartialSet set(journal, kNames);
+    EXPECT_EQ(EINVAL, set.Add(dir / "Cache/Other.tef", Publication::kReplace)) << "'*' stands for no folder";
+    ASSERT_EQ(0, set.Add(dir / "Cache/Cache.db", Publication::kReplace));
+
+    ASSERT_EQ(0, set.Publish());
+    EXPECT_EQ("fresh cache", ReadFileBytes(dir / "Cache/Cache.db"));
+    EXPECT_FALSE(fs::exists(journal));
 }
 
 // A publication stopped half way (here a folder stands at the main file's
@@ -202,7 +251,7 @@ TEST_F(PartialSetTest, AKeptNameTakenMeanwhileStaysTheUsers)
 TEST_F(PartialSetTest, ResumeCompletesAPublicationCutShort)
 {
     fs::remove(dir / "Main.TDE");
-    platform::PartialSet set(journal);
+    platform::PartialSet set(journal, kNames);
     Fill(set);
     fs::create_directory(dir / "Main.TDE");
     fs::create_directory(dir / "Main.TDE/inside");
@@ -212,23 +261,75 @@ TEST_F(PartialSetTest, ResumeCompletesAPublicationCutShort)
     EXPECT_TRUE(fs::exists(dir / "Main.TDE.partial"));
 
     fs::remove_all(dir / "Main.TDE");
-    ASSERT_EQ(0, platform::PartialSet::Resume(journal));
+    int unreadable = -1;
+    ASSERT_EQ(0, platform::PartialSet::Resume(journal, kNames, unreadable));
+    EXPECT_EQ(0, unreadable);
     ExpectNewSet();
-    EXPECT_EQ(0, platform::PartialSet::Resume(journal));
+    EXPECT_EQ(0, platform::PartialSet::Resume(journal, kNames, unreadable));
 }
 
-// A journal is written whole before any change: one without its end, or
-// with a line it does not know, changes nothing and stays for a person to
-// look at.
-TEST_F(PartialSetTest, AJournalNotWrittenWholeChangesNothing)
+// A journal no set could have written changes nothing: it is set aside
+// under a name that says so, for a person to look at, and the next
+// publication starts afresh.
+struct UnreadableJournalCase {
+    const char* name;
+    std::string text;
+    int why;
+    // What else the folder holds.
+    void (*plant)(const std::string& folder);
+};
+
+void PrintTo(const UnreadableJournalCase& c, std::ostream* os) { *os << c.name; }
+
+class UnreadableJournal : public PartialSetTest, public ::testing::WithParamInterface<UnreadableJournalCase> {};
+
+TEST_P(UnreadableJournal, IsSetAsideAndChangesNothing)
 {
+    const UnreadableJournalCase& c = GetParam();
     CompletedPartial(dir / "A.tef", "new A");
-    for (const char* text : {"replace A.tef\n", "replace A.tef\nrename B.tef\nend\n", "replace ../A.tef\nend\n"}) {
-        WriteFileBytes(journal, text);
-        EXPECT_EQ(EINVAL, platform::PartialSet::Resume(journal)) << text;
-        EXPECT_EQ("old A.tef", ReadFileBytes(dir / "A.tef"));
-        EXPECT_TRUE(fs::exists(journal));
+    WriteFileBytes(dir / "Run.lock", "held");
+    if (c.plant != nullptr) {
+        c.plant(dir.Path());
     }
+    WriteFileBytes(journal, c.text);
+
+    int unreadable = 0;
+    ASSERT_EQ(0, platform::PartialSet::Resume(journal, kNames, unreadable));
+
+    EXPECT_EQ(c.why, unreadable);
+    EXPECT_FALSE(fs::exists(journal));
+    EXPECT_EQ(c.text, ReadFileBytes(journal + platform::kUnreadableJournalSuffix));
+    EXPECT_EQ("old A.tef", ReadFileBytes(dir / "A.tef"));
+    EXPECT_EQ("held", ReadFileBytes(dir / "Run.lock"));
+    EXPECT_EQ("old Gone.tef", ReadFileBytes(dir / "Gone.tef"));
+}
+
+const UnreadableJournalCase kUnreadableJournalCases[] = {
+    {"CutShort", "replace A.tef\n", EINVAL, nullptr},
+    {"UnknownWord", "replace A.tef\nrename B.tef\nend\n", EINVAL, nullptr},
+    {"MoreAfterItsEnd", "replace A.tef\nend\nremove Gone.tef\n", EINVAL, nullptr},
+    {"NameOfAnotherFolder", "replace ../A.tef\nend\n", EINVAL, nullptr},
+    {"TheLockFile", "remove Gone.tef\nremove Run.lock\nend\n", EINVAL, nullptr},
+    {"PartialFileThatIsAFifo", "replace A.tef\nreplace B.tef\nend\n", EINVAL,
+     [](const std::string& folder) { mkfifo((folder + "/B.tef.partial").c_str(), 0600); }},
+    {"PartialFileThatIsALink", "replace B.tef\nend\n", EINVAL,
+     [](const std::string& folder) { fs::create_symlink(folder + "/Gone.tef", folder + "/B.tef.partial"); }},
+    {"LargerThanAnySet", "remove Gone.tef\n" + std::string(platform::kMaxJournalSize, '#') + "\nend\n", EFBIG,
+     nullptr},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, UnreadableJournal, ::testing::ValuesIn(kUnreadableJournalCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// What stands at the journal's name and is no file is no journal either,
+// and nothing renames it: the failure says what it is.
+TEST_F(PartialSetTest, AJournalThatIsNoFileIsLeftWhereItIs)
+{
+    fs::create_symlink(dir / "A.tef", journal);
+    int unreadable = 0;
+    EXPECT_EQ(platform::kErrorSymbolicLink, platform::PartialSet::Resume(journal, kNames, unreadable));
+    EXPECT_TRUE(fs::is_symlink(journal));
+    EXPECT_EQ("old A.tef", ReadFileBytes(dir / "A.tef"));
 }
 
 // Reserved bytes take their name later by a link, replacing what stands

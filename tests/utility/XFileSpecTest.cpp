@@ -291,7 +291,8 @@ TEST_F(XFileSpecDisk, DeleteMatchingTakesUpdateFilesOfAnyCase)
         WriteFileBytes(dir / name, "x");
     }
     fs::create_directory(dir / "d.tdu");
-    Spec("").DeleteMatching();
+    XFileSet atOnce;
+    Spec("").DeleteMatching(atOnce);
     EXPECT_FALSE(fs::exists(dir / "a.tdu"));
     EXPECT_FALSE(fs::exists(dir / "b.TDU"));
     EXPECT_TRUE(fs::exists(dir / "c.tef"));

@@ -9,6 +9,7 @@
 
 #include "TestWriter.h"
 #include "utility/Sqlite.h"
+#include "writer/SchoolConfig.h"
 
 namespace fs = std::filesystem;
 
@@ -22,6 +23,27 @@ std::vector<std::string> Listing(const std::string& folder)
     }
     std::sort(names.begin(), names.end());
     return names;
+}
+
+// The first value the query gives on the database file, "" for none.
+std::string FirstValue(const std::string& path, const char* sql)
+{
+    sqlite::Database db;
+    db.Open(sqlite::DatabaseKey(), path.c_str());
+    sqlite::Query query(db);
+    query.Prepare(sql);
+    const char* value = query.Step() ? query.StringColumn(0) : nullptr;
+    return value != nullptr ? value : "";
+}
+
+// How many settings a reader finds stored in the folder.
+int StoredSettings(const XFileSpec& folder)
+{
+    XVector items(5, CompareSchoolConfigItems);
+    ReadSchoolConfig(folder, &items);
+    const int count = items.Count();
+    DeleteSchoolConfigItems(&items);
+    return count;
 }
 
 std::vector<std::string> ChangedLines(const TestWriter& writer)
@@ -54,7 +76,9 @@ protected:
     TestWriter writer{out.Path()};
 };
 
-TEST_F(TDEWriterReset, FirstRunCountsAsChangedAndResetsTheFolder)
+// The reset happens when the run publishes (here, with no set open, at the
+// end of the export): until then the folder keeps every earlier file.
+TEST_F(TDEWriterReset, FirstRunCountsAsChangedAndResetsTheFolderAtTheEnd)
 {
     FillOutputFolder();
     fs::create_directory(elsewhere / "kept");
@@ -62,21 +86,102 @@ TEST_F(TDEWriterReset, FirstRunCountsAsChangedAndResetsTheFolder)
     fs::create_directory_symlink(elsewhere / "kept", out / "AATPlink");
     writer.updateDate_ = XDate::FromYMD(2026, 3, 1);
     writer.updateDateTime_ = XDateTime(XDate::FromYMD(2026, 3, 1), XTime(0));
+    const std::vector<std::string> before = Listing(out.Path());
 
     writer.StartWriter();
 
     EXPECT_TRUE(writer.HasLog(7, "Bridge Configuration Changed."));
     EXPECT_TRUE(ChangedLines(writer).empty());
-    EXPECT_EQ((std::vector<std::string>{"Attendance", "StudentCustomConfig.txt", "Students.tef", "korvadel.TDE"}),
-              Listing(out.Path()));
-    EXPECT_TRUE(fs::exists(elsewhere / "kept/k.txt"));
-    EXPECT_FALSE(writer.attendanceDb_.IsOpen());
+    EXPECT_EQ(before, Listing(out.Path()));
     EXPECT_TRUE(writer.updateDate_.IsNull());
     EXPECT_TRUE(writer.updateDateTime_.date.IsNull());
     EXPECT_TRUE(writer.updateDateTime_.time.IsNull());
+    EXPECT_TRUE(writer.HasLog(7, "Import Folder: " + out.Path()));
+
+    writer.FinishExport();
+
+    EXPECT_EQ((std::vector<std::string>{"Attendance", "SchoolConfig.xml", "StudentCustomConfig.txt", "Students.tef",
+                                        "korvadel.TDE"}),
+              Listing(out.Path()));
+    EXPECT_TRUE(fs::exists(elsewhere / "kept/k.txt"));
+    EXPECT_FALSE(writer.attendanceDb_.IsOpen());
     EXPECT_TRUE(writer.HasLog(8, "Found PAT Folder"));
     EXPECT_TRUE(writer.HasLog(8, "Deleted DAT Folder"));
-    EXPECT_TRUE(writer.HasLog(7, "Import Folder: " + out.Path()));
+}
+
+// A run after a change of settings starts from no stored settings and fills
+// a fresh cache beside the folder's own; the earlier update files, settings
+// and cache stay until the run publishes. Then the fresh cache, with its
+// marks, takes the cache's name; a run that never publishes leaves
+// everything as it was.
+class TDEWriterResetRun : public TDEWriterReset {
+protected:
+    void SetUp() override
+    {
+        writer.SaveSchoolConfig();
+        WriteFileBytes(out / "Update 20260315101500.TDU", "unread");
+        ASSERT_TRUE(writer.SetAttendanceDatabase(out.Path().c_str()));
+        writer.attendanceDb_.Execute("CREATE TABLE DAILY_ATT (stdkey TEXT, oldcode TEXT)");
+        writer.attendanceDb_.Execute("INSERT INTO DAILY_ATT VALUES ('earlier', 'A')");
+        writer.attendanceDb_.Close();
+        savedSettings = ReadFileBytes(out / "SchoolConfig.xml");
+        earlierCache = ReadFileBytes(cache);
+        writer.importSet_.Open(XFileSpec((out / "BridgeRun.journal").c_str()),
+                               {"*.tdu", "SchoolConfig.xml", "Attendance/Attendance.db",
+                                "Attendance/Attendance.db-journal"});
+        writer.schoolYear_ = "'28'";
+    }
+
+    // The run: the fresh cache filled and its row marked.
+    void Fill()
+    {
+        writer.StartWriter();
+        EXPECT_EQ(0, StoredSettings(writer.tdeFolder_)) << "the stored settings are set aside";
+        ASSERT_TRUE(writer.SetAttendanceDatabase(out.Path().c_str()));
+        writer.attendanceDb_.Execute("CREATE TABLE DAILY_ATT (stdkey TEXT, oldcode TEXT)");
+        writer.attendanceDb_.Execute("INSERT INTO DAILY_ATT VALUES ('fresh', NULL)");
+        writer.attendanceMarks_.Begin(writer.attendanceDb_);
+        writer.attendanceDb_.Execute("UPDATE DAILY_ATT SET oldcode = 'T'");
+    }
+
+    void ExpectTheEarlierFolder()
+    {
+        EXPECT_EQ(savedSettings, ReadFileBytes(out / "SchoolConfig.xml"));
+        EXPECT_EQ("unread", ReadFileBytes(out / "Update 20260315101500.TDU"));
+        EXPECT_EQ(earlierCache, ReadFileBytes(cache));
+    }
+
+    const std::string cache = out / "Attendance/Attendance.db";
+    std::string savedSettings;
+    std::string earlierCache;
+};
+
+TEST_F(TDEWriterResetRun, ReplacesTheEarlierFilesAtThePublication)
+{
+    Fill();
+    ExpectTheEarlierFolder();
+
+    writer.FinishExport();
+
+    EXPECT_EQ((std::vector<std::string>{"Attendance", "Attendance/Attendance.db", "SchoolConfig.xml"}),
+              Listing(out.Path()));
+    EXPECT_EQ("fresh:T", FirstValue(cache, "SELECT group_concat(stdkey || ':' || oldcode) FROM DAILY_ATT"));
+    EXPECT_NE(savedSettings, ReadFileBytes(out / "SchoolConfig.xml"));
+    EXPECT_EQ(14, StoredSettings(writer.tdeFolder_)) << "the new settings are read";
+}
+
+TEST_F(TDEWriterResetRun, ThatNeverPublishesLeavesEverythingAsItWas)
+{
+    Fill();
+
+    writer.AbandonUnpublished();
+    writer.importSet_.Discard();
+
+    ExpectTheEarlierFolder();
+    EXPECT_EQ((std::vector<std::string>{"Attendance", "Attendance/Attendance.db", "SchoolConfig.xml",
+                                        "Update 20260315101500.TDU"}),
+              Listing(out.Path()));
+    EXPECT_EQ(14, StoredSettings(writer.tdeFolder_)) << "the stored settings are read again";
 }
 
 // A folder of the output folder that is a link to a folder elsewhere loses
@@ -85,6 +190,7 @@ struct LinkedFolderCase {
     const char* name;
     const char* folder;
     const char* file;
+    void (TDEWriter::*reset)(XFileSpec folder);
 };
 
 void PrintTo(const LinkedFolderCase& c, std::ostream* os) { *os << c.name; }
@@ -98,15 +204,15 @@ TEST_P(TDEWriterResetLinkedFolder, IsRemovedNotEmptied)
     WriteFileBytes(elsewhere / (std::string("linked/") + c.file), "kept");
     fs::create_directory_symlink(elsewhere / "linked", out / c.folder);
 
-    writer.DeleteUpdateFiles(writer.tdeFolder_);
+    (writer.*c.reset)(writer.tdeFolder_);
 
     EXPECT_FALSE(fs::exists(fs::symlink_status(out / c.folder)));
     EXPECT_EQ("kept", ReadFileBytes(elsewhere / (std::string("linked/") + c.file)));
 }
 
 const LinkedFolderCase kLinkedFolderCases[] = {
-    {"WorkingFolder", "PAT", "p.txt"},
-    {"AttendanceFolder", "Attendance", "Attendance.db"},
+    {"WorkingFolder", "PAT", "p.txt", &TDEWriter::DeleteWorkingFolders},
+    {"AttendanceFolder", "Attendance", "Attendance.db", &TDEWriter::DeleteUpdateFiles},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, TDEWriterResetLinkedFolder, ::testing::ValuesIn(kLinkedFolderCases),
@@ -114,7 +220,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, TDEWriterResetLinkedFolder, ::testing::ValuesIn(
 
 TEST_F(TDEWriterReset, EmptyFolderResetLogsOnlyWhatItFound)
 {
-    writer.DeleteUpdateFiles(writer.tdeFolder_);
+    writer.DeleteWorkingFolders(writer.tdeFolder_);
 
     EXPECT_TRUE(writer.HasLog(8, "Appended PAT"));
     EXPECT_TRUE(writer.HasLog(8, "Appended DAT Folder"));
@@ -204,10 +310,10 @@ const ChangeCase kChangeCases[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, TDEWriterChange, ::testing::ValuesIn(kChangeCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(TDEWriterReset, UndeletableEntryStopsTheResetWithTheComposedMessage)
+TEST_F(TDEWriterReset, UndeletableFileStopsTheResetWithTheComposedMessage)
 {
     WriteFileBytes(out / "a.tdu", "x");
-    fs::create_directories(out / "AATPbusy/.hidden");
+    fs::create_directories(out / "SchoolConfig.xml/inside");
 
     try {
         writer.DeleteUpdateFiles(writer.tdeFolder_);
@@ -216,38 +322,55 @@ TEST_F(TDEWriterReset, UndeletableEntryStopsTheResetWithTheComposedMessage)
         const std::string expected = "Error: Failed while trying to remove TDU Files.\n Please manually remove all "
                                      ".tdu files from the Import Directory, and try extracting again.\n"
                                      "Could not delete spec: "
-                                     + (out / "AATPbusy/") + "\nExiting Extractor.";
+                                     + (out / "SchoolConfig.xml") + "\nExiting Extractor.";
         EXPECT_EQ(expected, e.what());
         EXPECT_TRUE(writer.HasLog(2, expected));
     }
     EXPECT_FALSE(fs::exists(out / "a.tdu"));
-    EXPECT_TRUE(fs::exists(out / "AATPbusy/.hidden"));
 }
 
-TEST_F(TDEWriterReset, GlobalFolderCacheLosesItsCachedTables)
+// Once the run has published, a working folder that cannot go is only left
+// over: it is logged, and the run stands.
+TEST_F(TDEWriterReset, UndeletableWorkingFolderIsLoggedAndLeft)
 {
+    fs::create_directories(out / "AATPbusy/.hidden");
+    fs::create_directories(out / "DAT/d");
+
+    writer.DeleteWorkingFolders(writer.tdeFolder_);
+
+    EXPECT_TRUE(writer.HasLog(3, "The reset of the output folder left an entry behind: Could not delete spec: " +
+                                     (out / "AATPbusy/")));
+    EXPECT_TRUE(fs::exists(out / "AATPbusy/.hidden"));
+    EXPECT_FALSE(fs::exists(out / "DAT"));
+}
+
+// The global folder's cache is no cache of the run; its cached tables go
+// only once the run has published.
+TEST_F(TDEWriterReset, GlobalFolderCacheLosesItsCachedTablesAtTheEnd)
+{
+    const std::string global = elsewhere / "Attendance/Attendance.db";
     fs::create_directories(elsewhere / "Attendance");
     {
-        sqlite::Database global;
-        global.Open(sqlite::DatabaseKey(), (elsewhere / "Attendance/Attendance.db").c_str());
-        global.Execute("CREATE TABLE DAILY_ATT (x); CREATE TABLE PERIOD_ATT (x); CREATE TABLE OTHER (x);");
+        sqlite::Database db;
+        db.Open(sqlite::DatabaseKey(), global.c_str());
+        db.Execute("CREATE TABLE DAILY_ATT (x); CREATE TABLE PERIOD_ATT (x); CREATE TABLE OTHER (x);");
     }
     WriteFileBytes(out / "SchoolConfig.xml",
                    "<SchoolConfig>\r\n<GlobalFolder GlobalFolderValue=\"" + elsewhere.Path() + "\"/>\r\n"
                        "</SchoolConfig>\r\n");
+    const char kTables[] = "SELECT group_concat(name, ',') FROM (SELECT name FROM sqlite_master ORDER BY name)";
 
     writer.StartWriter();
 
     EXPECT_EQ(elsewhere.Path(), writer.globalFolder_.path);
-    EXPECT_TRUE(writer.attendanceDb_.IsOpen());
-    EXPECT_FALSE(fs::exists(out / "SchoolConfig.xml"));
-    writer.attendanceDb_.Execute("CREATE TABLE MARK (x)");
-    sqlite::Database global;
-    global.Open(sqlite::DatabaseKey(), (elsewhere / "Attendance/Attendance.db").c_str());
-    sqlite::Query query(global);
-    query.Prepare("SELECT group_concat(name, ',') FROM (SELECT name FROM sqlite_master ORDER BY name)");
-    ASSERT_TRUE(query.Step());
-    EXPECT_STREQ("MARK,OTHER", query.StringColumn(0));
+    EXPECT_FALSE(writer.attendanceDb_.IsOpen());
+    EXPECT_TRUE(fs::exists(out / "SchoolConfig.xml"));
+    EXPECT_EQ("DAILY_ATT,OTHER,PERIOD_ATT", FirstValue(global, kTables));
+
+    writer.FinishExport();
+
+    EXPECT_EQ("OTHER", FirstValue(global, kTables));
+    EXPECT_FALSE(writer.attendanceDb_.IsOpen());
 }
 
 TEST_F(TDEWriterReset, TdeCleaningSparesTheCustomFieldConfiguration)

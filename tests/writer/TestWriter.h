@@ -34,6 +34,7 @@ public:
 class TestWriter : public TDEWriter {
 public:
     using TDEWriter::attendanceDb_;
+    using TDEWriter::attendanceMarks_;
     using TDEWriter::columns_;
     using TDEWriter::configItems_;
     using TDEWriter::crsKeyInSecKey_;

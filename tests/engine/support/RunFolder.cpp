@@ -145,10 +145,12 @@ void ExpectMarksPublished(const std::string& folder)
 
 void ExpectCleanFolder(const std::string& folder)
 {
-    for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
-        EXPECT_NE(".partial", entry.path().extension().string()) << entry.path();
-        EXPECT_NE(".lock", entry.path().extension().string()) << entry.path();
-        EXPECT_NE(".journal", entry.path().extension().string()) << entry.path();
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder)) {
+        const std::string extension = entry.path().extension().string();
+        EXPECT_NE(".partial", extension) << entry.path();
+        EXPECT_NE(".lock", extension) << entry.path();
+        EXPECT_NE(".journal", extension) << entry.path();
+        EXPECT_NE(".db-journal", extension) << entry.path();
     }
     const std::string path = folder + "/Attendance/Attendance.db";
     if (!fs::exists(path)) {

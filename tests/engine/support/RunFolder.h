@@ -41,7 +41,8 @@ std::map<std::string, std::string> MarkedCodes(const std::string& folder, const 
 // holds after the folder's update files (a code marked empty: no row).
 void ExpectMarksPublished(const std::string& folder);
 
-// What every run that ended by itself leaves: no partial file, no lock
-// file, no publication journal, and a cache, if there is one, that passes
-// its integrity check.
+// What every run that ended by itself leaves: no partial file (a fresh
+// cache is one), no lock file, no publication journal, no rollback journal
+// of the cache, and a cache, if there is one, that passes its integrity
+// check.
 void ExpectCleanFolder(const std::string& folder);

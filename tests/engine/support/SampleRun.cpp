@@ -106,7 +106,7 @@ std::map<std::string, std::string> SampleRun::ImportFiles() const
         const std::string& name = it->first;
         const std::string extension = std::filesystem::path(name).extension().string();
         const bool left = name.rfind("Update-", 0) == 0 || extension == ".partial" || extension == ".lock" ||
-                          extension == ".journal";
+                          extension == ".journal" || name.rfind("BridgeRun.journal.", 0) == 0;
         it = left ? files.erase(it) : std::next(it);
     }
     return files;

@@ -40,6 +40,8 @@ public:
     // Starts a run as Run does and leaves it running.
     std::unique_ptr<StartedProgram> Start(const std::string& today = kSampleToday);
 
+    // The sample the runs read.
+    EngineOnSample& Sample() const { return sample_; }
     // The output folder; with SetPathValue, where the value should lead.
     const std::string& Folder() const { return folder_; }
     // The folder the program runs in (relative values are taken from it).
@@ -54,7 +56,7 @@ public:
     std::map<std::string, std::string> Files() const;
     // Files without the update files and what only a run that did not end
     // by itself leaves (partial files, the lock file, a publication's
-    // journal).
+    // journal), or a journal a run set aside.
     std::map<std::string, std::string> ImportFiles() const;
 
 private:
