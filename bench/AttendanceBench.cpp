@@ -79,6 +79,9 @@ class GeneratedSource : public Attendance::FillSource {
 public:
     void PutJobText(const XString&) override {}
     void FilterAttendance(XDate&, XDate&) override {}
+    bool FilterAttendanceDays(const std::vector<XDate>&, XDate) override { return false; }
+    bool FilterAttendanceRecords(const std::vector<XString>&, XDate) override { return false; }
+    bool FilterAttendanceReasonRecords(const std::vector<XString>&, XDate) override { return false; }
     bool OpenTable() override { return true; }
     bool GetFirstRecord() override
     {
@@ -132,11 +135,12 @@ void Exec(sqlite3* db, const char* sql)
 const char kCreate[] =
     "CREATE TABLE DAILY_ATT (stdkey VARCHAR(100), attdate DATETIME, timeframe VARCHAR(100), reason VARCHAR(100), "
     "excused VARCHAR(100), absent VARCHAR(100), tardy VARCHAR(100), truant VARCHAR(100), discipline VARCHAR(100), "
-    "header VARCHAR(10), oldcode VARCHAR(100), newcode VARCHAR(100), PRIMARY KEY (stdkey, attdate, timeframe, "
-    "header))";
+    "header VARCHAR(10), oldcode VARCHAR(100), newcode VARCHAR(100), srckey VARCHAR(100), changed VARCHAR(100), "
+    "oldreason VARCHAR(100), PRIMARY KEY (stdkey, attdate, timeframe, header))";
 // Sends every row, then changes every tenth.
 const char kSendAllChangeTenth[] =
-    "UPDATE DAILY_ATT SET oldcode = newcode; UPDATE DAILY_ATT SET newcode = 'T' WHERE rowid % 10 = 0";
+    "UPDATE DAILY_ATT SET oldcode = newcode, oldreason = reason; UPDATE DAILY_ATT SET newcode = 'T' WHERE rowid % 10 "
+    "= 0";
 // Makes the changed rows unsent again for the next round.
 const char kUnsendChanged[] = "UPDATE DAILY_ATT SET oldcode = 'A' WHERE rowid % 10 = 0";
 
@@ -291,10 +295,11 @@ int main(int argc, char** argv)
         bool warn = true;
         Attendance::Cache rows(cache, quiet);
         Attendance::CreateTable(rows, "DAILY_ATT");
+        Attendance::UpgradeTable(rows, "DAILY_ATT");
         Attendance::FillTarget target{rows,  "DAILY_ATT",   "Student Daily Attendance",
                                       {"AttStdRef", "AttDate", "AttTimeFrameRef", "AttAttCodeRef", "AttAttReasonRef",
                                        "AttExcused", "AttAbs"},
-                                      "dd/mm/yyyy", daily, period, warn};
+                                      "dd/mm/yyyy", daily, period, warn, {}};
         GeneratedSource source;
         fillTime.Take(Seconds([&] { Attendance::Fill(source, target, XDate(), XDate(), XDate()); }));
     }
@@ -309,15 +314,14 @@ int main(int argc, char** argv)
     Best exportTime;
     int pending = 0;
     XTextFile file("", '\t', "", "");
-    const XFileSpec written((folder / "Update 20100101000000.TDU.tmp").string().c_str());
     const XFileSpec finished((folder / "Update 20100101000000.TDU").string().c_str());
     const int exportRounds = 3 * rounds;
     for (int round = 0; round < exportRounds; ++round) {
         updateTime.Take(Seconds([&] {
             Exec(raw, "BEGIN");
             RunPrepared(raw,
-                        "UPDATE DAILY_ATT SET oldcode = newcode WHERE stdkey = ?1 AND attdate = ?2 AND timeframe = ?3 "
-                        "AND header = ?4",
+                        "UPDATE DAILY_ATT SET oldcode = newcode, oldreason = reason WHERE stdkey = ?1 AND "
+                        "attdate = ?2 AND timeframe = ?3 AND header = ?4",
                         changed, [](int i, Record& record) -> std::vector<const char*> {
                             MakeRecord(i * 10 + 9, record);  // rowid 10 * (i + 1) is row 10 * i + 9
                             return {record.student, record.iso, "AM", "AttTimeFrameRef"};
@@ -331,13 +335,13 @@ int main(int argc, char** argv)
 
         std::filesystem::remove(finished.path);
         exportTime.Take(Seconds([&] {
-            file.Open(written, XFile::kModeWrite, false);
+            file.Open(finished, XFile::kModeReplace, false);
             Attendance::SentMarks marks;
             marks.Begin(cache);
             NoTables host(file);
             Attendance::ExportTarget target{cache, file, "dd/mm/yyyy", daily, marks, false};
             Attendance::ExportTable(host, Attendance::kDailyAttendance, target);
-            marks.Publish(file, finished);
+            marks.Publish(file);
         }));
         pending = CountPending(cache);
         if (round + 1 < exportRounds) {

@@ -93,6 +93,12 @@ std::int64_t LeadingNumber(const XString& text)
     return negative ? -value : value;
 }
 
+// The engine's message ("database or disk is full") names no file.
+XString InTheCache(const sqlite::SqlError& error, const sqlite::Database& cache)
+{
+    return XString(error.what()) + " in the attendance cache " + XString(cache.Path());
+}
+
 }  // namespace
 
 void TDEWriter::StartAttTable(const XString& tableName)
@@ -121,9 +127,8 @@ void TDEWriter::StartAttTable(const XString& tableName)
     }
     try {
         Attendance::UpgradeTable(cache, tableName);
-    } catch (const XException& e) {
-        LogAndThrow(2, XString("Could not upgrade the table ") + tableName + " in the attendance cache " +
-                           XString(attendanceDb_.Path()) + ": " + Attendance::DetailOf(e), "");
+    } catch (const sqlite::SqlError& e) {
+        LogAndThrow(2, InTheCache(e, attendanceDb_), "");
     }
     attendanceFillFailed_ = failedBefore;
     const bool daily = tableName == "DAILY_ATT";
@@ -141,7 +146,11 @@ void TDEWriter::StartAttTable(const XString& tableName)
         // An overlap reaching before 1600 reads from the first day there is.
         updateDate_ = XDate(static_cast<std::int32_t>(moved < 0 ? 0 : moved > INT_MAX ? INT_MAX : moved));
     }
-    Attendance::BlankNewCodeInSQLiteDB(cache, tableName, updateDate_);
+    try {
+        Attendance::BlankNewCodeInSQLiteDB(cache, tableName, updateDate_);
+    } catch (const sqlite::SqlError& e) {
+        LogAndThrow(2, InTheCache(e, attendanceDb_), "");
+    }
     Log(8, XString("StartAttTable: Before StartTable: Update Date is: ") + updateDate_.Format(dateFormat_), "");
 
     // Bindings or a plan left by an export that failed would shift this
@@ -156,8 +165,9 @@ void TDEWriter::WriteAttendanceTable(XDate& schoolStartDate, XDate& schoolEndDat
     attendanceFilterCount = 0;
     WriterLog log(*this);
     Attendance::Cache cache(attendanceDb_, log);
-    Attendance::FillTarget target{cache,       attendanceTable_,       currentTitle_,       {},
-                                  dateFormat_, attendanceHeaderNames_, attendanceNames_,    warnUntestedHeaders_};
+    Attendance::FillTarget target{cache,       attendanceTable_,       currentTitle_,     {},
+                                  dateFormat_, attendanceHeaderNames_, attendanceNames_,  warnUntestedHeaders_,
+                                  {}};
     if (currentHeader_ != nullptr) {
         for (int i = 0; i < currentHeader_->fields.Count(); ++i) {
             target.columnNames.push_back(currentHeader_->fields.Get<SISExpHeaderField>(i)->name);
@@ -176,8 +186,7 @@ void TDEWriter::WriteAttendanceTable(XDate& schoolStartDate, XDate& schoolEndDat
     try {
         Attendance::Fill(source, target, updateDate_, schoolStartDate, schoolEndDate);
     } catch (const sqlite::SqlError& e) {
-        // The engine's message ("database or disk is full") names no file.
-        LogAndThrow(2, XString(e.what()) + " in the attendance cache " + XString(attendanceDb_.Path()), "");
+        LogAndThrow(2, InTheCache(e, attendanceDb_), "");
     }
     attendanceFillFailed_ = failedBefore;
 }
