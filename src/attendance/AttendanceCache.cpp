@@ -94,6 +94,18 @@ XString UnreadRowsCondition(const XDate& date)
     return XString("changed IS NULL AND attdate >= ") + date.Format("yyyy-mm-dd").SingleQuoted();
 }
 
+// The source records of the rows that meet condition, each once.
+std::vector<XString> RecordsOfRows(Attendance::Cache& cache, const XString& table, const XString& condition)
+{
+    sqlite::Query query(cache.Database());
+    query.Prepare("SELECT DISTINCT srckey FROM %s WHERE %s AND srckey <> ''", table.CStr(), condition.CStr());
+    std::vector<XString> records;
+    while (query.Step()) {
+        records.emplace_back(query.StringColumn(0));
+    }
+    return records;
+}
+
 void FormatInto(char* buffer, std::size_t size, const char* format, va_list arguments)
 {
     // Only %s conversions: the result does not depend on the locale.
@@ -242,27 +254,13 @@ void BlankNewCodeInSQLiteDB(Cache& cache, const XString& table, XDate date)
 
 std::vector<XString> UnreadRecords(Cache& cache, const XString& table, XDate date)
 {
-    sqlite::Query query(cache.Database());
-    query.Prepare("SELECT DISTINCT srckey FROM %s WHERE %s AND srckey <> ''", table.CStr(),
-                  UnreadRowsCondition(date).CStr());
-    std::vector<XString> records;
-    while (query.Step()) {
-        records.emplace_back(query.StringColumn(0));
-    }
-    return records;
+    return RecordsOfRows(cache, table, UnreadRowsCondition(date));
 }
 
 std::vector<XString> RecordsWithANewReason(Cache& cache, const XString& table)
 {
-    sqlite::Query query(cache.Database());
-    query.Prepare("SELECT DISTINCT srckey FROM %s WHERE srckey <> '' AND changed IS NOT NULL AND oldcode <> '' "
-                  "AND newcode <> '' AND reason IS NOT oldreason",
-                  table.CStr());
-    std::vector<XString> records;
-    while (query.Step()) {
-        records.emplace_back(query.StringColumn(0));
-    }
-    return records;
+    return RecordsOfRows(cache, table,
+                         "changed IS NOT NULL AND oldcode <> '' AND newcode <> '' AND reason IS NOT oldreason");
 }
 
 std::vector<XDate> UnreadRemovalDays(Cache& cache, const XString& table, XDate date)

@@ -43,6 +43,12 @@ void ReadFiltered(FillSource& source, RecordStore& store, std::vector<XString>& 
     }
 }
 
+// The job text of a read of the days from first to last.
+XString Span(const FillTarget& target, XDate first, XDate last)
+{
+    return target.title + " (" + first.Format(target.dateFormat) + " to " + last.Format(target.dateFormat) + ")";
+}
+
 using KeyFilter = bool (FillSource::*)(const std::vector<XString>& keys, XDate lastChange);
 
 // Reads the records of the keys through the filter, a statement for each
@@ -82,11 +88,9 @@ void ReadUnreadRows(FillSource& source, FillTarget& target, RecordStore& store, 
     const std::vector<XDate> days = UnreadRemovalDays(target.cache, target.table, updateDate);
     if (!days.empty() && source.FilterAttendanceDays(days, lastChange)) {
         LogSink& log = target.cache.Log();
-        const auto text = [&target](XDate date) { return date.Format(target.dateFormat); };
-        const XString what = target.title + " (" + text(days.front()) + " to " + text(days.back()) + ")";
+        const XString what = Span(target, days.front(), days.back());
         log.Log(8, XString("Write Attendance Table: Reading again the days of rows no read brought back: ") +
-                       XString(static_cast<std::int32_t>(days.size())) + " days from " + text(days.front()) +
-                       " to " + text(days.back()), "");
+                       XString(static_cast<std::int32_t>(days.size())) + " days, " + what, "");
         source.PutJobText(XString("Reading ") + what + "...");
         ReadFiltered(source, store, values, log, what);
     }
@@ -154,7 +158,7 @@ void Fill(FillSource& source, FillTarget& target, XDate updateDate, XDate school
             log.Log(8, XString("m_schoolStartDate is: ") + text(schoolStart), "");
             log.Log(8, XString("m_schoolEndDate is: ") + text(schoolEnd), "");
             if (!cursor.IsNull()) {
-                windowText = target.title + " (" + text(start) + " to " + text(end) + ")";
+                windowText = Span(target, start, end);
             }
             source.PutJobText(XString("Reading ") + windowText + "...");
             // A first fill takes every change before its first window too,
