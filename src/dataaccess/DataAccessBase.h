@@ -70,7 +70,7 @@ public:
     virtual XString FormatDateNoZero();
     virtual XString FormatTime();
     virtual XString FormatDateTime();
-    // "YYYY-MM-DD HH:NN:SS", which sorts in time order; empty without a date.
+    // The field as XDateTime::SortableText gives it.
     XString FormatSortableDateTime();
     virtual XString FormatInt();
     virtual XString FormatIntNoZero();

@@ -236,11 +236,7 @@ XString DataAccessBase::FormatSortableDateTime()
     if (!HasCurrentField()) {
         return XString();
     }
-    const XDateTime when = GetFieldDateTime(CurrentField());
-    if (!when.date.IsPresent()) {
-        return XString();
-    }
-    return when.Format("YYYY-MM-DD HH:NN:SS");
+    return GetFieldDateTime(CurrentField()).SortableText();
 }
 
 XString DataAccessBase::FormatInt()

@@ -132,6 +132,10 @@ struct XDateTime {
     // The date tokens first, then the time tokens over the result; the empty
     // text when either part is null.
     XString Format(const char* format) const;
+    // "YYYY-MM-DD HH:MM:SS", every field zero-padded, so that the order of
+    // the texts is the order of the times; a null time counts as midnight,
+    // and a date that is not present gives the empty text.
+    XString SortableText() const;
     // As XDate and XTime; a time rounded up to midnight moves the date on.
     static XDateTime FromOleDate(double oleDate);
 };

@@ -66,6 +66,53 @@ TEST(XDateTime, NowIsAValidDateAndTimeOfDay)
 }
 
 // ---------------------------------------------------------------------------
+// Sortable text: the order of the texts is the order of the times
+
+struct SortableCase {
+    const char* name;
+    XDateTime earlier;
+    XDateTime later;
+    const char* laterText;
+};
+
+void PrintTo(const SortableCase& c, std::ostream* os) { *os << c.name; }
+
+class XDateTimeSortableText : public ::testing::TestWithParam<SortableCase> {};
+
+TEST_P(XDateTimeSortableText, SortsAsTheTimes)
+{
+    const SortableCase& c = GetParam();
+    EXPECT_EQ(c.laterText, ToStd(c.later.SortableText()));
+    EXPECT_LT(ToStd(c.earlier.SortableText()), ToStd(c.later.SortableText()));
+}
+
+constexpr std::int32_t kHour = XTime::kHour;
+const XDate k3Feb2026 = XDate::FromYMD(2026, 2, 3);
+
+const SortableCase kSortableCases[] = {
+    // Unpadded, "9:59:59" would sort after "10:00:00".
+    {"NineOClockBeforeTen", {k3Feb2026, XTime(10 * kHour - 1000)}, {k3Feb2026, XTime(10 * kHour)},
+     "2026-02-03 10:00:00"},
+    {"MidnightAfterTheDayBefore", {XDate(k3Feb2026.DayNumber() - 1), XTime(24 * kHour - 1000)}, {k3Feb2026, XTime(0)},
+     "2026-02-03 00:00:00"},
+    {"DateAloneCountsAsMidnight", {XDate(k3Feb2026.DayNumber() - 1), XTime(23 * kHour)}, XDateTime(k3Feb2026),
+     "2026-02-03 00:00:00"},
+    {"MonthsAndDaysPadded", {XDate::FromYMD(2026, 1, 31), XTime(0)}, {XDate::FromYMD(2026, 10, 1), XTime(0)},
+     "2026-10-01 00:00:00"},
+    {"MillisecondsLeftOut", {k3Feb2026, XTime(5 * kHour)}, {k3Feb2026, XTime(5 * kHour + 61999)},
+     "2026-02-03 05:01:01"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, XDateTimeSortableText, ::testing::ValuesIn(kSortableCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(XDateTime, SortableTextOfNoDateIsEmpty)
+{
+    EXPECT_EQ("", ToStd(XDateTime().SortableText()));
+    EXPECT_EQ("", ToStd(XDateTime(XDate(XDate::kNull), XTime(kHour)).SortableText()));
+}
+
+// ---------------------------------------------------------------------------
 // OLE automation dates
 
 struct OleCase {
