@@ -275,6 +275,8 @@ int main(int argc, char** argv)
 
         // Bare SQLite: the same rows, prepared INSERTs in one transaction.
         Check(sqlite3_open(rawPath.c_str(), &raw), raw, "open");
+        // The cache's page size, so that the ratio shows our code alone.
+        Exec(raw, ("PRAGMA page_size = " + std::to_string(Attendance::kCachePageSize)).c_str());
         Exec(raw, kCreate);
         insertTime.Take(Seconds([&] {
             Exec(raw, "BEGIN");

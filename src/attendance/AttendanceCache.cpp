@@ -170,6 +170,8 @@ bool CreateTable(Cache& cache, const XString& table, XString* failure)
         return true;
     }
     try {
+        // Sets the size of a new file only.
+        cache.Database().Execute("PRAGMA page_size = %d", kCachePageSize);
         cache.Database().Execute(
             "CREATE TABLE %s (%s VARCHAR(100), %s DATETIME, %s VARCHAR(100), %s VARCHAR(100), %s VARCHAR(100), "
             "%s VARCHAR(100), %s VARCHAR(100), %s VARCHAR(100), %s VARCHAR(100), %s VARCHAR(10), %s VARCHAR(100), "

@@ -89,6 +89,11 @@ void Rewind(sqlite::Query& query);
 // can read and that the table, when it exists, has the cache's columns.
 // Throws XException naming the file and how to start the cache afresh.
 void RequireSoundTable(Cache& cache, const XString& table);
+// The page size of a new cache: larger than SQLite's default, so that the
+// fill and the marks read and write the file in fewer, larger pieces. A file
+// keeps the size it was made with.
+constexpr int kCachePageSize = 16384;
+
 // True when the statement ran or the name is neither table; false after a
 // logged failure, such as the table existing already (its rows stay), with
 // the engine's message in failure when one is given.

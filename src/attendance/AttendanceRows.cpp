@@ -93,7 +93,7 @@ namespace Attendance {
 
 int InsertRow(Cache& cache, const XString& table, const Row& row)
 {
-    const XString dateText = row.date.Format("yyyy-mm-dd");
+    const XString dateText = row.date.ToISO();
     const StoredRow stored(row);
     const Row& values = stored.Get();
     if (IsEmpty(values.oldCode) && IsEmpty(values.newCode)) {
@@ -123,7 +123,7 @@ int InsertRow(Cache& cache, const XString& table, const Row& row)
 
 int UpdateRow(Cache& cache, const XString& table, const Row& row)
 {
-    const XString dateText = row.date.Format("yyyy-mm-dd");
+    const XString dateText = row.date.ToISO();
     const StoredRow stored(row);
     const Row& values = stored.Get();
     try {

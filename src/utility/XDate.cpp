@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -199,7 +200,19 @@ XString XDate::Format(const XString& format) const
 
 XString XDate::ToISO() const
 {
-    return Format("YYYY-MM-DD");
+    // As Format("YYYY-MM-DD"), without reading a format: the cache writes
+    // and compares a date this way for every attendance row.
+    if (IsNull()) {
+        return XString();
+    }
+    int year = 0;
+    int month = 0;
+    int dayOfMonth = 0;
+    ToYMD(year, month, dayOfMonth);
+    // Only %d conversions: the text does not depend on the locale.
+    char text[32];
+    std::snprintf(text, sizeof text, "%d-%02d-%02d", year, month, dayOfMonth);
+    return XString(text);
 }
 
 void XDate::FormatInto(XDate date, XString& out, const char* format)

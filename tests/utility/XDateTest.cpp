@@ -134,6 +134,11 @@ TEST(XDate, ToISOAndTheTextFormatAgree)
     EXPECT_EQ("2011-07-26", ToStd(XDate(k26July2011).ToISO()));
     EXPECT_EQ("26.07.2011", ToStd(XDate(k26July2011).Format(XString("DD.MM.YYYY"))));
     EXPECT_EQ("", ToStd(XDate().ToISO()));
+    // ToISO writes the text itself: it must agree with the format on every
+    // day, the first days of 1600 and the leap days included.
+    for (std::int32_t day = 0; day <= XDate::FromYMD(2100, 12, 31).DayNumber(); ++day) {
+        ASSERT_EQ(ToStd(XDate(day).Format("YYYY-MM-DD")), ToStd(XDate(day).ToISO())) << day;
+    }
 }
 
 // ---------------------------------------------------------------------------
