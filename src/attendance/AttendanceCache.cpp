@@ -91,7 +91,7 @@ XString TableFault(sqlite::Database& database, const char* table, const char* ke
 // their change, cost it nothing.
 XString UnreadRowsCondition(const XDate& date)
 {
-    return XString("changed IS NULL AND attdate >= ") + date.Format("yyyy-mm-dd").SingleQuoted();
+    return XString("changed IS NULL AND attdate >= ") + date.ToISO().SingleQuoted();
 }
 
 // The source records of the rows that meet condition, each once.
@@ -241,7 +241,7 @@ void UpgradeTable(Cache& cache, const XString& table)
 
 void BlankNewCodeInSQLiteDB(Cache& cache, const XString& table, XDate date)
 {
-    const XString dateText = date.Format("yyyy-mm-dd");
+    const XString dateText = date.ToISO();
     try {
         cache.Database().Execute("UPDATE %s SET %s='', changed=NULL WHERE %s >= '%s'", table.CStr(), "newcode",
                                  "attdate", dateText.CStr());

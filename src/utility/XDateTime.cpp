@@ -49,16 +49,12 @@ XString XDateTime::SortableText() const
     if (!date.IsPresent()) {
         return XString();
     }
-    int year = 0;
-    int month = 0;
-    int day = 0;
-    date.ToYMD(year, month, day);
     const std::int32_t ms = time.IsNull() ? 0 : time.Milliseconds();
     // Only %d conversions: the text does not depend on the locale.
-    char text[48];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", year, month, day, ms / XTime::kHour,
-                  ms / XTime::kMinute % 60, ms / 1000 % 60);
-    return XString(text);
+    char clock[16];
+    std::snprintf(clock, sizeof clock, " %02d:%02d:%02d", ms / XTime::kHour, ms / XTime::kMinute % 60,
+                  ms / 1000 % 60);
+    return date.ToISO() + clock;
 }
 
 std::uint32_t PackVersion(const char* text)
