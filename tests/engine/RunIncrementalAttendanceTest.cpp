@@ -214,6 +214,48 @@ TEST_P(IncrementalAttendance, HostHoldsWhatAFirstRunSends)
     RecordProperty("RecordsCompared", static_cast<int>(compared));
 }
 
+// Two class records under one row, changed a second apart across ten
+// o'clock: the later one (17204, cut 12001) is kept, though the other has
+// the larger key. The change date holds the time of day here, as a school's
+// database holds it; the sample's is a date alone.
+const char* const kChangeDateWithTime[] = {
+    // SQLite cannot change a column's type: the table is made again.
+    "ALTER TABLE STU_CLASS_ATTENDANCE RENAME TO EARLIER_CLASS_ATTENDANCE;"
+    "CREATE TABLE STU_CLASS_ATTENDANCE (PK_ID INTEGER, FK_STU_SCHEDULE_DETAIL INTEGER, FK_CUT_CODE INTEGER, "
+    "LAST_UPDATE_DATE TIMESTAMP);"
+    "INSERT INTO STU_CLASS_ATTENDANCE SELECT * FROM EARLIER_CLASS_ATTENDANCE;"
+    "DROP TABLE EARLIER_CLASS_ATTENDANCE;",
+    "ALTER TABLE STU_CLASS_ATTENDANCE ALTER COLUMN LAST_UPDATE_DATE TYPE TIMESTAMP;",
+};
+const char kTwoClassRecordsASecondApart[] =
+    "INSERT INTO STU_ATTENDANCE VALUES (9204, 3001, 11005, 18002, '2026-02-10');"
+    "INSERT INTO STU_SCHEDULE_DETAIL VALUES (16204, 15001, 9204);"
+    "INSERT INTO STU_SCHEDULE_DETAIL VALUES (16205, 15005, 9204);"
+    "INSERT INTO STU_CLASS_ATTENDANCE VALUES (17204, 16204, 12001, '2026-02-10 10:00:00');"
+    "INSERT INTO STU_CLASS_ATTENDANCE VALUES (17205, 16205, 12002, '2026-02-10 09:59:59');";
+
+class ChangedTheSameDay : public ::testing::TestWithParam<TestDriver> {};
+
+TEST_P(ChangedTheSameDay, TheLaterChangeIsSent)
+{
+    auto sample = MakeEngine({GetParam(), SampleLayout::kNew});
+    if (!sample) {
+        return;
+    }
+    sample->db.Run(kChangeDateWithTime[GetParam() == TestDriver::kPostgres ? 1 : 0]);
+    sample->db.Run(kTwoClassRecordsASecondApart);
+    SampleRun run(*sample);
+    const ProgramResult result = run.Run();
+    ASSERT_EQ(0, result.exitCode) << result.out << result.err;
+    std::map<std::string, std::string> sent = LatestCodes(run.Folder(), "Cached Period Attendance");
+    EXPECT_EQ("12001", sent["1001\t13/03/2026\t14001"]);
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, ChangedTheSameDay, ::testing::Values(TestDriver::kSqlite, TestDriver::kPostgres),
+                         [](const ::testing::TestParamInfo<TestDriver>& info) {
+                             return std::string(TestDriverName(info.param));
+                         });
+
 std::vector<ScenarioCase> AllCases()
 {
     std::vector<ScenarioCase> cases;
