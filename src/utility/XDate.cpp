@@ -2,7 +2,6 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -205,14 +204,23 @@ XString XDate::ToISO() const
     if (IsNull()) {
         return XString();
     }
+    char text[32];
+    *WriteISO(text) = '\0';
+    return XString(text);
+}
+
+char* XDate::WriteISO(char* out) const
+{
     int year = 0;
     int month = 0;
     int dayOfMonth = 0;
     ToYMD(year, month, dayOfMonth);
-    // Only %d conversions: the text does not depend on the locale.
-    char text[32];
-    std::snprintf(text, sizeof text, "%d-%02d-%02d", year, month, dayOfMonth);
-    return XString(text);
+    // Written by hand: printf costs more than the rest of a row's store.
+    out = std::to_chars(out, out + 11, year).ptr;
+    *out++ = '-';
+    out = WriteTwoDigits(out, month);
+    *out++ = '-';
+    return WriteTwoDigits(out, dayOfMonth);
 }
 
 void XDate::FormatInto(XDate date, XString& out, const char* format)

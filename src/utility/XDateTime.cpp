@@ -1,6 +1,5 @@
 #include "utility/XDateTime.h"
 
-#include <cstdio>
 
 #include "platform/Clock.h"
 
@@ -50,11 +49,16 @@ XString XDateTime::SortableText() const
         return XString();
     }
     const std::int32_t ms = time.IsNull() ? 0 : time.Milliseconds();
-    // Only %d conversions: the text does not depend on the locale.
-    char clock[16];
-    std::snprintf(clock, sizeof clock, " %02d:%02d:%02d", ms / XTime::kHour, ms / XTime::kMinute % 60,
-                  ms / 1000 % 60);
-    return date.ToISO() + clock;
+    char text[48];
+    char* out = date.WriteISO(text);
+    *out++ = ' ';
+    out = WriteTwoDigits(out, ms / XTime::kHour);
+    *out++ = ':';
+    out = WriteTwoDigits(out, ms / XTime::kMinute % 60);
+    *out++ = ':';
+    out = WriteTwoDigits(out, ms / 1000 % 60);
+    *out = '\0';
+    return XString(text);
 }
 
 std::uint32_t PackVersion(const char* text)

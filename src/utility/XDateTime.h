@@ -50,6 +50,9 @@ public:
     XString Format(const XString& format) const;
     static void FormatInto(XDate date, XString& out, const char* format);
     XString ToISO() const;
+    // "YYYY-MM-DD" as ToISO gives it, unterminated, at out (room for 24
+    // characters); returns the end. Not for a null date.
+    char* WriteISO(char* out) const;
 
     // Reads year, month and day by the format's tokens; true only when all
     // three were found (then out may still be null, for a year before 1600).
