@@ -286,8 +286,12 @@ bool XString::IsDigits() const
 
 void XString::RemoveChars(const char* set)
 {
-    char* out = buffer;
-    for (const char* in = buffer; *in; ++in) {
+    // Most texts hold none of the set: they are only searched.
+    char* out = std::strpbrk(buffer, set);
+    if (out == nullptr) {
+        return;
+    }
+    for (const char* in = out; *in; ++in) {
         if (std::strchr(set, *in) == nullptr) {
             *out++ = *in;
         }

@@ -130,6 +130,8 @@ const EditCase kEditCases[] = {
     {"TrimOnlySpaces", "   ", [](XString& s) { s.Trim(); }, ""},
     {"TrimLeavesHighBytes", "\xA0x\xA0", [](XString& s) { s.Trim(); }, "\xA0x\xA0"},
     {"RemoveChars", "O'Brien's", [](XString& s) { s.RemoveChars("'"); }, "OBriens"},
+    {"RemoveCharsOfASet", "\tJo'e\t", [](XString& s) { s.RemoveChars("\t'"); }, "Joe"},
+    {"RemoveCharsNoneThere", "Joe Doe", [](XString& s) { s.RemoveChars("\t'"); }, "Joe Doe"},
     {"RemoveRangePunctuation", "St. Mary-Ann (2)", [](XString& s) { s.RemoveRange(0x20, 0x40); }, "StMaryAnn"},
     {"RemoveRangeKeepsHighBytes", "Jos\xE9!", [](XString& s) { s.RemoveRange(0x20, 0x40); }, "Jos\xE9"},
     {"RemoveRangeBrackets", "a[b]_c`", [](XString& s) { s.RemoveRange(0x5B, 0x60); }, "abc"},
