@@ -15,8 +15,9 @@ bool LookupTable::Add(const XString& key, const XString& value)
 
 const XString* LookupTable::Find(const XString& key) const
 {
-    const LUTEntry probe(key, XString());
-    const auto* entry = static_cast<const LUTEntry*>(entries_.BinarySearch(&probe));
+    // The comparator reads only a record's leading XString: the key is its
+    // own probe, and a lookup copies nothing.
+    const auto* entry = static_cast<const LUTEntry*>(entries_.BinarySearch(&key));
     return entry != nullptr ? &entry->value : nullptr;
 }
 
