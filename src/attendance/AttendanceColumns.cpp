@@ -188,7 +188,11 @@ void RecordStore::Store(const std::vector<XString>& values)
             row.studentKey = value;
             break;
         case Effect::kDate:
-            XDate::Parse(XDateFormat(target_.dateFormat.CStr()), value, row.date);
+            row.date = days_.Get(value, [this](const char* text) {
+                XDate day;
+                XDate::Parse(XDateFormat(target_.dateFormat.CStr()), text, day);
+                return day;
+            });
             break;
         case Effect::kPeriodKey:
         case Effect::kDailyKey:

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "attendance/TextMemo.h"
 #include "utility/XException.h"
 
 namespace Attendance {
@@ -227,6 +228,14 @@ void GroupMarks::Replay(LineBuffer& lines)
 }
 
 // The working state of one header's group.
+// A cached row's date, as the update file shows it and as the marking
+// statement compares it.
+struct DayTexts {
+    XDate date;
+    XString shown;
+    XString stored;
+};
+
 struct Group {
     XString header;
     int count = 0;
@@ -260,6 +269,7 @@ private:
     // The marking statement of the latest row written, with its values,
     // taken from the group's statement when the group ends or fails.
     XString lastUpdate_;
+    TextMemo<DayTexts> days_;
 };
 
 void TableExport::Run()
@@ -390,7 +400,14 @@ void TableExport::ReadRows(Group& group, LineBuffer& lines, sqlite::Query& selec
     while (select.Step()) {
         ++group.count;
         const char* dateText = select.StringColumn(attdate);
-        XDate::Parse(XDateFormat("YYYY-MM-DD"), OrEmpty(dateText), group.date);
+        const DayTexts& day = days_.Get(OrEmpty(dateText), [this](const char* text) {
+            DayTexts texts;
+            XDate::Parse(XDateFormat("YYYY-MM-DD"), text, texts.date);
+            texts.shown = texts.date.Format(target_.dateFormat);
+            texts.stored = texts.date.ToISO();
+            return texts;
+        });
+        group.date = day.date;
         const char* studentValue = select.StringColumn(stdkey);
         const char* student = OrEmpty(studentValue);
         if (target_.filterStudents && !host_.IsStudentIncluded(student)) {
@@ -400,7 +417,7 @@ void TableExport::ReadRows(Group& group, LineBuffer& lines, sqlite::Query& selec
         const char* keyText = OrEmpty(keyValue);
         const char* code = OrEmpty(select.StringColumn(newcode));
         lines.Field(student);
-        lines.Field(group.date.Format(target_.dateFormat).CStr());
+        lines.Field(day.shown.CStr());
         lines.Field(keyText);
         lines.Field(code);
         for (int column : details) {
@@ -409,7 +426,7 @@ void TableExport::ReadRows(Group& group, LineBuffer& lines, sqlite::Query& selec
         lines.EndLine();
 
         latest.student = student;
-        latest.date = group.date.ToISO().CStr();
+        latest.date = day.stored.CStr();
         latest.key = keyText;
         latest.code = code;
         group.markBuilt = true;

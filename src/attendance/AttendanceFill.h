@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "attendance/AttendanceCache.h"
+#include "attendance/TextMemo.h"
 #include "utility/XDateTime.h"
 #include "utility/XString.h"
 #include "utility/XVector.h"
@@ -99,6 +100,8 @@ private:
     std::vector<int> rules_;
     // Per column name: whether its header name has joined its set.
     std::vector<bool> joined_;
+    // The day of each date text read.
+    TextMemo<XDate> days_;
 };
 
 // The whole fill from the update date: begins the transaction, reads every
