@@ -227,7 +227,6 @@ void GroupMarks::Replay(LineBuffer& lines)
     }
 }
 
-// The working state of one header's group.
 // A cached row's date, as the update file shows it and as the marking
 // statement compares it.
 struct DayTexts {
@@ -236,6 +235,7 @@ struct DayTexts {
     XString stored;
 };
 
+// The working state of one header's group.
 struct Group {
     XString header;
     int count = 0;

@@ -1,6 +1,5 @@
 #include "utility/XDateTime.h"
 
-
 #include "platform/Clock.h"
 
 namespace {
