@@ -78,10 +78,7 @@ public:
 class GeneratedSource : public Attendance::FillSource {
 public:
     void PutJobText(const XString&) override {}
-    void FilterAttendance(XDate&, XDate&) override {}
-    bool FilterAttendanceDays(const std::vector<XDate>&, XDate) override { return false; }
-    bool FilterAttendanceRecords(const std::vector<XString>&, XDate) override { return false; }
-    bool FilterAttendanceReasonRecords(const std::vector<XString>&, XDate) override { return false; }
+    bool Filter(const Attendance::Read&) override { return true; }
     bool OpenTable() override { return true; }
     bool GetFirstRecord() override
     {

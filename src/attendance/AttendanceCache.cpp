@@ -1,11 +1,8 @@
-// The cache's tables: creation, the blank step, the existence test, the
-// statement store and the log-copy helpers.
+// The cache's tables: creation, soundness, upgrade, the blank step and the
+// existence test.
 #include "attendance/AttendanceCache.h"
 
 #include <algorithm>
-#include <cstdarg>
-#include <cstdio>
-#include <cstring>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -15,49 +12,41 @@ namespace {
 const char kDaily[] = "DAILY_ATT";
 const char kPeriod[] = "PERIOD_ATT";
 
-// The statements bind every value; only the system's own table and column
-// names are part of their text. %s is the key column, twice in the store.
-const char* const kStatementFormats[] = {
-    "INSERT INTO %s (stdkey, attdate, reason, excused, absent, tardy, truant, discipline, %s, header, newcode, "
-    "oldcode, srckey, changed) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14)",
-    // The insert and, for a row the cache holds, the update, as one
-    // statement keyed by the primary key. ?12 is an old code given (else
-    // NULL). A row read without a code keeps the code last sent (its
-    // removal is then sent) or, never sent, takes the empty one, which
-    // sends nothing. The update waits for a row of this run read from a
-    // record changed later: "changed" is NULL until this run reads the row.
-    "INSERT INTO %s (stdkey, attdate, reason, excused, absent, tardy, truant, discipline, %s, header, newcode, "
-    "oldcode, srckey, changed) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, "
-    "COALESCE(?12, CASE WHEN ?11 = '' THEN '' END), ?13, ?14) "
-    "ON CONFLICT (stdkey, attdate, %s, header) DO UPDATE SET newcode=excluded.newcode, reason=excluded.reason, "
-    "excused=excluded.excused, absent=excluded.absent, tardy=excluded.tardy, truant=excluded.truant, "
-    "discipline=excluded.discipline, srckey=excluded.srckey, changed=excluded.changed, "
-    "oldcode=COALESCE(?12, CASE WHEN excluded.newcode = '' THEN COALESCE(oldcode, '') ELSE oldcode END) "
-    "WHERE changed IS NULL OR excluded.srckey = srckey OR excluded.changed > changed OR "
-    "(excluded.changed = changed AND (length(excluded.srckey) > length(srckey) OR "
-    "(length(excluded.srckey) = length(srckey) AND excluded.srckey > srckey)))",
-};
-
 // The columns an earlier build's cache lacks, added by UpgradeTable.
-const char* const kAddedColumns[] = {"srckey", "changed", "oldreason"};
+const char* const kAddedColumns[] = {"srckey", "changed", "oldreason", "unread"};
 
 // The cache's columns besides the key column, which depends on the table.
 const char* const kColumns[] = {"stdkey", "attdate", "reason",  "excused", "absent", "tardy",
                                 "truant", "discipline", "header", "oldcode", "newcode"};
+// The twin's columns besides the key column.
+const char* const kDisplacedColumns[] = {"srckey", "stdkey", "attdate", "header", "newcode", "reason", "excused",
+                                         "absent", "tardy",  "truant", "discipline", "changed", "unread"};
 
-// The names of the table's columns in lower case; none for a missing
-// table. Reads only the schema, which SQLite refuses to load from a file
-// that is not a database or is shorter than its header says; SqlError then.
-std::vector<std::string> ColumnNames(sqlite::Database& database, const char* table)
+// The bit of PRAGMA user_version that says the table knows every record.
+int KnownBit(const XString& table)
+{
+    return table == kDaily ? 1 : 2;
+}
+
+std::string Lower(const char* text)
+{
+    std::string lower(text != nullptr ? text : "");
+    std::transform(lower.begin(), lower.end(), lower.begin(), AsciiToLower);
+    return lower;
+}
+
+// The names of the columns of a table or an index in lower case, in order;
+// none for a missing one. Reads only the schema, which SQLite refuses to
+// load from a file that is not a database or is shorter than its header
+// says; SqlError then.
+std::vector<std::string> Names(sqlite::Database& database, const char* pragma, const char* name)
 {
     sqlite::Query query(database);
-    query.Prepare("SELECT name FROM pragma_table_info(?1)");
-    query.BindText(1, table);
+    query.Prepare("SELECT name FROM %s(?1)", pragma);
+    query.BindText(1, name);
     std::vector<std::string> names;
     while (query.Step()) {
-        std::string name(query.StringColumn(0) != nullptr ? query.StringColumn(0) : "");
-        std::transform(name.begin(), name.end(), name.begin(), AsciiToLower);
-        names.push_back(name);
+        names.push_back(Lower(query.StringColumn(0)));
     }
     return names;
 }
@@ -67,49 +56,64 @@ bool Holds(const std::vector<std::string>& names, const char* name)
     return std::find(names.begin(), names.end(), name) != names.end();
 }
 
-// What is wrong with the table, or "" when it is missing or has the cache's
-// columns. A whole-file check would cost a read of every page on every run.
-XString TableFault(sqlite::Database& database, const char* table, const char* keyColumn)
+// True when a unique index of the whole table covers exactly the columns:
+// the store's "ON CONFLICT" and the twin's replacement need it.
+bool HasUniqueKey(sqlite::Database& database, const char* table, std::vector<std::string> columns)
 {
-    const std::vector<std::string> present = ColumnNames(database, table);
+    std::sort(columns.begin(), columns.end());
+    sqlite::Query indexes(database);
+    indexes.Prepare("SELECT name FROM pragma_index_list(?1) WHERE \"unique\" AND NOT partial");
+    indexes.BindText(1, table);
+    while (indexes.Step()) {
+        std::vector<std::string> covered = Names(database, "pragma_index_info", indexes.StringColumn(0));
+        std::sort(covered.begin(), covered.end());
+        if (covered == columns) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// What is wrong with a table, or "" when it is missing or has its columns
+// and its unique key. A whole-file check would cost a read of every page on
+// every run.
+XString TableFault(sqlite::Database& database, const XString& table, const std::vector<const char*>& columns,
+                   const std::vector<std::string>& key)
+{
+    const std::vector<std::string> present = Names(database, "pragma_table_info", table.CStr());
     if (present.empty()) {
         return "";
     }
-    std::vector<const char*> wanted(std::begin(kColumns), std::end(kColumns));
-    wanted.push_back(keyColumn);
-    for (const char* column : wanted) {
+    for (const char* column : columns) {
         if (!Holds(present, column)) {
             return XString("the table ") + table + " has no column " + column;
         }
     }
+    if (!HasUniqueKey(database, table.CStr(), key)) {
+        XString list;
+        for (const std::string& column : key) {
+            list += (list.Length() > 0 ? ", " : "") + XString(column.c_str());
+        }
+        return XString("the table ") + table + " has no unique key of " + list;
+    }
     return "";
 }
 
-// The unread rows dated on or after date: those the blank step emptied and
-// no read of this run brought back. The index of the unread rows serves
-// them: it holds only those, so the fill's inserts of rows read, which carry
-// their change, cost it nothing.
-XString UnreadRowsCondition(const XDate& date)
+// The faults of a cached table and of its twin, the first one found.
+XString CacheFault(sqlite::Database& database, const XString& table, const char* keyColumn)
 {
-    return XString("changed IS NULL AND attdate >= ") + date.ToISO().SingleQuoted();
-}
-
-// The source records of the rows that meet condition, each once.
-std::vector<XString> RecordsOfRows(Attendance::Cache& cache, const XString& table, const XString& condition)
-{
-    sqlite::Query query(cache.Database());
-    query.Prepare("SELECT DISTINCT srckey FROM %s WHERE %s AND srckey <> ''", table.CStr(), condition.CStr());
-    std::vector<XString> records;
-    while (query.Step()) {
-        records.emplace_back(query.StringColumn(0));
+    std::vector<const char*> columns(std::begin(kColumns), std::end(kColumns));
+    columns.push_back(keyColumn);
+    const std::vector<std::string> rowKey = {"stdkey", "attdate", keyColumn, "header"};
+    XString fault = TableFault(database, table, columns, rowKey);
+    if (fault.Length() > 0) {
+        return fault;
     }
-    return records;
-}
-
-void FormatInto(char* buffer, std::size_t size, const char* format, va_list arguments)
-{
-    // Only %s conversions: the result does not depend on the locale.
-    std::vsnprintf(buffer, size, format, arguments);
+    std::vector<const char*> twinColumns(std::begin(kDisplacedColumns), std::end(kDisplacedColumns));
+    twinColumns.push_back(keyColumn);
+    std::vector<std::string> twinKey = rowKey;
+    twinKey.push_back("srckey");
+    return TableFault(database, Attendance::DisplacedTable(table), twinColumns, twinKey);
 }
 
 }  // namespace
@@ -127,6 +131,11 @@ const char* KeyColumn(const XString& table)
     return nullptr;
 }
 
+XString DisplacedTable(const XString& table)
+{
+    return table + "_DISPLACED";
+}
+
 XString DetailOf(const XException& error)
 {
     return XString(error.Detail());
@@ -136,17 +145,21 @@ Cache::Cache(sqlite::Database& database, LogSink& log) : database_(database), lo
 
 Cache::~Cache() = default;
 
-sqlite::Query& Cache::Prepared(Statement statement, const XString& table)
+sqlite::Query& Cache::Insert(const XString& table)
 {
     const char* keyColumn = KeyColumn(table);
     if (keyColumn == nullptr) {
         ThrowError(0, "Attendance: Unknown table: %s", table.CStr());
     }
-    const int index = static_cast<int>(statement);
-    std::unique_ptr<sqlite::Query>& slot = queries_[table == kDaily ? 0 : 1][index];
+    std::unique_ptr<sqlite::Query>& slot = inserts_[table == kDaily ? 0 : 1];
     if (!slot) {
+        // The statement binds every value; only the system's own table and
+        // column names are part of its text.
         auto query = std::make_unique<sqlite::Query>(database_);
-        query->Prepare(kStatementFormats[index], table.CStr(), keyColumn, keyColumn);
+        query->Prepare("INSERT INTO %s (stdkey, attdate, reason, excused, absent, tardy, truant, discipline, %s, "
+                       "header, newcode, oldcode, srckey, changed) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, "
+                       "?11, ?12, ?13, ?14)",
+                       table.CStr(), keyColumn);
         slot = std::move(query);
     }
     // The last use may have ended in a failed step.
@@ -188,15 +201,16 @@ bool CreateTable(Cache& cache, const XString& table, XString* failure)
     return true;
 }
 
-void RequireSoundTable(Cache& cache, const XString& table)
+void RequireSoundCache(Cache& cache)
 {
-    const char* keyColumn = KeyColumn(table);
-    if (keyColumn == nullptr) {
-        return;
-    }
     XString fault;
     try {
-        fault = TableFault(cache.Database(), table.CStr(), keyColumn);
+        for (const char* table : {kDaily, kPeriod}) {
+            fault = CacheFault(cache.Database(), table, KeyColumn(table));
+            if (fault.Length() > 0) {
+                break;
+            }
+        }
     } catch (const XException& e) {
         fault = e.Detail() != nullptr ? XString(e.Detail()) : XString(e.what());
     }
@@ -210,22 +224,37 @@ void RequireSoundTable(Cache& cache, const XString& table)
 
 void UpgradeTable(Cache& cache, const XString& table)
 {
+    const char* keyColumn = KeyColumn(table);
+    if (keyColumn == nullptr) {
+        return;
+    }
     sqlite::Database& database = cache.Database();
-    const std::vector<std::string> present = ColumnNames(database, table.CStr());
+    const char* name = table.CStr();
+    const std::vector<std::string> present = Names(database, "pragma_table_info", name);
     database.Execute("begin transaction");
     try {
         for (const char* column : kAddedColumns) {
             if (!Holds(present, column)) {
-                database.Execute("ALTER TABLE %s ADD COLUMN %s VARCHAR(100)", table.CStr(), column);
+                database.Execute("ALTER TABLE %s ADD COLUMN %s VARCHAR(100)", name, column);
             }
         }
         // A row of an earlier build was sent with the reason it holds: that
         // reason was stored once, when the row was first read.
         if (!Holds(present, "oldreason")) {
-            database.Execute("UPDATE %s SET oldreason = reason WHERE oldcode IS NOT NULL", table.CStr());
+            database.Execute("UPDATE %s SET oldreason = reason WHERE oldcode IS NOT NULL", name);
         }
-        database.Execute("CREATE INDEX IF NOT EXISTS %s_UNREAD ON %s (attdate) WHERE changed IS NULL", table.CStr(),
-                         table.CStr());
+        database.Execute("CREATE TABLE IF NOT EXISTS %s_DISPLACED (srckey VARCHAR(100), stdkey VARCHAR(100), "
+                         "attdate DATETIME, %s VARCHAR(100), header VARCHAR(100), newcode VARCHAR(100), "
+                         "reason VARCHAR(100), excused VARCHAR(100), absent VARCHAR(100), tardy VARCHAR(100), "
+                         "truant VARCHAR(100), discipline VARCHAR(100), changed VARCHAR(100), unread VARCHAR(100), "
+                         "UNIQUE (stdkey, attdate, %s, header, srckey))",
+                         name, keyColumn, keyColumn);
+        // An earlier build's index of the unread rows tested another column.
+        database.Execute("DROP INDEX IF EXISTS %s_UNREAD", name);
+        database.Execute("CREATE INDEX IF NOT EXISTS %s_RECORDS ON %s (srckey) WHERE srckey <> ''", name, name);
+        database.Execute("CREATE INDEX IF NOT EXISTS %s_UNREAD_RECORDS ON %s (srckey) WHERE unread IS NOT NULL", name,
+                         name);
+        database.Execute("CREATE INDEX IF NOT EXISTS %s_DISPLACED_RECORDS ON %s_DISPLACED (srckey)", name, name);
         database.Execute("commit transaction");
     } catch (const XException&) {
         if (database.InTransaction()) {
@@ -239,47 +268,38 @@ void UpgradeTable(Cache& cache, const XString& table)
     }
 }
 
-void BlankNewCodeInSQLiteDB(Cache& cache, const XString& table, XDate date)
-{
-    const XString dateText = date.ToISO();
-    try {
-        cache.Database().Execute("UPDATE %s SET %s='', changed=NULL WHERE %s >= '%s'", table.CStr(), "newcode",
-                                 "attdate", dateText.CStr());
-    } catch (const sqlite::SqlError& e) {
-        // A full or failing disk fails the run rather than the rows' removals.
-        if (e.IsStorageFault()) {
-            throw;
-        }
-        cache.Log().Log(8, XString("Attendance::BlankNewCodeInSQLiteDB: ") + DetailOf(e), "");
-    }
-}
-
-std::vector<XString> UnreadRecords(Cache& cache, const XString& table, XDate date)
-{
-    return RecordsOfRows(cache, table, UnreadRowsCondition(date));
-}
-
-std::vector<XString> RecordsWithANewReason(Cache& cache, const XString& table)
-{
-    return RecordsOfRows(cache, table,
-                         "changed IS NOT NULL AND oldcode <> '' AND newcode <> '' AND reason IS NOT oldreason");
-}
-
-std::vector<XDate> UnreadRemovalDays(Cache& cache, const XString& table, XDate date)
+bool KnowsEveryRecord(Cache& cache, const XString& table)
 {
     sqlite::Query query(cache.Database());
-    query.Prepare("SELECT DISTINCT attdate FROM %s WHERE %s AND attdate <> '' AND newcode = '' "
-                  "AND (oldcode IS NULL OR oldcode <> '') ORDER BY attdate",
-                  table.CStr(), UnreadRowsCondition(date).CStr());
-    std::vector<XDate> days;
-    while (query.Step()) {
-        XDate day;
-        const char* text = query.StringColumn(0);
-        if (text != nullptr && XDate::Parse(XDateFormat("yyyy-mm-dd"), text, day)) {
-            days.push_back(day);
-        }
-    }
-    return days;
+    query.Prepare("PRAGMA user_version");
+    return query.Step() && (std::atoi(query.StringColumn(0)) & KnownBit(table)) != 0;
+}
+
+void NoteEveryRecordKnown(Cache& cache, const XString& table)
+{
+    sqlite::Query query(cache.Database());
+    query.Prepare("PRAGMA user_version");
+    const int known = query.Step() ? std::atoi(query.StringColumn(0)) : 0;
+    query.Finalize();
+    cache.Database().Execute("PRAGMA user_version = %d", known | KnownBit(table));
+}
+
+bool IsEmpty(Cache& cache, const XString& table)
+{
+    sqlite::Query query(cache.Database());
+    query.Prepare("SELECT 1 FROM %s LIMIT 1", table.CStr());
+    return !query.Step();
+}
+
+void BlankNewCodeInSQLiteDB(Cache& cache, const XString& table, XDate date)
+{
+    // Rows on no date (their calendar day is gone) take part wherever the
+    // overlap starts.
+    const XString days = date.IsPresent() ? XString("attdate >= ") + date.ToISO().SingleQuoted() + " OR attdate = ''"
+                                          : XString("1");
+    sqlite::Database& database = cache.Database();
+    database.Execute("UPDATE %s SET newcode = '', unread = 1 WHERE %s", table.CStr(), days.CStr());
+    database.Execute("UPDATE %s SET unread = 1 WHERE %s", DisplacedTable(table).CStr(), days.CStr());
 }
 
 }  // namespace Attendance
@@ -296,20 +316,4 @@ bool SQLiteTableExists(Attendance::LogSink& log, sqlite::Database& database, con
         log.Log(8, XString("SQLite: Create Table Failed: ") + table + ": " + Attendance::DetailOf(e), "");
         return false;
     }
-}
-
-void FormatIntoBuffer4096(char* buffer, const char* format, ...)
-{
-    va_list arguments;
-    va_start(arguments, format);
-    FormatInto(buffer, 4096, format, arguments);
-    va_end(arguments);
-}
-
-void FormatIntoBuffer2048(char* buffer, const char* format, ...)
-{
-    va_list arguments;
-    va_start(arguments, format);
-    FormatInto(buffer, 2048, format, arguments);
-    va_end(arguments);
 }

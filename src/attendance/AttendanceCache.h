@@ -1,9 +1,11 @@
 #pragma once
-// The attendance cache: the tables DAILY_ATT and PERIOD_ATT of Attendance.db
-// and the row operations the fill and the export run on them. A Cache borrows
-// the open database and the log and owns the statements it prepares, so it
-// goes before the database closes. The row operations log their failures and
-// report them through their results; only allocation failures leave them.
+// The attendance cache: the tables DAILY_ATT and PERIOD_ATT of Attendance.db,
+// each with its twin of displaced records, and the operations the fill and
+// the export run on them. A Cache borrows the open database and the log and
+// owns the statements it prepares, so it goes before the database closes.
+// A failure to write the cache leaves as sqlite::SqlError: a row left
+// unstored or unblanked would reach the host as a change the source never
+// made. Only the creation of a table reports through its result.
 
 #include <memory>
 #include <vector>
@@ -49,6 +51,8 @@ struct Row {
 // "timeframe" for "DAILY_ATT", "perkey" for "PERIOD_ATT", null for any other
 // name.
 const char* KeyColumn(const XString& table);
+// The twin of a cached table that holds its displaced records.
+XString DisplacedTable(const XString& table);
 
 // The detail text of an exception: the engine's message under a SqlError,
 // the empty text for a plain XException.
@@ -56,8 +60,6 @@ XString DetailOf(const XException& error);
 
 class Cache {
 public:
-    enum class Statement { kInsert, kStore };
-
     Cache(sqlite::Database& database, LogSink& log);
     ~Cache();
     Cache(const Cache&) = delete;
@@ -66,29 +68,32 @@ public:
     sqlite::Database& Database() { return database_; }
     LogSink& Log() { return log_; }
 
-    // The statement for the table, prepared on first use, rewound and ready
-    // to bind.
-    // Throws SqlError when it cannot be prepared, XException for a table
-    // that is neither cached table.
-    sqlite::Query& Prepared(Statement statement, const XString& table);
+    // The insert of a row for the table, prepared on first use, rewound and
+    // ready to bind. Throws SqlError when it cannot be prepared, XException
+    // for a table that is neither cached table.
+    sqlite::Query& Insert(const XString& table);
 
 private:
-    static constexpr int kStatements = 2;
-
     sqlite::Database& database_;
     LogSink& log_;
-    // Per table (daily, period) and statement; finalised with the cache.
-    std::unique_ptr<sqlite::Query> queries_[2][kStatements];
+    // Per table (daily, period); finalised with the cache.
+    std::unique_ptr<sqlite::Query> inserts_[2];
 };
 
 // Rewinds a statement after its step. A failed step is reported again by the
 // rewind; its handler has that failure already, so the repeat is dropped.
 void Rewind(sqlite::Query& query);
+// Steps a bound statement that writes a row once and rewinds it; its change
+// count. A failure is logged with the statement as it ran, values and all,
+// after what ("Attendance: Insert Row: "), and thrown on.
+int StepRowStatement(Cache& cache, sqlite::Query& query, const char* what);
 
 // Checks, reading only the schema, that the file is a whole database SQLite
-// can read and that the table, when it exists, has the cache's columns.
+// can read and that both cached tables and their twins, where they exist,
+// have the cache's columns and the unique key every store relies on, so
+// that a run that cannot use the cache fails before it writes anything.
 // Throws XException naming the file and how to start the cache afresh.
-void RequireSoundTable(Cache& cache, const XString& table);
+void RequireSoundCache(Cache& cache);
 // The page size of a new cache: larger than SQLite's default, so that the
 // fill and the marks read and write the file in fewer, larger pieces. A file
 // keeps the size it was made with.
@@ -98,45 +103,31 @@ constexpr int kCachePageSize = 16384;
 // logged failure, such as the table existing already (its rows stay), with
 // the engine's message in failure when one is given.
 bool CreateTable(Cache& cache, const XString& table, XString* failure = nullptr);
-// Gives a table the columns a cache written by an earlier build lacks (each
-// row's source record and change stamp, the reason last sent) and the index
-// of the unread rows by date, in one transaction. The rows get their records at their next
-// read; the reason last sent is the reason stored. Throws SqlError.
+// Gives a table what a cache written by an earlier build lacks (each row's
+// source record, change stamp, reason last sent and read mark; the twin of
+// displaced records; the indexes of the rows by record and of the unread
+// rows), in one transaction. The reason last sent is the reason stored.
+// Throws SqlError.
 void UpgradeTable(Cache& cache, const XString& table);
-// The rows inserted: 1, 0 when both codes are empty, -1 after a logged
-// failure. An old code that is given is stored; otherwise oldcode is NULL.
+// True when the cache knows every record of the table that a read of the
+// source has met: a fill that read the whole source into it has committed.
+// A cache of an earlier build knows only the records holding its rows.
+bool KnowsEveryRecord(Cache& cache, const XString& table);
+// Notes, inside the fill's transaction, that the table knows every record.
+void NoteEveryRecordKnown(Cache& cache, const XString& table);
+// True when the table holds no row.
+bool IsEmpty(Cache& cache, const XString& table);
+// The rows inserted: 1, 0 when both codes are empty. An old code that is
+// given is stored; otherwise oldcode is NULL. Throws SqlError.
 int InsertRow(Cache& cache, const XString& table, const Row& row);
-// Stores a row read from the source: inserted when the cache lacks it,
-// otherwise updated, unless this run has read the row from a record that
-// changed later (the latest change wins, the larger record key on a tie,
-// whatever the order of the reads). The reason is stored at every read. A
-// row read without a code keeps the code last sent, so its removal goes to
-// the host; one never sent is not sent. An old code that is given is
-// stored. The change count (0 when a later record holds the row); -1 after
-// a logged failure. A full or failing disk throws SqlError.
-int UpdateRow(Cache& cache, const XString& table, const Row& row);
-// Empties newcode of every row dated on or after date (with no date, of
-// every row) and forgets which record this run read it from, so the row
-// counts as unread until a read brings it back. Failures are logged.
+// Empties newcode of every row dated on or after date or on no date (with no
+// date, of every row) and marks those rows and the displaced records of
+// those days unread until a read of this run brings their records back.
+// Throws SqlError.
 void BlankNewCodeInSQLiteDB(Cache& cache, const XString& table, XDate date);
-// The source records of the rows dated on or after date (every row with no
-// date) that no read of this run brought back since the blank step, those
-// whose removal was sent included; each once. Throws SqlError.
-std::vector<XString> UnreadRecords(Cache& cache, const XString& table, XDate date);
-// The source records of the rows read with another reason than the one
-// sent with their code; each once. Throws SqlError.
-std::vector<XString> RecordsWithANewReason(Cache& cache, const XString& table);
-// The days of the unread rows dated on or after date (every dated row with
-// no date) that would go to the host as removed, in order. Throws SqlError.
-std::vector<XDate> UnreadRemovalDays(Cache& cache, const XString& table, XDate date);
 
 }  // namespace Attendance
 
 // True when the database holds the table; false when it does not or the
 // query failed, which is logged.
 bool SQLiteTableExists(Attendance::LogSink& log, sqlite::Database& database, const XString& table);
-
-// The log copies of the row statements: printf-style into a buffer of 4096 or
-// 2048 bytes, the terminator included; a longer text is cut.
-void FormatIntoBuffer4096(char* buffer, const char* format, ...) __attribute__((format(printf, 2, 3)));
-void FormatIntoBuffer2048(char* buffer, const char* format, ...) __attribute__((format(printf, 2, 3)));

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace Attendance {
 
@@ -16,59 +18,54 @@ namespace {
 constexpr std::int64_t kMaxRangeRows = 1000;
 
 enum class Effect {
-    kStudent,
+    kText,          // sets the row's field
+    kUntestedText,  // sets the row's field, once reported as untested
     kDate,
     kPeriodKey,
     kDailyKey,
-    kCode,
-    kReason,
-    kPeriodRangeStart,
-    kPeriodRangeEnd,
-    kSlotRangeStart,
-    kSlotRangeEnd,
-    kExcused,
-    kAbsent,
-    kTardy,
-    kTruant,
-    kExcusedAbsent,
-    kUnexcusedAbsent,
-    kExcusedTardy,
-    kUnexcusedTardy,
-    kDiscipline,
-    kRecordKey,
-    kChangeStamp,
+    kRangeStart,
+    kRangeEnd,
+    kCount,  // absent or tardy from a count, excused from whether it is "0"
 };
 
 struct ColumnRule {
     const char* name;  // upper case
     Effect effect;
+    // The field a text or count column sets.
+    const char* Row::*field;
+    // A range's header name and whether it joins the daily set; a count's
+    // excused value when it is "0" and otherwise.
+    const char* first;
+    const char* second;
 };
 
+const char kDailySet[] = "daily";
+
 const ColumnRule kColumnRules[] = {
-    {"ATTSTDREF", Effect::kStudent},
-    {"ATTDATE", Effect::kDate},
-    {"ATTPERREF", Effect::kPeriodKey},
-    {"ATTSECREF", Effect::kPeriodKey},
-    {"ATTTIMESLOT", Effect::kPeriodKey},
-    {"ATTTIMEFRAMEREF", Effect::kDailyKey},
-    {"ATTATTCODEREF", Effect::kCode},
-    {"ATTATTREASONREF", Effect::kReason},
-    {"ATTSTARTPERREF", Effect::kPeriodRangeStart},
-    {"ATTENDPERREF", Effect::kPeriodRangeEnd},
-    {"ATTSTARTTIMESLOT", Effect::kSlotRangeStart},
-    {"ATTENDTIMESLOT", Effect::kSlotRangeEnd},
-    {"ATTEXCUSED", Effect::kExcused},
-    {"ATTABS", Effect::kAbsent},
-    {"ATTTARDY", Effect::kTardy},
-    {"ATTTRUANT", Effect::kTruant},
-    {"ATTEXCABS", Effect::kExcusedAbsent},
-    {"ATTUNEXCABS", Effect::kUnexcusedAbsent},
-    {"ATTEXCTARDY", Effect::kExcusedTardy},
-    {"ATTUNEXCTARDY", Effect::kUnexcusedTardy},
-    {"ATTDISCIPLINE", Effect::kDiscipline},
+    {"ATTSTDREF", Effect::kText, &Row::studentKey, nullptr, nullptr},
+    {"ATTDATE", Effect::kDate, nullptr, nullptr, nullptr},
+    {"ATTPERREF", Effect::kPeriodKey, nullptr, nullptr, nullptr},
+    {"ATTSECREF", Effect::kPeriodKey, nullptr, nullptr, nullptr},
+    {"ATTTIMESLOT", Effect::kPeriodKey, nullptr, nullptr, nullptr},
+    {"ATTTIMEFRAMEREF", Effect::kDailyKey, nullptr, nullptr, nullptr},
+    {"ATTATTCODEREF", Effect::kText, &Row::newCode, nullptr, nullptr},
+    {"ATTATTREASONREF", Effect::kText, &Row::reason, nullptr, nullptr},
+    {"ATTSTARTPERREF", Effect::kRangeStart, nullptr, "AttPerRef", nullptr},
+    {"ATTENDPERREF", Effect::kRangeEnd, nullptr, "AttPerRef", nullptr},
+    {"ATTSTARTTIMESLOT", Effect::kRangeStart, nullptr, "AttTimeSlot", kDailySet},
+    {"ATTENDTIMESLOT", Effect::kRangeEnd, nullptr, "AttTimeSlot", kDailySet},
+    {"ATTEXCUSED", Effect::kText, &Row::excused, nullptr, nullptr},
+    {"ATTABS", Effect::kText, &Row::absent, nullptr, nullptr},
+    {"ATTTARDY", Effect::kText, &Row::tardy, nullptr, nullptr},
+    {"ATTTRUANT", Effect::kText, &Row::truant, nullptr, nullptr},
+    {"ATTEXCABS", Effect::kCount, &Row::absent, "N", "Y"},
+    {"ATTUNEXCABS", Effect::kCount, &Row::absent, "Y", "N"},
+    {"ATTEXCTARDY", Effect::kCount, &Row::tardy, "N", "Y"},
+    {"ATTUNEXCTARDY", Effect::kCount, &Row::tardy, "Y", "N"},
+    {"ATTDISCIPLINE", Effect::kUntestedText, &Row::discipline, nullptr, nullptr},
     // The source record and its change, which no host column carries.
-    {"ATTRECORDREF", Effect::kRecordKey},
-    {"ATTCHANGESTAMP", Effect::kChangeStamp},
+    {"ATTRECORDREF", Effect::kText, &Row::sourceKey, nullptr, nullptr},
+    {"ATTCHANGESTAMP", Effect::kText, &Row::changed, nullptr, nullptr},
 };
 
 // The index of the rule for a column name in upper case, or -1.
@@ -81,14 +78,6 @@ int FindRule(const XString& upperName)
     }
     return -1;
 }
-
-// A row being read, with the bounds of its range when it has one.
-struct RangeRow {
-    Row row;
-    bool range = false;
-    const char* rangeStart = "";
-    const char* rangeEnd = "";
-};
 
 // Adds a copy of the name unless the sorted set holds it.
 void Join(XVector& names, const XString& name)
@@ -113,18 +102,6 @@ void Warn(FillTarget& target, const XString& message)
 void WarnUntested(FillTarget& target, const XString& name)
 {
     Warn(target, XString("SQLite Attendance: Untested header: ") + name + ", please ensure this is tested");
-}
-
-// Absent or tardy from a count column, with excused from whether the count
-// is "0"; an empty value leaves excused as it was.
-void CountColumn(FillTarget& target, const char*& field, const char*& excused, const XString& name,
-                 const char* value, const char* whenZero, const char* otherwise)
-{
-    field = value;
-    if (*value != '\0') {
-        excused = std::strcmp(value, "0") == 0 ? whenZero : otherwise;
-        WarnUntested(target, name);
-    }
 }
 
 // A range bound: decimal digits only, the empty text counting as 0; false
@@ -153,7 +130,15 @@ bool RangeBound(const char* text, std::int64_t& value)
 
 }  // namespace
 
-RecordStore::RecordStore(FillTarget& target) : target_(target)
+// A row being read, with the bounds of its range when it has one.
+struct RecordStore::Reading {
+    Row row;
+    bool range = false;
+    const char* rangeStart = "";
+    const char* rangeEnd = "";
+};
+
+RecordStore::RecordStore(FillTarget& target, RecordBook& book) : target_(target), book_(book)
 {
     for (const XString& name : target.columnNames) {
         rules_.push_back(FindRule(name.ToUpper()));
@@ -172,112 +157,86 @@ void RecordStore::Store(const std::vector<XString>& values)
         target_.cache.Log().Log(3, message, "");
         ThrowError(0, "%s", message.CStr());
     }
-    RangeRow current;
-    Row& row = current.row;
+    Reading reading;
     for (std::size_t i = 0; i < values.size(); ++i) {
-        const XString& name = names[i];
-        const char* value = values[i].CStr();
-        if (rules_[i] < 0) {
-            Warn(target_, XString("SQLite Attendance: Unsupported header: ") + name + ", skipping.");
-            continue;
-        }
-        // The set a key or range column's header name joins, if any.
-        XVector* joins = nullptr;
-        switch (kColumnRules[rules_[i]].effect) {
-        case Effect::kStudent:
-            row.studentKey = value;
-            break;
-        case Effect::kDate:
-            row.date = days_.Get(value, [this](const char* text) {
-                XDate day;
-                XDate::Parse(XDateFormat(target_.dateFormat.CStr()), text, day);
-                return day;
-            });
-            break;
-        case Effect::kPeriodKey:
-        case Effect::kDailyKey:
-            row.key = value;
-            row.header = name.CStr();
-            joins = kColumnRules[rules_[i]].effect == Effect::kDailyKey ? &target_.dailyHeaderNames
-                                                                        : &target_.periodHeaderNames;
-            break;
-        case Effect::kCode:
-            row.newCode = value;
-            break;
-        case Effect::kReason:
-            row.reason = value;
-            break;
-        case Effect::kPeriodRangeStart:
-        case Effect::kPeriodRangeEnd:
-            (kColumnRules[rules_[i]].effect == Effect::kPeriodRangeStart ? current.rangeStart : current.rangeEnd) =
-                value;
-            current.range = true;
-            row.header = "AttPerRef";
-            joins = &target_.periodHeaderNames;
-            break;
-        case Effect::kSlotRangeStart:
-        case Effect::kSlotRangeEnd:
-            (kColumnRules[rules_[i]].effect == Effect::kSlotRangeStart ? current.rangeStart : current.rangeEnd) =
-                value;
-            current.range = true;
-            row.header = "AttTimeSlot";
-            joins = &target_.dailyHeaderNames;
-            break;
-        case Effect::kExcused:
-            row.excused = value;
-            break;
-        case Effect::kAbsent:
-            row.absent = value;
-            break;
-        case Effect::kTardy:
-            row.tardy = value;
-            break;
-        case Effect::kTruant:
-            row.truant = value;
-            break;
-        case Effect::kExcusedAbsent:
-            CountColumn(target_, row.absent, row.excused, name, value, "N", "Y");
-            break;
-        case Effect::kUnexcusedAbsent:
-            CountColumn(target_, row.absent, row.excused, name, value, "Y", "N");
-            break;
-        case Effect::kExcusedTardy:
-            CountColumn(target_, row.tardy, row.excused, name, value, "N", "Y");
-            break;
-        case Effect::kUnexcusedTardy:
-            CountColumn(target_, row.tardy, row.excused, name, value, "Y", "N");
-            break;
-        case Effect::kDiscipline:
-            row.discipline = value;
-            WarnUntested(target_, name);
-            break;
-        case Effect::kRecordKey:
-            row.sourceKey = value;
-            break;
-        case Effect::kChangeStamp:
-            row.changed = value;
-            break;
-        }
-        // The sets only grow during a run: a name that joined stays.
-        if (joins != nullptr && !joined_[i]) {
-            Join(*joins, row.header);
-            joined_[i] = true;
-        }
+        Apply(i, values[i].CStr(), reading);
     }
-    if (!current.range) {
-        UpdateRow(target_.cache, target_.table, row);
+    if (reading.range) {
+        StoreRange(reading);
+    } else {
+        book_.Store(reading.row);
+    }
+}
+
+void RecordStore::Apply(std::size_t i, const char* value, Reading& reading)
+{
+    const XString& name = target_.columnNames[i];
+    if (rules_[i] < 0) {
+        Warn(target_, XString("SQLite Attendance: Unsupported header: ") + name + ", skipping.");
         return;
     }
+    const ColumnRule& rule = kColumnRules[rules_[i]];
+    Row& row = reading.row;
+    // The set a key or range column's header name joins, if any.
+    XVector* joins = nullptr;
+    switch (rule.effect) {
+    case Effect::kText:
+        row.*rule.field = value;
+        break;
+    case Effect::kUntestedText:
+        row.*rule.field = value;
+        WarnUntested(target_, name);
+        break;
+    case Effect::kDate:
+        row.date = days_.Get(value, [this](const char* text) {
+            XDate day;
+            XDate::Parse(XDateFormat(target_.dateFormat.CStr()), text, day);
+            return day;
+        });
+        break;
+    case Effect::kPeriodKey:
+    case Effect::kDailyKey:
+        row.key = value;
+        row.header = name.CStr();
+        joins = rule.effect == Effect::kDailyKey ? &target_.dailyHeaderNames : &target_.periodHeaderNames;
+        break;
+    case Effect::kRangeStart:
+    case Effect::kRangeEnd:
+        (rule.effect == Effect::kRangeStart ? reading.rangeStart : reading.rangeEnd) = value;
+        reading.range = true;
+        row.header = rule.first;
+        joins = rule.second == kDailySet ? &target_.dailyHeaderNames : &target_.periodHeaderNames;
+        break;
+    case Effect::kCount:
+        // An empty count leaves excused as it was.
+        row.*rule.field = value;
+        if (*value != '\0') {
+            row.excused = std::strcmp(value, "0") == 0 ? rule.first : rule.second;
+            WarnUntested(target_, name);
+        }
+        break;
+    }
+    // The sets only grow during a run: a name that joined stays.
+    if (joins != nullptr && !joined_[i]) {
+        Join(*joins, row.header);
+        joined_[i] = true;
+    }
+}
+
+void RecordStore::StoreRange(Reading& reading)
+{
     std::int64_t first = 0;
     std::int64_t last = 0;
-    if (!RangeBound(current.rangeStart, first) || !RangeBound(current.rangeEnd, last) ||
+    if (!RangeBound(reading.rangeStart, first) || !RangeBound(reading.rangeEnd, last) ||
         last - first + 1 > kMaxRangeRows) {
-        RefuseRange(target_, row.header);
+        RefuseRange(target_, reading.row.header);
     }
+    std::vector<std::string> keys;
     for (std::int64_t k = first; k <= last; ++k) {
-        const XString key(static_cast<std::int32_t>(k));
-        row.key = key.CStr();
-        UpdateRow(target_.cache, target_.table, row);
+        keys.push_back(std::to_string(k));
+    }
+    if (!keys.empty()) {
+        book_.Store(reading.row, keys);
     }
 }
 

@@ -61,10 +61,7 @@ public:
         lines_ += "\r\n";
         atLineStart_ = true;
     }
-    std::size_t Size() const { return lines_.size(); }
     bool Full() const { return lines_.size() >= kBlockSize; }
-    // Drops what follows the first size bytes.
-    void Truncate(std::size_t size) { lines_.resize(size); }
     void Flush()
     {
         if (lines_.empty()) {
@@ -115,12 +112,10 @@ struct MarkValues {
 };
 
 // The marks of a group's rows. Each row written has its own marking
-// statement, by its values; a row that statement finds waits here, with the
-// end of its line in the buffer, and the waiting rows are marked together by
-// rowid, one statement for many rows instead of one each. Their lines stay
-// in the buffer until then, so when that statement fails, the rows' own
-// statements run one by one and the buffer keeps the lines up to the row
-// that failed, as marking row by row would have left the file.
+// statement, by its values; a row that statement finds waits here and the
+// waiting rows are marked together by rowid, one statement for many rows
+// instead of one each. A marking statement that fails fails the export: the
+// cache would not know what the update file carries.
 class GroupMarks {
 public:
     GroupMarks(sqlite::Database& database, const CachedTable& twin, const XString& header)
@@ -134,13 +129,14 @@ public:
     // Values of the latest row written.
     MarkValues& Latest() { return latest_; }
     // The latest row waits, its own statement known to find it.
-    void Queue(const char* rowid, std::size_t lineEnd) { waiting_.push_back({rowid, lineEnd, latest_}); }
+    void Queue(const char* rowid) { waiting_.emplace_back(rowid); }
     bool Full() const { return waiting_.size() >= static_cast<std::size_t>(kRowsMarkedTogether); }
-    // Marks the waiting rows. Throws with the lines after the failing row
-    // dropped and that row's values as the latest.
-    void Run(LineBuffer& lines);
+    // Marks the waiting rows.
+    void Run();
     // Runs the latest row's own statement; true when it changed a row.
-    bool MarkLatest() { return MarkOne(latest_); }
+    bool MarkLatest();
+    // True once a marking statement failed.
+    bool Failed() const { return failed_; }
     // The latest row's statement with its values.
     XString LatestSql()
     {
@@ -149,12 +145,6 @@ public:
     }
 
 private:
-    struct Waiting {
-        std::string rowid;
-        std::size_t lineEnd;
-        MarkValues values;
-    };
-
     void Bind(const MarkValues& values)
     {
         Rewind(row_);
@@ -164,22 +154,17 @@ private:
         row_.BindText(4, values.code.c_str());
         row_.BindText(5, header_.c_str());
     }
-    bool MarkOne(const MarkValues& values)
-    {
-        Bind(values);
-        StepInside(row_);
-        return row_.Changes() > 0;
-    }
     // Runs a marking statement only inside the marks' transaction: after
     // the engine ended it, a mark would be stored on its own, for good.
     void StepInside(sqlite::Query& statement)
     {
+        failed_ = true;
         if (inside_ && !database_.InTransaction()) {
             throw sqlite::SqlError(-1, "Attendance::GroupMarks", "", "the transaction of the marks has ended");
         }
         statement.Step();
+        failed_ = false;
     }
-    void Replay(LineBuffer& lines);
 
     sqlite::Database& database_;
     // The marks were begun inside a transaction.
@@ -188,43 +173,29 @@ private:
     sqlite::Query row_;
     std::string header_;
     MarkValues latest_;
-    std::vector<Waiting> waiting_;
+    std::vector<std::string> waiting_;
+    bool failed_ = false;
 };
 
-void GroupMarks::Run(LineBuffer& lines)
+void GroupMarks::Run()
 {
     if (waiting_.empty()) {
         return;
     }
-    try {
-        Rewind(rows_);
-        int index = 1;
-        for (const Waiting& row : waiting_) {
-            rows_.BindText(index++, row.rowid.c_str());
-        }
-        StepInside(rows_);
-    } catch (const XException& e) {
-        if (EndsTheMarks(e, inside_, database_)) {
-            throw;
-        }
-        // The statement changed nothing.
-        Replay(lines);
+    Rewind(rows_);
+    int index = 1;
+    for (const std::string& rowid : waiting_) {
+        rows_.BindText(index++, rowid.c_str());
     }
+    StepInside(rows_);
     waiting_.clear();
 }
 
-void GroupMarks::Replay(LineBuffer& lines)
+bool GroupMarks::MarkLatest()
 {
-    for (const Waiting& row : waiting_) {
-        try {
-            MarkOne(row.values);
-        } catch (const XException&) {
-            lines.Truncate(row.lineEnd);
-            latest_ = row.values;
-            waiting_.clear();
-            throw;
-        }
-    }
+    Bind(latest_);
+    StepInside(row_);
+    return row_.Changes() > 0;
 }
 
 // A cached row's date, as the update file shows it and as the marking
@@ -256,8 +227,9 @@ public:
 
 private:
     void ExportGroup(Group& group, LineBuffer& lines);
-    // A group that failed for its own reason (a missing column, a rejected
-    // statement): what was written is marked and the failure reported.
+    // A group that failed for its own reason (a missing column, a row the
+    // job could not judge): what was written is marked and the failure
+    // reported.
     void GroupFailed(Group& group, LineBuffer& lines, GroupMarks* marks, bool ownTransaction, const XException& e);
     void RollBackOwnTransaction(bool ownTransaction);
     void ReadRows(Group& group, LineBuffer& lines, sqlite::Query& select, GroupMarks& marks);
@@ -340,7 +312,7 @@ void TableExport::ExportGroup(Group& group, LineBuffer& lines)
         RollBackOwnTransaction(ownTransaction);
         throw;
     } catch (const XException& e) {
-        if (EndsTheMarks(e, ownTransaction || target_.marks.IsOpen(), database_)) {
+        if ((marks && marks->Failed()) || EndsTheMarks(e, ownTransaction || target_.marks.IsOpen(), database_)) {
             RollBackOwnTransaction(ownTransaction);
             throw;
         }
@@ -352,16 +324,13 @@ void TableExport::GroupFailed(Group& group, LineBuffer& lines, GroupMarks* marks
                               const XException& e)
 {
     // The rows written before the failure are marked, as they would have
-    // been one by one; a mark failing as well ends the lines there.
+    // been one by one; a mark failing as well fails the export.
     if (marks != nullptr) {
         try {
-            marks->Run(lines);
-        } catch (const XException& failure) {
-            if (EndsTheMarks(failure, ownTransaction || target_.marks.IsOpen(), database_)) {
-                RollBackOwnTransaction(ownTransaction);
-                throw;
-            }
-            // Reported as the group's failure below.
+            marks->Run();
+        } catch (const XException&) {
+            RollBackOwnTransaction(ownTransaction);
+            throw;
         }
     }
     if (ownTransaction) {
@@ -438,18 +407,18 @@ void TableExport::ReadRows(Group& group, LineBuffer& lines, sqlite::Query& selec
             const bool findsItself =
                 studentValue != nullptr && keyValue != nullptr && dateText != nullptr && latest.date == dateText;
             if (findsItself) {
-                marks.Queue(select.StringColumn(rowid), lines.Size());
+                marks.Queue(select.StringColumn(rowid));
             } else {
-                marks.Run(lines);
+                marks.Run();
                 group.marking = marks.MarkLatest();
             }
         }
         if (lines.Full() || marks.Full()) {
-            marks.Run(lines);
+            marks.Run();
             lines.Flush();
         }
     }
-    marks.Run(lines);
+    marks.Run();
 }
 
 }  // namespace

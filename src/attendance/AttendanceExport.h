@@ -3,11 +3,12 @@
 // the code last sent goes into the open update file, one section per header
 // name, and is marked as sent inside the export's SentMarks. The job supplies
 // its tables and per-table end through ExportHost; the export borrows the
-// database, the file and the header-name set. Failures while rows are read,
-// written or marked are logged and end only their section; the others leave
-// as exceptions, and so does the first failure of the disk under the cache
-// or one after which the engine ended the marks' transaction: no mark is
-// ever stored outside it.
+// database, the file and the header-name set. Failures while rows are read
+// or written (a missing column, the student hook) are logged and end only
+// their section; the others leave as exceptions: a failure of the update
+// file, of the disk under the cache, of any marking statement, or one after
+// which the engine ended the marks' transaction. No mark is ever stored
+// outside it, and no row goes out that the cache could not mark.
 
 #include <vector>
 

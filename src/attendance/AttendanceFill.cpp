@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "attendance/KeyList.h"
 #include "utility/StopRequest.h"
 
 namespace Attendance {
@@ -49,51 +50,28 @@ XString Span(const FillTarget& target, XDate first, XDate last)
     return target.title + " (" + first.Format(target.dateFormat) + " to " + last.Format(target.dateFormat) + ")";
 }
 
-using KeyFilter = bool (FillSource::*)(const std::vector<XString>& keys, XDate lastChange);
-
-// Reads the records of the keys through the filter, a statement for each
-// kRecordsReadTogether of them, until the filter finds nothing to read.
+// Reads the records of the list's keys as kind, a statement for each
+// kRecordsReadTogether of them, until the source cannot make the read.
 void ReadByKeys(FillSource& source, FillTarget& target, RecordStore& store, std::vector<XString>& values,
-                const std::vector<XString>& keys, KeyFilter filter, XDate lastChange, const char* what)
+                KeyList& list, Read::Kind kind, XDate lastChange, const char* what)
 {
     LogSink& log = target.cache.Log();
-    for (std::size_t first = 0; first < keys.size(); first += kRecordsReadTogether) {
-        const auto begin = keys.begin() + static_cast<std::ptrdiff_t>(first);
-        const std::vector<XString> some(begin, begin + static_cast<std::ptrdiff_t>(
-                                                           std::min(keys.size() - first, kRecordsReadTogether)));
-        if (!(source.*filter)(some, lastChange)) {
+    bool readable = true;
+    list.ForEachBatch(kRecordsReadTogether, [&](const std::vector<XString>& keys) {
+        Read read;
+        read.kind = kind;
+        read.keys = keys;
+        read.lastChange = lastChange;
+        if (!readable || !source.Filter(read)) {
+            readable = false;
             return;
         }
-        const XString count(static_cast<std::int32_t>(some.size()));
+        const XString count(static_cast<std::int32_t>(keys.size()));
         log.Log(8, XString("Write Attendance Table: Reading again ") + what + ": " + count, "");
         const XString text = target.title + " (" + count + " " + what + ")";
         source.PutJobText(XString("Reading ") + text + "...");
         ReadFiltered(source, store, values, log, text);
-    }
-}
-
-// Rows the blank step emptied that no window brought back are gone from
-// the source, out of the school's view, moved to another day, or last
-// changed before the first window (entered in advance). Their records are
-// read again by their keys, wherever their days now lie; then the days of
-// the rows that would still go out as removed (a cache of an earlier build
-// knows no records; another record may hold the row's key), so that only
-// the rows the source no longer shows stay empty. Neither read takes a
-// change the windows did not take: one after lastChange waits for its day.
-void ReadUnreadRows(FillSource& source, FillTarget& target, RecordStore& store, std::vector<XString>& values,
-                    XDate updateDate, XDate lastChange)
-{
-    ReadByKeys(source, target, store, values, UnreadRecords(target.cache, target.table, updateDate),
-               &FillSource::FilterAttendanceRecords, lastChange, "records of rows no window read");
-    const std::vector<XDate> days = UnreadRemovalDays(target.cache, target.table, updateDate);
-    if (!days.empty() && source.FilterAttendanceDays(days, lastChange)) {
-        LogSink& log = target.cache.Log();
-        const XString what = Span(target, days.front(), days.back());
-        log.Log(8, XString("Write Attendance Table: Reading again the days of rows no read brought back: ") +
-                       XString(static_cast<std::int32_t>(days.size())) + " days, " + what, "");
-        source.PutJobText(XString("Reading ") + what + "...");
-        ReadFiltered(source, store, values, log, what);
-    }
+    });
 }
 
 }  // namespace
@@ -147,8 +125,13 @@ void Fill(FillSource& source, FillTarget& target, XDate updateDate, XDate school
     log.Log(8, XString("School Start Date is: ") + text(schoolStart), "");
     log.Log(8, XString("School End Date is: ") + text(schoolEnd), "");
     try {
+        // A cache that does not know every record yet (a first fill, a cache
+        // of an earlier build) reads every change before the first window
+        // too; from then on it knows where each record lies.
+        const bool readsAll = !updateDate.IsPresent() || !KnowsEveryRecord(target.cache, target.table);
+        RecordBook book(target.cache, target.table, IsEmpty(target.cache, target.table));
+        RecordStore store(target, book);
         std::vector<XString> values;
-        RecordStore store(target);
         XDate lastChange;
         for (bool first = true, last = false; !last; first = false) {
             last = NextAttendanceWindow(schoolStart, cursor, start, end, schoolEnd);
@@ -161,20 +144,37 @@ void Fill(FillSource& source, FillTarget& target, XDate updateDate, XDate school
                 windowText = Span(target, start, end);
             }
             source.PutJobText(XString("Reading ") + windowText + "...");
-            // A first fill takes every change before its first window too,
-            // and the last window every change up to today, also after the
+            // The last window takes every change up to today, also after the
             // school's last day (a correction of the year's records).
-            XDate from = first && !updateDate.IsPresent() ? XDate() : start;
-            XDate upTo = last ? Larger(end, Today()) : end;
-            lastChange = upTo;
-            source.FilterAttendance(from, upTo);
+            Read window;
+            window.first = first && readsAll ? XDate() : start;
+            window.last = last ? Larger(end, Today()) : end;
+            lastChange = window.last;
+            source.Filter(window);
             ReadFiltered(source, store, values, log, windowText);
         }
-        // Rows that take their reason from another record, which this run
-        // read with a new reason, whenever they changed themselves.
-        ReadByKeys(source, target, store, values, target.reasonRecords, &FillSource::FilterAttendanceReasonRecords,
-                   lastChange, "records with a new reason");
-        ReadUnreadRows(source, target, store, values, updateDate, lastChange);
+        // Rows that take their day and reason from another table's records
+        // that moved or changed their reason in this run, whenever the rows
+        // changed themselves.
+        if (!readsAll && target.reasonTable.Length() > 0) {
+            KeyList moved(database, RecordBook::MovedList(target.reasonTable));
+            ReadByKeys(source, target, store, values, moved, Read::Kind::kReasonRecords, lastChange,
+                       "records with a new reason or day");
+        }
+        // The records the blank step marked that no read brought back are
+        // gone from the source, out of the school's view, moved to another
+        // day or last changed before the first window (entered in advance):
+        // they are read by their keys, wherever their days now lie. None of
+        // these reads takes a change the windows did not take: one after
+        // lastChange waits for its day.
+        KeyList unread(database, XString("UNREAD_") + target.table);
+        unread.Clear();
+        book.ListUnread(unread);
+        ReadByKeys(source, target, store, values, unread, Read::Kind::kRecords, lastChange,
+                   "records of rows no window read");
+        unread.Clear();
+        book.Settle();
+        NoteEveryRecordKnown(target.cache, target.table);
     } catch (...) {
         // Every failure: the rows stored so far stay, then it goes on. The
         // engine may have rolled the transaction back already (a full

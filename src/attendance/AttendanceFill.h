@@ -1,7 +1,8 @@
 #pragma once
 // The fill of the attendance cache: the source's attendance read in windows
 // of seven days, each record's formatted columns mapped onto one cached row
-// (or one per period of a range) and stored, all in one transaction. The job
+// (or one per period of a range) and stored with what the cache knows of the
+// record, all in one transaction. The job
 // supplies the source through FillSource and the writer state through
 // FillTarget; the fill owns nothing of either. A failure of the fill leaves
 // it as an exception after the rows stored so far are committed.
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "attendance/AttendanceCache.h"
+#include "attendance/RecordBook.h"
 #include "attendance/TextMemo.h"
 #include "utility/XDateTime.h"
 #include "utility/XString.h"
@@ -16,28 +18,37 @@
 
 namespace Attendance {
 
+// One read of the fill: what the source is asked for.
+struct Read {
+    enum class Kind {
+        // The records changed from first to last, both ends included (the
+        // whole last day, whatever its time of day); a bound that is none or
+        // day 0 leaves its side open.
+        kWindow,
+        // The records of the keys, wherever their days lie.
+        kRecords,
+        // The records that take their day and reason from the records of the
+        // keys.
+        kReasonRecords,
+    };
+    Kind kind = Kind::kWindow;
+    XDate first;
+    XDate last;
+    std::vector<XString> keys;
+    // A read by keys takes only what changed up to the end of this day, as
+    // the windows do.
+    XDate lastChange;
+};
+
 // What the fill reads through: the job's data-access layer and its current
 // table, whose plan the job declared before the fill.
 class FillSource {
 public:
     virtual ~FillSource() = default;
     virtual void PutJobText(const XString& text) = 0;
-    // Restricts the plan to the window, both ends included (the whole last
-    // day, whatever its time of day); a bound that is none or day 0 leaves
-    // its side open.
-    virtual void FilterAttendance(XDate& first, XDate& last) = 0;
-    // Restricts the plan to the records of the days given, whenever they
-    // changed up to the end of lastChange; false when the plan cannot tell
-    // a record's day or names none of them.
-    virtual bool FilterAttendanceDays(const std::vector<XDate>& days, XDate lastChange) = 0;
-    // Restricts the plan to the records of the keys given, wherever their
-    // days lie, whenever they changed up to the end of lastChange; false
-    // when the plan names no record key or no key is given.
-    virtual bool FilterAttendanceRecords(const std::vector<XString>& keys, XDate lastChange) = 0;
-    // The same for the records that take their reason from the records of
-    // the keys given; false when the plan reads every record's reason from
-    // the record itself.
-    virtual bool FilterAttendanceReasonRecords(const std::vector<XString>& keys, XDate lastChange) = 0;
+    // Restricts the plan to the read; false when the plan cannot make it (no
+    // record key, no other record to take the reason from, no key given).
+    virtual bool Filter(const Read& read) = 0;
     // Runs the plan; false when the query did not open.
     virtual bool OpenTable() = 0;
     virtual bool GetFirstRecord() = 0;
@@ -65,9 +76,9 @@ struct FillTarget {
     XVector& periodHeaderNames;
     // True until the first untested or unsupported column is reported.
     bool& warnHeaders;
-    // The records whose reason this run changed, which the table's rows may
-    // take as theirs: those rows are read again.
-    std::vector<XString> reasonRecords;
+    // The cached table whose records this table's rows take their day and
+    // reason from, filled before this one in the run; empty for none.
+    XString reasonTable;
 };
 
 // Today as the local system date.
@@ -83,19 +94,26 @@ constexpr std::size_t kRecordsReadTogether = 10000;
 bool NextAttendanceWindow(XDate schoolStart, XDate& cursor, XDate& start, XDate& end, XDate schoolEnd);
 bool NextAttendanceWindow(XDate schoolStart, XDate& cursor, XDate& start, XDate& end, XDate schoolEnd, XDate today);
 
-// Maps each record's columns onto a row and stores it (one row per period
-// of a range). The column names are looked up once; the record's values
-// are borrowed while it is stored.
+// Maps each record's columns onto a row and stores it through the book (one
+// row per period of a range). The column names are looked up once; the
+// record's values are borrowed while it is stored.
 class RecordStore {
 public:
-    explicit RecordStore(FillTarget& target);
+    RecordStore(FillTarget& target, RecordBook& book);
 
     // Throws XException for a column beyond the header's names and for a
-    // range that is not numeric or wider than 1,000 periods.
+    // range that is not numeric or wider than 1,000 periods, SqlError when
+    // the cache refuses the row.
     void Store(const std::vector<XString>& values);
 
 private:
+    struct Reading;
+    // Sets what column i gives the record being read.
+    void Apply(std::size_t i, const char* value, Reading& reading);
+    void StoreRange(Reading& reading);
+
     FillTarget& target_;
+    RecordBook& book_;
     // Per column name: the index of its rule, or -1 for an unsupported name.
     std::vector<int> rules_;
     // Per column name: whether its header name has joined its set.
@@ -105,11 +123,13 @@ private:
 };
 
 // The whole fill from the update date: begins the transaction, reads every
-// window, then again the rows the blank step emptied that no window read
-// (see the source), commits and resets the source's filter. A failure
-// inside the reads is logged, the transaction committed, the filter reset
-// and the exception thrown on; a query that does not open is such a
-// failure.
+// window (from the first change on when the cache does not yet know every
+// record), then again the records whose day or reason moved under this
+// table's rows and the records the blank step marked that no read brought
+// back (see the source), settles the rows of the records gone, commits and
+// resets the source's filter. A failure inside the reads is logged, the
+// transaction committed, the filter reset and the exception thrown on; a
+// query that does not open is such a failure.
 void Fill(FillSource& source, FillTarget& target, XDate updateDate, XDate schoolStart, XDate schoolEnd);
 
 }  // namespace Attendance

@@ -12,9 +12,13 @@ namespace Attendance {
 template <typename Value>
 class TextMemo {
 public:
-    // What compute(text) gave for the text, computed on its first call. The
-    // reference holds until the next call. Past kLimit texts the memo
-    // starts again, so that no source can make it grow without end.
+    // The most texts the memo holds: past it, it starts again, so that no
+    // source can make it grow without end.
+    static constexpr std::size_t kLimit = 10000;
+
+    // What compute(text) gave for the text, computed on its first call
+    // since the memo last started again. The reference holds until the next
+    // call.
     template <typename Compute>
     const Value& Get(const char* text, Compute compute)
     {
@@ -30,7 +34,6 @@ public:
     }
 
 private:
-    static constexpr std::size_t kLimit = 10000;
     std::string key_;
     std::unordered_map<std::string, Value> values_;
 };

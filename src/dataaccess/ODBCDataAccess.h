@@ -47,12 +47,9 @@ public:
 
     // The writer's data-access contract. A window selects by the change
     // date or the attendance date, or by the one of them the plan has; a
-    // day that is the key of a calendar day takes no part. The days read
-    // again come in ascending order, each once.
-    void FilterAttendance(XDate& startDate, XDate& endDate) override;
-    bool FilterAttendanceDays(const std::vector<XDate>& days, XDate lastChange) override;
-    bool FilterAttendanceRecords(const std::vector<XString>& keys, XDate lastChange) override;
-    bool FilterAttendanceReasonRecords(const std::vector<XString>& keys, XDate lastChange) override;
+    // day that is the key of a calendar day takes no part. A plan with
+    // neither fails the window (level 5).
+    bool FilterAttendance(const AttendancePlan& plan, const Attendance::Read& read) override;
     void ResetAttendanceFilter() override;
     bool GetFirstRecord() override;
     bool GetNextRecord() override;
@@ -234,17 +231,6 @@ public:
     XVector groupBy;
     // Borrowed from fields.
     ODBCField* maxField = nullptr;
-    ODBCField* attendanceDateField = nullptr;
-    ODBCField* changeDateField = nullptr;
-    // The key of the attendance record, by which its row is read again, and
-    // of the record it takes its reason from when that is another one.
-    ODBCField* attendanceRecordField = nullptr;
-    ODBCField* attendanceReasonRecordField = nullptr;
-    // True when attendanceDateField holds the key of a calendar day rather
-    // than a date; attendanceDayKeys then holds every key of the calendar
-    // with its day (none when the calendar has none).
-    bool attendanceDayByKey = false;
-    std::vector<std::pair<XString, XDate>> attendanceDayKeys;
 
 private:
     void AppendColumnReference(XString& sql, const ODBCField* field) const;
@@ -256,19 +242,17 @@ private:
     void AppendGroupingAndOrder(XString& sql) const;
     void AppendLimit(XString& sql) const;
 
-    // The attendance conditions: removing those of the previous window;
+    // The attendance conditions: removing those of the previous read;
     // field >= from and field < the day after to (a bound that is no date
     // adds nothing), each bound tested on orField too when one is given;
     // the field among the keys, in lists of a thousand joined by OR; the
-    // date field on the days; the change date present and not after the
-    // day given (present alone when none is).
+    // change date present and not after the day given (present alone when
+    // none is).
     void RemoveAttendanceConditions();
     void AddAttendanceBounds(ODBCField* field, const XDate& from, const XDate& to, ODBCField* orField = nullptr);
     void AddAttendanceKeyLists(ODBCField* field, const std::vector<XString>& keys);
-    void AddAttendanceDayRanges(const std::vector<XDate>& days);
-    void AddAttendanceChangeLimit(const XDate& lastChange);
-    // The records whose field is among the keys, changed up to lastChange.
-    bool FilterAttendanceKeys(ODBCField* field, const std::vector<XString>& keys, const XDate& lastChange);
+    void AddAttendanceChangeLimit(ODBCField* change, const XDate& lastChange);
+    void FilterAttendanceWindow(const AttendancePlan& plan, const XDate& first, const XDate& last);
 
     template <class Probe>
     bool ProbeAgainAfterLoss(Probe probe);

@@ -4,9 +4,9 @@
 
 #include "dataaccess/ODBCDataAccess.h"
 
-#include <algorithm>
-#include <utility>
 #include <vector>
+
+#include "attendance/AttendanceFill.h"
 
 namespace {
 
@@ -162,67 +162,36 @@ void ODBCDataAccess::AddOrder(ODBCField* field, bool descending)
     orders.Append(new ODBCOrder(field, descending));
 }
 
-void ODBCDataAccess::FilterAttendance(XDate& startDate, XDate& endDate)
+bool ODBCDataAccess::FilterAttendance(const AttendancePlan& plan, const Attendance::Read& read)
+{
+    RemoveAttendanceConditions();
+    if (read.kind == Attendance::Read::Kind::kWindow) {
+        FilterAttendanceWindow(plan, read.first, read.last);
+        return true;
+    }
+    DataAccessField* const field =
+        read.kind == Attendance::Read::Kind::kRecords ? plan.record : plan.reasonRecord;
+    if (field == nullptr || read.keys.empty()) {
+        return false;
+    }
+    AddAttendanceKeyLists(dynamic_cast<ODBCField*>(field), read.keys);
+    AddAttendanceChangeLimit(dynamic_cast<ODBCField*>(plan.change), read.lastChange);
+    return true;
+}
+
+void ODBCDataAccess::FilterAttendanceWindow(const AttendancePlan& plan, const XDate& first, const XDate& last)
 {
     // A day that is the key of a calendar day cannot be compared with dates.
-    ODBCField* const day = attendanceDayByKey ? nullptr : attendanceDateField;
-    ODBCField* const change = changeDateField;
+    ODBCField* const day = plan.dayByKey ? nullptr : dynamic_cast<ODBCField*>(plan.day);
+    ODBCField* const change = dynamic_cast<ODBCField*>(plan.change);
     if (day == nullptr && change == nullptr) {
         LogAndThrow(5, "FilterAttendance: There is no change date set! So cannot filter.",
                     XString());
     }
-    RemoveAttendanceConditions();
     // With both, records changed in the window or of its days. The test
     // spans two fields, which no index serves: the plans of days by calendar
-    // key read the days their change dates miss apart.
-    AddAttendanceBounds(change != nullptr ? change : day, startDate, endDate, change != nullptr ? day : nullptr);
-}
-
-bool ODBCDataAccess::FilterAttendanceDays(const std::vector<XDate>& days, XDate lastChange)
-{
-    RemoveAttendanceConditions();
-    if (attendanceDateField == nullptr || days.empty()) {
-        return false;
-    }
-    if (attendanceDayByKey) {
-        std::vector<XString> keys;
-        for (const auto& [key, day] : attendanceDayKeys) {
-            if (std::binary_search(days.begin(), days.end(), day)) {
-                keys.push_back(key);
-            }
-        }
-        // A day the calendar has no key for holds no record.
-        if (keys.empty()) {
-            return false;
-        }
-        AddAttendanceKeyLists(attendanceDateField, keys);
-    } else {
-        AddAttendanceDayRanges(days);
-    }
-    AddAttendanceChangeLimit(lastChange);
-    return true;
-}
-
-bool ODBCDataAccess::FilterAttendanceRecords(const std::vector<XString>& keys, XDate lastChange)
-{
-    return FilterAttendanceKeys(attendanceRecordField, keys, lastChange);
-}
-
-bool ODBCDataAccess::FilterAttendanceReasonRecords(const std::vector<XString>& keys, XDate lastChange)
-{
-    return FilterAttendanceKeys(attendanceReasonRecordField, keys, lastChange);
-}
-
-bool ODBCDataAccess::FilterAttendanceKeys(ODBCField* field, const std::vector<XString>& keys,
-                                          const XDate& lastChange)
-{
-    RemoveAttendanceConditions();
-    if (field == nullptr || keys.empty()) {
-        return false;
-    }
-    AddAttendanceKeyLists(field, keys);
-    AddAttendanceChangeLimit(lastChange);
-    return true;
+    // key read again by their keys the records their change dates miss.
+    AddAttendanceBounds(change != nullptr ? change : day, first, last, change != nullptr ? day : nullptr);
 }
 
 void ODBCDataAccess::RemoveAttendanceConditions()
@@ -275,51 +244,23 @@ void ODBCDataAccess::AddAttendanceKeyLists(ODBCField* field, const std::vector<X
     }
 }
 
-void ODBCDataAccess::AddAttendanceDayRanges(const std::vector<XDate>& days)
+void ODBCDataAccess::AddAttendanceChangeLimit(ODBCField* change, const XDate& lastChange)
 {
-    // Each run of following days is one range, whole days as a window has
-    // them: ( D >= first AND D < the day after last ) OR ...
-    std::vector<std::pair<XDate, XDate>> ranges;
-    for (const XDate& day : days) {
-        if (!ranges.empty() && ranges.back().second.DayNumber() + 1 == day.DayNumber()) {
-            ranges.back().second = day;
-        } else {
-            ranges.emplace_back(day, day);
-        }
-    }
-    for (std::size_t i = 0; i < ranges.size(); ++i) {
-        const bool last = i + 1 == ranges.size();
-        AddCondition(attendanceDateField, ODBCConjunction(i == 0 ? "AND ((" : "OR ("), ODBCOperator(">="),
-                     ODBCValue(SQLDate(ranges[i].first, 0)), 0);
-        AddCondition(attendanceDateField, ODBCConjunction("AND"), ODBCOperator("<"),
-                     ODBCValue(SQLDate(XDate(ranges[i].second.DayNumber() + 1), 0) + (last ? "))" : ")")), 0);
-        attendanceFilterCount += 2;
-    }
-}
-
-void ODBCDataAccess::AddAttendanceChangeLimit(const XDate& lastChange)
-{
-    if (changeDateField == nullptr) {
+    if (change == nullptr) {
         return;
     }
     // A record without a change date is in no window, so in no fill; nor is
     // one changed after the last window.
     if (lastChange.IsPresent()) {
-        AddAttendanceBounds(changeDateField, XDate(), lastChange);
+        AddAttendanceBounds(change, XDate(), lastChange);
     } else {
-        AddCondition(changeDateField, ODBCConjunction("AND"), ODBCOperator("IS NOT"), ODBCValue("NULL"), 0);
+        AddCondition(change, ODBCConjunction("AND"), ODBCOperator("IS NOT"), ODBCValue("NULL"), 0);
         ++attendanceFilterCount;
     }
 }
 
 void ODBCDataAccess::ResetAttendanceFilter()
 {
-    attendanceDateField = nullptr;
-    changeDateField = nullptr;
-    attendanceRecordField = nullptr;
-    attendanceReasonRecordField = nullptr;
-    attendanceDayByKey = false;
-    attendanceDayKeys.clear();
     attendanceFilterCount = 0;
 }
 
@@ -338,9 +279,8 @@ void ODBCDataAccess::ClearQueryLists()
     orders.DeleteAll<ODBCOrder>();
     groupBy.DeleteAll<ODBCOrder>();
     maxField = nullptr;
-    // The attendance fields and the window's conditions were part of the
-    // deleted plan: a later window filter must not reach freed fields or
-    // remove conditions of the next plan.
+    // The read's conditions were part of the deleted plan: a later filter
+    // must not remove conditions of the next plan.
     ODBCDataAccess::ResetAttendanceFilter();
 }
 

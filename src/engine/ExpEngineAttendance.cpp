@@ -2,9 +2,6 @@
 // The output column names are the cache's column contract.
 #include "engine/ExpEngine.h"
 
-#include <utility>
-#include <vector>
-
 #include "dataaccess/ODBCQueryModel.h"
 #include "engine/ExportPlan.h"
 
@@ -15,21 +12,6 @@ const ValueFormatter kReason = Formatter(&ExpEngine::AttendanceReasonRef);
 // When a record last changed: of two records under one cached row, the one
 // changed later wins, whatever the order of the reads.
 const ValueFormatter kChangeStamp = Formatter(&DataAccessBase::FormatSortableDateTime);
-
-// The days of the calendar by key: the attendance records name their day by
-// the key of a calendar day, and the fill reads some days again. A key the
-// calendar gives no date has no day.
-std::vector<std::pair<XString, XDate>> DaysByKey(const LookupTable& calendar, const XString& dateFormat)
-{
-    std::vector<std::pair<XString, XDate>> days;
-    for (int i = 0; i < calendar.Count(); ++i) {
-        XDate day;
-        if (XDate::Parse(XDateFormat(dateFormat.CStr()), calendar.At(i).value.CStr(), day)) {
-            days.emplace_back(calendar.At(i).key, day);
-        }
-    }
-    return days;
-}
 
 }  // namespace
 
@@ -45,6 +27,7 @@ void ExpEngine::CreateStudentDailyAttendance(XDate& startDate, XDate& endDate)
         CreateSchoolCalendar(false);
     }
     ExportPlan plan(*this, ExportPlan::AttendanceCache{"DAILY_ATT"});
+    AttendancePlan reads;
     if (IsNewLayout("ExpEngine::CreateStudentDailyAttendance")) {
         plan.AddTable("STU_YEAR", "stuyear", kYes);
         plan.AddTable("STU_SCHOOL", "stuSchool", kYes);
@@ -62,27 +45,25 @@ void ExpEngine::CreateStudentDailyAttendance(XDate& startDate, XDate& endDate)
         plan.Match(schoolYearKey, schoolYear);
         plan.Match(school[0], schoolKey);
         plan.Match(school[3], "IN", ActiveStatusList);
-        changeDateField = plan.AddColumn({"stuatt", "LAST_UPDATE_DATE", kChangeStamp, "AttChangeStamp", kNo, {}});
-        attendanceDateField = plan.AddColumn({"stuatt", "FK_SCHOOL_CALENDAR", kCalendarDate, "AttDate", kNo, {}});
-        attendanceDayByKey = true;
-        attendanceDayKeys = DaysByKey(calendarDateLUT, dateFormat_);
+        reads.change = plan.AddColumn({"stuatt", "LAST_UPDATE_DATE", kChangeStamp, "AttChangeStamp", kNo, {}});
+        reads.day = plan.AddColumn({"stuatt", "FK_SCHOOL_CALENDAR", kCalendarDate, "AttDate", kNo, {}});
+        reads.dayByKey = true;
         plan.AddColumn({"stuatt", "FK_ATTENDANCE_CODE", Formatter(&ExpEngine::LookupAttendanceCodeLUT),
                         "AttAttCodeRef", kNo, {}});
         plan.AddColumn({"stuatt", "PK_ID", kReason, "AttAttReasonRef", kNo, {}});
-        attendanceRecordField = plan.AddColumn({"stuatt", "PK_ID", kText, "AttRecordRef", kNo, {}});
+        reads.record = plan.AddColumn({"stuatt", "PK_ID", kText, "AttRecordRef", kNo, {}});
     } else {
         plan.AddTable("STU_STADAY", "stuatt", kYes);
         const auto f = plan.AddQueryColumns("stuatt", {{"START_YY", kYes}, {"SCHOOL", kYes}});
         studentKeyField = plan.AddColumn({"stuatt", "STUDENT_ID", kText, "AttStdRef", kYes, {}});
-        attendanceDateField =
-            plan.AddColumn({"stuatt", "STA_DATE", Formatter(&DataAccessBase::FormatDate), "AttDate", kNo, {}});
+        reads.day = plan.AddColumn({"stuatt", "STA_DATE", Formatter(&DataAccessBase::FormatDate), "AttDate", kNo, {}});
         plan.AddQueryColumns("stuatt", {{"STA_TIME", kNo}});
         plan.AddColumn({"stuatt", "ATCODE", Formatter(&ExpEngine::LookupAttendanceCodeLUT), "AttAttCodeRef", kNo, {}});
         plan.Match(f[0], schoolYear);
         plan.Match(f[1], schoolNumber);
     }
     plan.OrderBy(studentKeyField);
-    plan.WriteAttendance(startDate, endDate, Filter(&ExpEngine::IsIncludedStudentRow));
+    plan.WriteAttendance(startDate, endDate, Filter(&ExpEngine::IsIncludedStudentRow), reads);
     Log(8, "Daily Attendance Finished", "");
 }
 
@@ -101,6 +82,7 @@ void ExpEngine::CreateStudentPeriodAttendance(XDate& startDate, XDate& endDate)
         CreateSchoolCalendar(false);
     }
     ExportPlan plan(*this, ExportPlan::AttendanceCache{"PERIOD_ATT"});
+    AttendancePlan reads;
     plan.AddTable("STU_YEAR", "stuyear", kYes);
     plan.AddTable("STU_SCHOOL", "stuSchool", kYes);
     plan.AddTable("SCHOOL_YEAR", "schoolyear", kYes);
@@ -132,18 +114,18 @@ void ExpEngine::CreateStudentPeriodAttendance(XDate& startDate, XDate& endDate)
     plan.Match(school[0], schoolKey);
     plan.Match(school[3], "IN", ActiveStatusList);
     plan.OrderBy(studentKeyField);
-    changeDateField =
+    reads.change =
         plan.AddColumn({"STU_CLASS_ATTENDANCE", "LAST_UPDATE_DATE", kChangeStamp, "AttChangeStamp", kNo, {}});
     // A class record has no day of its own: it takes its daily record's.
-    attendanceDateField = plan.AddColumn({"stuatt", "FK_SCHOOL_CALENDAR", kCalendarDate, "AttDate", kNo, {}});
-    attendanceDayByKey = true;
-    attendanceDayKeys = DaysByKey(calendarDateLUT, dateFormat_);
-    attendanceRecordField = plan.AddColumn({"STU_CLASS_ATTENDANCE", "PK_ID", kText, "AttRecordRef", kNo, {}});
-    // Its reason is its daily record's, read again when that one changes.
-    attendanceReasonRecordField = attendanceKey;
+    reads.day = plan.AddColumn({"stuatt", "FK_SCHOOL_CALENDAR", kCalendarDate, "AttDate", kNo, {}});
+    reads.dayByKey = true;
+    reads.record = plan.AddColumn({"STU_CLASS_ATTENDANCE", "PK_ID", kText, "AttRecordRef", kNo, {}});
+    // Its day and reason are its daily record's, read again when that one
+    // moves or changes its reason.
+    reads.reasonRecord = attendanceKey;
     plan.AddColumn({"MEETS", "FK_SECTION", kText, "AttSecRef", kNo, {}});
     plan.AddColumn({"STU_CLASS_ATTENDANCE", "FK_CUT_CODE", kText, "AttAttCodeRef", kNo, {}});
     plan.AddColumn({"stuatt", "PK_ID", kReason, "AttAttReasonRef", kNo, {}});
-    plan.WriteAttendance(startDate, endDate, Filter(&ExpEngine::IsIncludedStudentRow));
+    plan.WriteAttendance(startDate, endDate, Filter(&ExpEngine::IsIncludedStudentRow), reads);
     Log(8, "Period Attendance Finished", "");
 }

@@ -166,9 +166,9 @@ int ExportPlan::Write(RowFilter filter)
     return rows;
 }
 
-void ExportPlan::WriteAttendance(XDate& startDate, XDate& endDate, RowFilter filter)
+void ExportPlan::WriteAttendance(XDate& startDate, XDate& endDate, RowFilter filter, const AttendancePlan& reads)
 {
-    engine_.WriteAttendanceTable(startDate, endDate, filter);
+    engine_.WriteAttendanceTable(startDate, endDate, filter, reads);
     End();
 }
 

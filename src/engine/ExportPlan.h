@@ -135,9 +135,10 @@ public:
     // Writes the data file (or update section) with the row filter, then
     // ends the table. Returns the rows written.
     int Write(RowFilter filter);
-    // Reads the plan into the attendance cache in weekly windows, then
+    // Reads the plan into the attendance cache in weekly windows and the
+    // reads that follow them, restricted through the fields of reads, then
     // ends the table.
-    void WriteAttendance(XDate& startDate, XDate& endDate, RowFilter filter);
+    void WriteAttendance(XDate& startDate, XDate& endDate, RowFilter filter, const AttendancePlan& reads);
     // The normal end: record set closed, bindings and query cleared, field
     // references reset, the end logged.
     void End();

@@ -105,6 +105,10 @@ public:
     // live; the connection then stays open.
     void Close();
     bool IsOpen() const { return db_ != nullptr; }
+    // True when the open file may only be read: the engine opens a file it
+    // may not write (another user's, an I/O error on the read-write open)
+    // for reading without a word, and every write then fails.
+    bool IsReadOnly() const;
     // True while a transaction is open (the engine may have rolled one back
     // by itself after a failure).
     bool InTransaction() const;

@@ -191,6 +191,11 @@ int Database::Execute(const char* sql)
     return sqlite3_changes(db_);
 }
 
+bool Database::IsReadOnly() const
+{
+    return db_ != nullptr && sqlite3_db_readonly(db_, "main") == 1;
+}
+
 bool Database::InTransaction() const
 {
     return db_ != nullptr && sqlite3_get_autocommit(db_) == 0;

@@ -23,6 +23,7 @@
 #include "utility/XFile.h"
 #include "utility/XString.h"
 #include "utility/XVector.h"
+#include "writer/AttendancePlan.h"
 #include "writer/SISExpCustomField.h"
 #include "writer/TaskBase.h"
 
@@ -65,6 +66,7 @@ struct ExportFieldBinding {
 void DeleteFieldBindings(XVector* bindings);
 
 namespace Attendance {
+struct Read;
 // Rolls back open marks, closes the cache connection and hands the output
 // folder's cache to the import set, which removes it with its rollback
 // journal (at once when the set is not open); a fresh cache the reset
@@ -104,18 +106,11 @@ public:
     virtual void FinishUpdate();
 
     // The data-access contract, filled by the data-access layer.
-    // Restricts the plan to the window from the start day's midnight up to
-    // the end of the last day, any time of day included; a bound that is no
-    // date leaves its side open.
-    virtual void FilterAttendance(XDate& startDate, XDate& endDate) = 0;
-    // Restricts the plan to the records of those days (or of those keys),
-    // whenever they changed up to the end of lastChange; false when the
-    // plan names no attendance day (no record key) or none is given.
-    virtual bool FilterAttendanceDays(const std::vector<XDate>& days, XDate lastChange) = 0;
-    virtual bool FilterAttendanceRecords(const std::vector<XString>& keys, XDate lastChange) = 0;
-    // The same for the records that take their reason from the records of
-    // those keys; false when every record's reason is its own.
-    virtual bool FilterAttendanceReasonRecords(const std::vector<XString>& keys, XDate lastChange) = 0;
+    // Restricts the plan to one read of the attendance fill; false when the
+    // plan cannot make it (no record key, no other record to take the
+    // reason from, no key given). A window's bounds are whole days, any time
+    // of day included; a bound that is no date leaves its side open.
+    virtual bool FilterAttendance(const AttendancePlan& plan, const Attendance::Read& read) = 0;
     virtual void ResetAttendanceFilter() = 0;
     virtual void ExportAllCachedAttendance() = 0;
     // Runs the declared query; true when it is open.
@@ -183,7 +178,8 @@ public:
     void StartAttTable(const XString& tableName);
     // Reads the plan in weekly windows into the cache. A failure is logged
     // and thrown on; the run then exports no cached attendance.
-    void WriteAttendanceTable(XDate& schoolStartDate, XDate& schoolEndDate, RowFilter filter);
+    void WriteAttendanceTable(XDate& schoolStartDate, XDate& schoolEndDate, RowFilter filter,
+                              const AttendancePlan& plan);
 
     // Saves the run's fourteen settings into the output folder; in a reset,
     // the reset's files join the import set first.

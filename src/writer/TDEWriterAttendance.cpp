@@ -25,25 +25,14 @@ private:
 // bindings and the binding being written are the writer's, lent here.
 class WriterFillSource : public Attendance::FillSource {
 public:
-    WriterFillSource(TDEWriter& writer, RowFilter filter, XVector& columns, ExportFieldBinding*& currentColumn)
-        : writer_(writer), filter_(filter), columns_(columns), currentColumn_(currentColumn)
+    WriterFillSource(TDEWriter& writer, const AttendancePlan& plan, RowFilter filter, XVector& columns,
+                     ExportFieldBinding*& currentColumn)
+        : writer_(writer), plan_(plan), filter_(filter), columns_(columns), currentColumn_(currentColumn)
     {
     }
 
     void PutJobText(const XString& text) override { writer_.PutJobText(text); }
-    void FilterAttendance(XDate& first, XDate& last) override { writer_.FilterAttendance(first, last); }
-    bool FilterAttendanceDays(const std::vector<XDate>& days, XDate lastChange) override
-    {
-        return writer_.FilterAttendanceDays(days, lastChange);
-    }
-    bool FilterAttendanceRecords(const std::vector<XString>& keys, XDate lastChange) override
-    {
-        return writer_.FilterAttendanceRecords(keys, lastChange);
-    }
-    bool FilterAttendanceReasonRecords(const std::vector<XString>& keys, XDate lastChange) override
-    {
-        return writer_.FilterAttendanceReasonRecords(keys, lastChange);
-    }
+    bool Filter(const Attendance::Read& read) override { return writer_.FilterAttendance(plan_, read); }
     bool OpenTable() override { return writer_.OpenTable(true); }
     bool GetFirstRecord() override { return writer_.GetFirstRecord(); }
     bool GetNextRecord() override { return writer_.GetNextRecord(); }
@@ -69,6 +58,7 @@ public:
 
 private:
     TDEWriter& writer_;
+    const AttendancePlan& plan_;
     RowFilter filter_;
     XVector& columns_;
     ExportFieldBinding*& currentColumn_;
@@ -113,10 +103,15 @@ void TDEWriter::StartAttTable(const XString& tableName)
     if (!SetAttendanceDatabase(tdeFolder_.path)) {
         LogAndThrow(2, XString("The attendance cache in ") + tdeFolder_.path + "Attendance/ could not be opened.", "");
     }
+    if (attendanceDb_.IsReadOnly()) {
+        LogAndThrow(2, XString("The attendance cache ") + attendanceDb_.Path() +
+                           " opens for reading only (no permission to write it, or an I/O error): the run could not "
+                           "note what it sends.", "");
+    }
     WriterLog log(*this);
     Attendance::Cache cache(attendanceDb_, log);
     try {
-        Attendance::RequireSoundTable(cache, tableName);
+        Attendance::RequireSoundCache(cache);
     } catch (const XException& e) {
         LogAndThrow(2, e.what(), "");
     }
@@ -130,7 +125,6 @@ void TDEWriter::StartAttTable(const XString& tableName)
     } catch (const sqlite::SqlError& e) {
         LogAndThrow(2, InTheCache(e, attendanceDb_), "");
     }
-    attendanceFillFailed_ = failedBefore;
     const bool daily = tableName == "DAILY_ATT";
     const XString title = daily ? "Student Daily Attendance" : "Student Period Attendance";
     const XString dataFile = daily ? "StudentDailyAtt.tef" : "StudentPeriodAtt.tef";
@@ -151,6 +145,7 @@ void TDEWriter::StartAttTable(const XString& tableName)
     } catch (const sqlite::SqlError& e) {
         LogAndThrow(2, InTheCache(e, attendanceDb_), "");
     }
+    attendanceFillFailed_ = failedBefore;
     Log(8, XString("StartAttTable: Before StartTable: Update Date is: ") + updateDate_.Format(dateFormat_), "");
 
     // Bindings or a plan left by an export that failed would shift this
@@ -160,7 +155,8 @@ void TDEWriter::StartAttTable(const XString& tableName)
     StartTable(title, dataFile);
 }
 
-void TDEWriter::WriteAttendanceTable(XDate& schoolStartDate, XDate& schoolEndDate, RowFilter filter)
+void TDEWriter::WriteAttendanceTable(XDate& schoolStartDate, XDate& schoolEndDate, RowFilter filter,
+                                     const AttendancePlan& plan)
 {
     attendanceFilterCount = 0;
     WriterLog log(*this);
@@ -173,12 +169,12 @@ void TDEWriter::WriteAttendanceTable(XDate& schoolStartDate, XDate& schoolEndDat
             target.columnNames.push_back(currentHeader_->fields.Get<SISExpHeaderField>(i)->name);
         }
     }
-    // A class record may take the reason of its day's daily record, which
+    // A class record takes its day and reason from its daily record, which
     // the daily fill has read by now.
-    if (attendanceTable_ == "PERIOD_ATT" && SQLiteTableExists(log, attendanceDb_, "DAILY_ATT")) {
-        target.reasonRecords = Attendance::RecordsWithANewReason(cache, "DAILY_ATT");
+    if (attendanceTable_ == "PERIOD_ATT") {
+        target.reasonTable = "DAILY_ATT";
     }
-    WriterFillSource source(*this, filter, columns_, currentColumn_);
+    WriterFillSource source(*this, plan, filter, columns_, currentColumn_);
     // Until the fill has read every window, rows it blanked may only look
     // removed: the run must not export them. An earlier failure stays.
     const bool failedBefore = attendanceFillFailed_;

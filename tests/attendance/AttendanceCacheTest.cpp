@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "AttendanceJob.h"
+#include "attendance/KeyList.h"
+#include "attendance/RecordBook.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -51,6 +53,12 @@ protected:
         }
     }
     std::vector<std::string> Rows() { return QueryRows(path, kRows); }
+    // Stores as a fill of a cache that held rows before does.
+    void Store(const Attendance::Row& row)
+    {
+        Attendance::RecordBook book(cache, "DAILY_ATT", false);
+        book.Store(row);
+    }
 
     ScopedTempDir dir;
     std::string path = dir / "Attendance.db";
@@ -61,7 +69,7 @@ protected:
 
 TEST_F(AttendanceCacheTest, CreatingAnExistingTableLogsAndKeepsItsRows)
 {
-    ASSERT_EQ(1, Attendance::UpdateRow(cache, "DAILY_ATT", MakeRow("1", "A")));
+    Store(MakeRow("1", "A"));
 
     EXPECT_FALSE(Attendance::CreateTable(cache, "DAILY_ATT"));
 
@@ -74,13 +82,13 @@ TEST_F(AttendanceCacheTest, CreatingAnExistingTableLogsAndKeepsItsRows)
 
 TEST_F(AttendanceCacheTest, NewCodeInsertsThenUpdatesWithTheLatestReason)
 {
-    EXPECT_EQ(1, Attendance::UpdateRow(cache, "DAILY_ATT", MakeRow("1", "A")));
+    Store(MakeRow("1", "A"));
     EXPECT_EQ((std::vector<std::string>{"1|2010-09-07|AM|AttTimeFrameRef|<null>|A|R1|Y|1"}), Rows());
 
     Attendance::Row again = MakeRow("1", "T");
     again.reason = "R2";
     again.excused = "N";
-    EXPECT_EQ(1, Attendance::UpdateRow(cache, "DAILY_ATT", again));
+    Store(again);
 
     EXPECT_EQ((std::vector<std::string>{"1|2010-09-07|AM|AttTimeFrameRef|<null>|T|R2|N|1"}), Rows());
     EXPECT_TRUE(log.lines.empty());
@@ -88,8 +96,8 @@ TEST_F(AttendanceCacheTest, NewCodeInsertsThenUpdatesWithTheLatestReason)
 
 TEST_F(AttendanceCacheTest, EachHeaderNameKeepsItsOwnRow)
 {
-    Attendance::UpdateRow(cache, "DAILY_ATT", MakeRow("1", "A", "AttSecRef"));
-    Attendance::UpdateRow(cache, "DAILY_ATT", MakeRow("1", "T", "AttPerRef"));
+    Store(MakeRow("1", "A", "AttSecRef"));
+    Store(MakeRow("1", "T", "AttPerRef"));
 
     EXPECT_EQ((std::vector<std::string>{"1|2010-09-07|AM|AttPerRef|<null>|T|R1|Y|1",
                                         "1|2010-09-07|AM|AttSecRef|<null>|A|R1|Y|1"}),
@@ -102,9 +110,9 @@ TEST_F(AttendanceCacheTest, ApostrophesAreStrippedSoTheRowIsFoundAgain)
     Attendance::Row row = MakeRow("12'34", "A'");
     row.key = "A'M";
     row.sourceKey = "k'1";
-    Attendance::UpdateRow(cache, "DAILY_ATT", row);
+    Store(row);
     row.newCode = "T";
-    EXPECT_EQ(1, Attendance::UpdateRow(cache, "DAILY_ATT", row));
+    Store(row);
 
     EXPECT_EQ((std::vector<std::string>{"1234|2010-09-07|AM|AttTimeFrameRef|<null>|T|R1|Y|1"}), Rows());
     EXPECT_EQ((std::vector<std::string>{"k'1"}), QueryRows(path, "SELECT srckey FROM DAILY_ATT"));
@@ -116,12 +124,12 @@ TEST_F(AttendanceCacheTest, ApostrophesAreStrippedSoTheRowIsFoundAgain)
 // it cannot take it.
 TEST_F(AttendanceCacheTest, EmptyCodeKeepsTheCodeSentSoItsRemovalGoesOut)
 {
-    Attendance::UpdateRow(cache, "DAILY_ATT", MakeRow("1", "A"));
-    Attendance::UpdateRow(cache, "DAILY_ATT", MakeRow("3", "A"));
+    Store(MakeRow("1", "A"));
+    Store(MakeRow("3", "A"));
     RunSql(path, "UPDATE DAILY_ATT SET oldcode = 'A' WHERE stdkey = '1'");
 
     for (const char* student : {"1", "2", "3"}) {
-        EXPECT_EQ(1, Attendance::UpdateRow(cache, "DAILY_ATT", MakeRow(student, "")));
+        Store(MakeRow(student, ""));
     }
 
     EXPECT_EQ((std::vector<std::string>{"1|2010-09-07|AM|AttTimeFrameRef|A||R1|Y|1",
@@ -139,32 +147,36 @@ TEST_F(AttendanceCacheTest, InsertWithoutCodesRunsNothing)
 
 TEST_F(AttendanceCacheTest, LongHeaderNameIsStoredWhole)
 {
-    Attendance::UpdateRow(cache, "DAILY_ATT", MakeRow("1", "A", "AttTimeFrameRefLonger"));
+    Store(MakeRow("1", "A", "AttTimeFrameRefLonger"));
 
     EXPECT_EQ((std::vector<std::string>{"AttTimeFrameRefLonger"}), QueryRows(path, "SELECT header FROM DAILY_ATT"));
 }
 
-TEST_F(AttendanceCacheTest, BlankingClearsNewCodesFromTheDateOn)
+// From the date on, and on no date (a calendar day gone) wherever the date
+// lies, rows lose their code and are unread until a read brings them back;
+// so are the displaced records of those days.
+TEST_F(AttendanceCacheTest, BlankingClearsNewCodesFromTheDateOnAndOnNoDate)
 {
     for (const char* day : {"31", "1", "2"}) {
         Attendance::Row row = MakeRow(day, "A");
         row.date = day[0] == '3' ? XDate::FromYMD(2010, 8, 31) : XDate::FromYMD(2010, 9, day[0] - '0');
-        Attendance::UpdateRow(cache, "DAILY_ATT", row);
+        Store(row);
     }
-    Attendance::UpdateRow(cache, "DAILY_ATT", [] {
-        Attendance::Row undated = MakeRow("0", "A");
-        undated.date = XDate();
-        return undated;
-    }());
+    Attendance::Row undated = MakeRow("0", "A");
+    undated.date = XDate();
+    Store(undated);
+    RunSql(path, "INSERT INTO DAILY_ATT_DISPLACED (srckey, stdkey, attdate, timeframe, header, changed) VALUES "
+                 "('d1', '1', '2010-08-31', '', '', '2010-08-01'), ('d2', '1', '2010-09-02', '', '', '2010-08-01')");
 
-    const char* const rows = "SELECT stdkey || ':' || newcode || ':' || ifnull(changed, '<unread>') FROM DAILY_ATT "
-                             "ORDER BY 1";
+    const char* const rows = "SELECT stdkey || ':' || newcode || ':' || ifnull(unread, '') FROM DAILY_ATT ORDER BY 1";
+    const char* const displaced = "SELECT srckey || ':' || ifnull(unread, '') FROM DAILY_ATT_DISPLACED ORDER BY 1";
     Attendance::BlankNewCodeInSQLiteDB(cache, "DAILY_ATT", XDate::FromYMD(2010, 9, 1));
-    EXPECT_EQ((std::vector<std::string>{"0:A:", "1::<unread>", "2::<unread>", "31:A:"}), QueryRows(path, rows));
+    EXPECT_EQ((std::vector<std::string>{"0::1", "1::1", "2::1", "31:A:"}), QueryRows(path, rows));
+    EXPECT_EQ((std::vector<std::string>{"d1:", "d2:1"}), QueryRows(path, displaced));
 
     Attendance::BlankNewCodeInSQLiteDB(cache, "DAILY_ATT", XDate());
-    EXPECT_EQ((std::vector<std::string>{"0::<unread>", "1::<unread>", "2::<unread>", "31::<unread>"}),
-              QueryRows(path, rows));
+    EXPECT_EQ((std::vector<std::string>{"0::1", "1::1", "2::1", "31::1"}), QueryRows(path, rows));
+    EXPECT_EQ((std::vector<std::string>{"d1:1", "d2:1"}), QueryRows(path, displaced));
 }
 
 TEST_F(AttendanceCacheTest, TableTestAnswersFalseForMissingTablesAndLogsOnlyFailures)
@@ -180,44 +192,33 @@ TEST_F(AttendanceCacheTest, TableTestAnswersFalseForMissingTablesAndLogsOnlyFail
     EXPECT_EQ(0u, log.lines[0].message.rfind("SQLite: Create Table Failed: DAILY_ATT: ", 0));
 }
 
-TEST_F(AttendanceCacheTest, FailedStatementsLogTheirCopyAndTheEngineMessage)
-{
-    database.Execute("DROP TABLE DAILY_ATT");
-
-    EXPECT_EQ(-1, Attendance::UpdateRow(cache, "DAILY_ATT", MakeRow("1", "")));
-    ASSERT_EQ(2u, log.lines.size());
-    EXPECT_EQ("Attendance: Update Row: INSERT INTO DAILY_ATT (stdkey, attdate, reason, excused, absent, tardy, "
-              "truant, discipline, timeframe, header, newcode, srckey, changed) VALUES ('1', '2010-09-07', 'R1', 'Y', "
-              "'1', '', '', '', 'AM', 'AttTimeFrameRef', '', '', '') ON CONFLICT DO UPDATE",
-              log.lines[0].message);
-    EXPECT_EQ("Attendance: Update Row: no such table: DAILY_ATT", log.lines[1].message);
-
-    log.lines.clear();
-    EXPECT_EQ(-1, Attendance::InsertRow(cache, "DAILY_ATT", MakeRow("1", "A")));
-    ASSERT_EQ(2u, log.lines.size());
-    EXPECT_EQ("Attendance: Insert Row: INSERT INTO DAILY_ATT (stdkey, attdate, reason, excused, absent, tardy, "
-              "truant, discipline, timeframe, header, newcode) VALUES ('1', '2010-09-07', 'R1', 'Y', '1', '', '', "
-              "'', 'AM', 'AttTimeFrameRef', 'A')",
-              log.lines[0].message);
-    EXPECT_EQ(8, log.lines[1].level);
-
-    log.lines.clear();
-    Attendance::BlankNewCodeInSQLiteDB(cache, "DAILY_ATT", XDate());
-    ASSERT_EQ(1u, log.lines.size());
-    EXPECT_EQ("Attendance::BlankNewCodeInSQLiteDB: no such table: DAILY_ATT", log.lines[0].message);
-}
-
-TEST_F(AttendanceCacheTest, StatementsSurviveAFailedStepAndRunAgain)
+// A write the cache refuses fails the fill: a row left unstored or unblanked
+// would reach the host as a change the source never made. The statement is
+// logged as it ran; the next one runs.
+TEST_F(AttendanceCacheTest, RefusedWritesThrowAndLogTheStatementThatRan)
 {
     RunSql(path, "CREATE TRIGGER refuse BEFORE INSERT ON DAILY_ATT WHEN NEW.stdkey = 'bad' "
                  "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    Attendance::Row bad = MakeRow("bad", "A");
+    bad.sourceKey = "9101";
+    bad.changed = "2010-09-07 00:00:00";
 
-    EXPECT_EQ(-1, Attendance::UpdateRow(cache, "DAILY_ATT", MakeRow("bad", "A")));
-    EXPECT_EQ(1, Attendance::UpdateRow(cache, "DAILY_ATT", MakeRow("good", "A")));
-
-    ASSERT_EQ(2u, log.lines.size());
-    EXPECT_EQ("Attendance: Update Row: refused", log.lines[1].message);
+    EXPECT_THROW(Store(bad), sqlite::SqlError);
+    ASSERT_EQ(1u, log.lines.size());
+    EXPECT_EQ("Attendance: Update Row: INSERT INTO DAILY_ATT (stdkey, attdate, reason, excused, absent, tardy, "
+              "truant, discipline, timeframe, header, newcode, oldcode, srckey, changed) VALUES ('bad', '2010-09-07', "
+              "'R1', 'Y', '1', '', '', '', 'AM', 'AttTimeFrameRef', 'A', CASE WHEN 'A' = '' THEN '' END, '9101', "
+              "'2010-09-07 00:00:00') ON CONFLICT (stdkey, attdate, timeframe, header) DO UPDATE SET srckey = '9101', "
+              "newcode = 'A', reason = 'R1', excused = 'Y', absent = '1', tardy = '', truant = '', discipline = '', "
+              "changed = '2010-09-07 00:00:00', unread = NULL, oldcode = CASE WHEN 'A' = '' THEN COALESCE(oldcode, "
+              "'') ELSE oldcode END WHERE '9101' = '' OR (srckey = '9101' AND changed <= '2010-09-07 00:00:00')",
+              log.lines[0].message);
+    Store(MakeRow("good", "A"));
     EXPECT_EQ(1u, Rows().size());
+
+    database.Execute("DROP TABLE DAILY_ATT");
+    EXPECT_THROW(Attendance::BlankNewCodeInSQLiteDB(cache, "DAILY_ATT", XDate()), sqlite::SqlError);
+    EXPECT_THROW(Attendance::InsertRow(cache, "DAILY_ATT", MakeRow("1", "A")), sqlite::SqlError);
 }
 
 // Two source records under one cached row: the one changed later holds it,
@@ -246,11 +247,14 @@ class LaterChangeHoldsTheRow : public AttendanceCacheTest, public ::testing::Wit
 TEST_P(LaterChangeHoldsTheRow, InEitherOrder)
 {
     const WinnerCase& c = GetParam();
+    // Each student's records have keys of their own: a record lies in one
+    // place only.
     const auto read = [this](const char* student, const Reading& reading) {
         Attendance::Row row = MakeRow(student, reading.code);
-        row.sourceKey = reading.key;
+        const std::string key = std::string(student) == "1" ? reading.key : std::string("1") + reading.key;
+        row.sourceKey = key.c_str();
         row.changed = reading.changed;
-        Attendance::UpdateRow(cache, "DAILY_ATT", row);
+        Store(row);
     };
     read("1", c.first);
     read("1", c.second);
@@ -271,38 +275,187 @@ const WinnerCase kWinnerCases[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, LaterChangeHoldsTheRow, ::testing::ValuesIn(kWinnerCases),
                          [](const ::testing::TestParamInfo<WinnerCase>& info) { return std::string(info.param.name); });
 
-// Only a reading of this run holds the row: once blanked, the row takes the
-// first record read again, and a record's own reading always replaces its
-// earlier one, whatever its stamp.
-TEST_F(AttendanceCacheTest, BlankedRowTakesTheRecordsReadAgain)
+// What the cache knows of each record decides where it lies, whatever
+// happens to the others. Each case reads records in turn (a record: student
+// and day give its row), optionally blanks every row first and settles after
+// the reads, and then shows each row (student, day, code sent, code, holder)
+// and each displaced record (key, student, day).
+struct Record {
+    const char* key;
+    const char* student;
+    int day;  // of September 2010; 0: no date
+    const char* changed;
+    const char* code;
+    const char* reason = "R1";
+};
+
+struct KnowledgeCase {
+    const char* name;
+    std::vector<Record> before;  // read, then sent
+    bool blank;                  // blank every row, then read and settle
+    std::vector<Record> reads;
+    std::vector<std::string> rows;
+    std::vector<std::string> displaced;
+    std::vector<std::string> moved;
+};
+
+void PrintTo(const KnowledgeCase& c, std::ostream* out)
 {
-    Attendance::Row later = MakeRow("1", "CUT");
-    later.sourceKey = "17001";
-    later.changed = "2026-03-10 08:00:00";
-    Attendance::UpdateRow(cache, "DAILY_ATT", later);
-    Attendance::BlankNewCodeInSQLiteDB(cache, "DAILY_ATT", XDate());
-
-    Attendance::Row earlier = MakeRow("1", "LATE");
-    earlier.sourceKey = "17003";
-    earlier.changed = "2026-02-04 00:00:00";
-    EXPECT_EQ(1, Attendance::UpdateRow(cache, "DAILY_ATT", earlier));
-    earlier.newCode = "P";
-    earlier.changed = "2026-01-01 00:00:00";
-    EXPECT_EQ(1, Attendance::UpdateRow(cache, "DAILY_ATT", earlier));
-
-    EXPECT_EQ((std::vector<std::string>{"17003:P:2026-01-01 00:00:00"}),
-              QueryRows(path, "SELECT srckey || ':' || newcode || ':' || changed FROM DAILY_ATT"));
+    *out << c.name;
 }
 
+class RecordKnowledge : public AttendanceCacheTest, public ::testing::WithParamInterface<KnowledgeCase> {
+protected:
+    void Read(Attendance::RecordBook& book, const Record& record)
+    {
+        Attendance::Row row = MakeRow(record.student, record.code);
+        row.key = "";
+        row.header = "";
+        row.date = record.day == 0 ? XDate() : XDate::FromYMD(2010, 9, record.day);
+        row.sourceKey = record.key;
+        row.changed = record.changed;
+        row.reason = record.reason;
+        book.Store(row);
+    }
+};
+
+TEST_P(RecordKnowledge, DecidesEveryRowItsRecordsFallUnder)
+{
+    const KnowledgeCase& c = GetParam();
+    {
+        Attendance::RecordBook book(cache, "DAILY_ATT", true);
+        for (const Record& record : c.before) {
+            Read(book, record);
+        }
+    }
+    database.Execute("UPDATE DAILY_ATT SET oldcode = newcode, oldreason = reason");
+    if (c.blank) {
+        Attendance::BlankNewCodeInSQLiteDB(cache, "DAILY_ATT", XDate());
+    }
+    Attendance::RecordBook book(cache, "DAILY_ATT", false);
+    for (const Record& record : c.reads) {
+        Read(book, record);
+    }
+    if (c.blank) {
+        book.Settle();
+    }
+
+    EXPECT_EQ(c.rows, QueryRows(path, "SELECT stdkey || ' ' || attdate || ' ' || ifnull(oldcode, '<null>') || ':' || "
+                                      "newcode || ' ' || "
+                                      "ifnull(srckey, '') || ifnull(' ' || unread, '') FROM DAILY_ATT ORDER BY 1"));
+    EXPECT_EQ(c.displaced, QueryRows(path, "SELECT srckey || ' ' || stdkey || ' ' || attdate FROM DAILY_ATT_DISPLACED "
+                                           "ORDER BY 1"));
+    // The list of moved records belongs to the connection.
+    std::vector<std::string> moved;
+    sqlite::Query query(database);
+    query.Prepare("SELECT srckey FROM temp.MOVED_DAILY_ATT ORDER BY 1");
+    while (query.Step()) {
+        moved.emplace_back(query.StringColumn(0));
+    }
+    EXPECT_EQ(c.moved, moved);
+}
+
+const char kOld[] = "2010-08-20 00:00:00";
+const char kNew[] = "2010-09-20 10:00:00";
+const char kNewer[] = "2010-09-21 10:00:00";
+
+const KnowledgeCase kKnowledgeCases[] = {
+    // Its day corrected: the old row goes out as removed, never blanked.
+    {"MovedRecordEmptiesItsOldRow",
+     {{"r1", "1", 2, kOld, "A"}},
+     false,
+     {{"r1", "1", 9, kNew, "A"}},
+     {"1 2010-09-02 A: ", "1 2010-09-09 <null>:A r1"},
+     {},
+     {"r1"}},
+    // A later record takes the row; the earlier one waits beside it, and
+    // takes the row back when the later one moves on.
+    {"DisplacedRecordTakesTheRowWhenTheHolderLeaves",
+     {{"r1", "1", 2, kOld, "A"}, {"r2", "1", 2, kNew, "T"}},
+     false,
+     {{"r2", "1", 9, kNewer, "T"}},
+     {"1 2010-09-02 T:A r1", "1 2010-09-09 <null>:T r2"},
+     {},
+     {"r2"}},
+    // The holder's change rewritten as a date alone goes back before the
+    // other record's: that one holds the row now.
+    {"HolderWhoseChangeGoesBackYields",
+     {{"r1", "1", 2, "2010-08-20 09:00:00", "A"}, {"r2", "1", 2, "2010-08-20 10:00:00", "T"}},
+     false,
+     {{"r2", "1", 2, "2010-08-20 00:00:00", "T"}},
+     {"1 2010-09-02 T:A r1"},
+     {"r2 1 2010-09-02"},
+     {}},
+    // A displaced record read under another row leaves the twin.
+    {"DisplacedRecordReadElsewhereLeavesTheTwin",
+     {{"r1", "1", 2, kOld, "A"}, {"r2", "1", 2, kNew, "T"}},
+     false,
+     {{"r1", "2", 2, kNew, "A"}},
+     {"1 2010-09-02 T:T r2", "2 2010-09-02 <null>:A r1"},
+     {},
+     {"r1"}},
+    // Nothing read again: a holder gone hands the row to the record under
+    // it; one with nobody under it leaves an empty row that keeps its record,
+    // which may come back.
+    {"GoneHoldersHandOverOrLeaveTheirRecord",
+     {{"r1", "1", 2, kOld, "A"}, {"r2", "1", 2, kNew, "T"}, {"r3", "2", 2, kOld, "A"}},
+     true,
+     {{"r1", "1", 2, kOld, "A"}},
+     {"1 2010-09-02 T:A r1", "2 2010-09-02 A: r3"},
+     {},
+     {}},
+    // A record displaced and unread is gone too.
+    {"GoneDisplacedRecordIsForgotten",
+     {{"r1", "1", 2, kOld, "A"}, {"r2", "1", 2, kNew, "T"}},
+     true,
+     {{"r2", "1", 2, kNew, "T"}},
+     {"1 2010-09-02 T:T r2"},
+     {},
+     {}},
+    // An empty row whose record is gone is any record's, however old.
+    {"RowOfAGoneRecordIsAnyRecords",
+     {{"r1", "1", 2, kNew, "A"}},
+     true,
+     {{"r9", "1", 2, kOld, "T"}},
+     {"1 2010-09-02 A:T r9"},
+     {},
+     {}},
+    // A new reason alone is noted too: rows take their reason from it.
+    {"NewReasonIsNoted",
+     {{"r1", "1", 2, kOld, "A"}},
+     false,
+     {{"r1", "1", 2, kOld, "A", "R2"}},
+     {"1 2010-09-02 A:A r1"},
+     {},
+     {"r1"}},
+    // Rows on no date take part like any day's.
+    {"RecordOnNoDateMovesBack",
+     {{"r1", "1", 0, kOld, "A"}},
+     true,
+     {{"r1", "1", 2, kOld, "A"}},
+     {"1  A: ", "1 2010-09-02 <null>:A r1"},
+     {},
+     {"r1"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, RecordKnowledge, ::testing::ValuesIn(kKnowledgeCases),
+                         [](const ::testing::TestParamInfo<KnowledgeCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
 // A cache of an earlier build: its rows stay, a row sent was sent with the
-// reason it holds, its records are learnt at their next read; the upgrade
-// can run again.
+// reason it holds, its records are learnt at their next read, and the
+// index of the unread rows by the old test gives way; the upgrade can run
+// again. Until a fill has read every record, the cache does not claim to
+// know them.
 TEST_F(AttendanceCacheTest, UpgradeKeepsTheRowsOfAnEarlierCache)
 {
-    database.Execute("DROP TABLE DAILY_ATT");
+    database.Execute("DROP TABLE DAILY_ATT; DROP TABLE DAILY_ATT_DISPLACED");
     ASSERT_TRUE(Attendance::CreateTable(cache, "DAILY_ATT"));
     RunSql(path, "INSERT INTO DAILY_ATT (stdkey, attdate, timeframe, header, reason, oldcode, newcode) VALUES "
-                 "('1', '2010-09-07', '', '', 'ILL', 'A', 'A'), ('2', '2010-09-07', '', '', 'APT', NULL, 'A')");
+                 "('1', '2010-09-07', '', '', 'ILL', 'A', 'A'), ('2', '2010-09-07', '', '', 'APT', NULL, 'A');"
+                 "ALTER TABLE DAILY_ATT ADD COLUMN changed VARCHAR(100);"
+                 "CREATE INDEX DAILY_ATT_UNREAD ON DAILY_ATT (attdate) WHERE changed IS NULL");
 
     Attendance::UpgradeTable(cache, "DAILY_ATT");
     Attendance::UpgradeTable(cache, "DAILY_ATT");
@@ -310,25 +463,84 @@ TEST_F(AttendanceCacheTest, UpgradeKeepsTheRowsOfAnEarlierCache)
     EXPECT_EQ((std::vector<std::string>{"1:A:ILL:<null>:<null>", "2:A:<null>:<null>:<null>"}),
               QueryRows(path, "SELECT stdkey || ':' || newcode || ':' || ifnull(oldreason, '<null>') || ':' || "
                               "ifnull(srckey, '<null>') || ':' || ifnull(changed, '<null>') FROM DAILY_ATT ORDER BY 1"));
-    EXPECT_EQ((std::vector<std::string>{"DAILY_ATT_UNREAD"}),
-              QueryRows(path, "SELECT name FROM sqlite_master WHERE type = 'index' AND tbl_name = 'DAILY_ATT' "
-                              "AND sql IS NOT NULL"));
+    EXPECT_EQ((std::vector<std::string>{"DAILY_ATT_DISPLACED_RECORDS", "DAILY_ATT_RECORDS", "DAILY_ATT_UNREAD_RECORDS"}),
+              QueryRows(path, "SELECT name FROM sqlite_master WHERE type = 'index' AND tbl_name LIKE 'DAILY_ATT%' "
+                              "AND sql IS NOT NULL ORDER BY 1"));
+    EXPECT_FALSE(Attendance::KnowsEveryRecord(cache, "DAILY_ATT"));
+    Attendance::NoteEveryRecordKnown(cache, "DAILY_ATT");
+    EXPECT_TRUE(Attendance::KnowsEveryRecord(cache, "DAILY_ATT"));
+    EXPECT_FALSE(Attendance::KnowsEveryRecord(cache, "PERIOD_ATT"));
 }
 
-TEST(AttendanceLogCopy, NeverOverrunsItsBuffer)
-{
-    const std::string value(5000, 'x');
-    char small[2048 + 16];
-    std::fill(std::begin(small), std::end(small), '#');
-    FormatIntoBuffer2048(small, "a%sb", value.c_str());
-    EXPECT_EQ(2047u, std::string(small).size());
-    EXPECT_EQ('#', small[2048]);
+// A table a tool copied without its key, or whose twin lost its key: every
+// store would fail, or the twin would keep a record twice. The run refuses
+// the cache before it writes anything, naming it.
+struct FaultCase {
+    const char* name;
+    const char* damage;
+    const char* fault;
+};
 
-    char large[4096 + 16];
-    std::fill(std::begin(large), std::end(large), '#');
-    FormatIntoBuffer4096(large, "%s", value.c_str());
-    EXPECT_EQ(4095u, std::string(large).size());
-    EXPECT_EQ('#', large[4096]);
+void PrintTo(const FaultCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class UnsoundCache : public AttendanceCacheTest, public ::testing::WithParamInterface<FaultCase> {};
+
+TEST_P(UnsoundCache, IsRefusedBeforeAnyWrite)
+{
+    const FaultCase& c = GetParam();
+    RunSql(path, c.damage);
+    try {
+        Attendance::RequireSoundCache(cache);
+        FAIL() << "accepted";
+    } catch (const XException& e) {
+        EXPECT_EQ("The attendance cache " + path + " cannot be used: " + c.fault +
+                      ". Move the file away or delete it, and the next run starts the cache afresh.",
+                  e.what());
+    }
+}
+
+const FaultCase kFaultCases[] = {
+    {"TableWithoutItsKey",
+     "CREATE TABLE COPY AS SELECT * FROM DAILY_ATT; DROP TABLE DAILY_ATT; ALTER TABLE COPY RENAME TO DAILY_ATT",
+     "the table DAILY_ATT has no unique key of stdkey, attdate, timeframe, header"},
+    {"TwinWithoutItsKey",
+     "CREATE TABLE COPY AS SELECT * FROM DAILY_ATT_DISPLACED; DROP TABLE DAILY_ATT_DISPLACED; "
+     "ALTER TABLE COPY RENAME TO DAILY_ATT_DISPLACED",
+     "the table DAILY_ATT_DISPLACED has no unique key of stdkey, attdate, timeframe, header, srckey"},
+    {"MissingColumn", "ALTER TABLE DAILY_ATT DROP COLUMN discipline", "the table DAILY_ATT has no column discipline"},
+    {"PeriodTableWithoutItsKey",
+     "CREATE TABLE COPY AS SELECT * FROM PERIOD_ATT; DROP TABLE PERIOD_ATT; ALTER TABLE COPY RENAME TO PERIOD_ATT",
+     "the table PERIOD_ATT has no unique key of stdkey, attdate, perkey, header"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, UnsoundCache, ::testing::ValuesIn(kFaultCases),
+                         [](const ::testing::TestParamInfo<FaultCase>& info) { return std::string(info.param.name); });
+
+// Keys come back in the order they came, each once, in batches of the size
+// asked for, also when more arrive while the batches are read.
+TEST_F(AttendanceCacheTest, KeyListsComeBackInBatchesInTheirOrder)
+{
+    Attendance::KeyList list(database, "KEYS");
+    for (const char* key : {"b", "a", "b", "c", "d"}) {
+        list.Add(key);
+    }
+    std::vector<std::string> batches;
+    list.ForEachBatch(3, [&](const std::vector<XString>& keys) {
+        std::string batch;
+        for (const XString& key : keys) {
+            batch += ToStd(key);
+        }
+        batches.push_back(batch);
+        if (batches.size() == 1) {
+            list.Add("e");
+        }
+    });
+    EXPECT_EQ((std::vector<std::string>{"bac", "de"}), batches);
+    list.Clear();
+    list.ForEachBatch(3, [](const std::vector<XString>&) { FAIL() << "cleared"; });
 }
 
 }  // namespace

@@ -221,31 +221,42 @@ TEST_F(AttendanceExportTest, AMarkThatFindsNoRowStopsMarkingItsGroup)
     EXPECT_TRUE(job.HasLog(7, "CreateStudentPeriodAttendanceFromDB At least 1 update failed."));
 }
 
-TEST_F(AttendanceExportTest, DatabaseErrorEndsOnlyItsGroup)
+// A marking statement the cache refuses, in the first group or a later one:
+// the cache would not know what the update file carries, so the export
+// fails, naming the cache, and nothing stays marked.
+TEST_F(AttendanceExportTest, RefusedMarkFailsTheExportAndMarksNothing)
 {
     job.attendanceHeaderNames_.Add(new XString("AttTimeSlot"));
-    Seed("DAILY_ATT", "('1', '2010-09-07', '', '', NULL, 'A'), ('2', '2010-09-07', '', '', NULL, 'A'), "
-                      "('3', '2010-09-07', '', '', NULL, 'A'), ('4', '2010-09-07', '1', 'AttTimeSlot', NULL, 'T')");
-    job.attendanceDb_.Execute("CREATE TRIGGER refuse BEFORE UPDATE OF oldcode ON DAILY_ATT WHEN NEW.stdkey = '2' "
-                              "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    for (const char* refused : {"2", "4"}) {
+        SCOPED_TRACE(refused);
+        job.attendanceDb_.Execute("DELETE FROM DAILY_ATT");
+        Seed("DAILY_ATT", "('1', '2010-09-07', '', '', NULL, 'A'), ('2', '2010-09-07', '', '', NULL, 'A'), "
+                          "('3', '2010-09-07', '', '', NULL, 'A'), ('4', '2010-09-07', '1', 'AttTimeSlot', NULL, "
+                          "'T')");
+        job.attendanceDb_.Execute("DROP TRIGGER IF EXISTS refuse; CREATE TRIGGER refuse BEFORE UPDATE OF oldcode ON "
+                                  "DAILY_ATT WHEN NEW.stdkey = '%s' BEGIN SELECT RAISE(ABORT, 'refused'); END",
+                                  refused);
 
-    const std::string sections = ExportAndFinish();
+        try {
+            job.ExportCachedAttendance(false);
+            FAIL() << "no failure";
+        } catch (const XException& e) {
+            EXPECT_EQ(std::string("Sql Error: refused (failed) (sqlite::Query::Step) in the attendance cache ") +
+                          cache,
+                      e.what());
+        }
+        job.AbandonUnpublished();
 
-    EXPECT_NE(std::string::npos, sections.find(std::string("2\t07/09/2010\t\tA\tR2\tY\t1\t0\tN\t\r\n") + kEnd));
-    EXPECT_EQ(std::string::npos, sections.find("3\t07/09/2010"));
-    EXPECT_NE(std::string::npos, sections.find("4\t07/09/2010\t1\tT"));
-    EXPECT_EQ((std::vector<std::string>{"1:A:A", "2:<null>:A", "3:<null>:A", "4:T:T"}), Codes("DAILY_ATT"));
-    EXPECT_TRUE(job.HasLog(8, "CreateStudentDailyAttendanceFromDB Error: refused"));
-    EXPECT_TRUE(job.HasLog(9, "Update Query: UPDATE DAILY_ATT SET oldcode = newcode, oldreason = reason WHERE "
-                              "stdkey = '2' AND attdate = '2010-09-07' AND timeframe = '' AND newcode = 'A' "
-                              "AND +header IN ('AttTimeFrameRef', '')"));
+        EXPECT_EQ((std::vector<std::string>{"1:<null>:A", "2:<null>:A", "3:<null>:A", "4:<null>:T"}),
+                  Codes("DAILY_ATT"));
+    }
+    job.FinishUpdate();
 }
 
 // Rows are marked many to a statement; a group longer than one statement
 // must end as marking row by row would leave it when row 400 of 600 cannot
-// be marked. Refused: the rows before it stay marked, the rows after it are
-// neither written nor marked. Not found by its own statement (its stored
-// date is not a date): marking stops there and the rest is only written.
+// be found by its own statement (its stored date is not a date): marking
+// stops there and the rest is only written.
 struct LongGroupCase {
     const char* fault;
     int written;
@@ -265,10 +276,6 @@ TEST_P(LongGroupTest, EndsAsRowByRowMarkingWould)
         "INSERT INTO PERIOD_ATT (stdkey, attdate, perkey, header, newcode) SELECT i, CASE WHEN i = 400 AND %s "
         "THEN 'someday' ELSE '2010-09-07' END, 'P1', 'AttPerRef', 'A' FROM n",
         fault == "not a date" ? "1" : "0");
-    if (fault == "refused") {
-        job.attendanceDb_.Execute("CREATE TRIGGER refuse BEFORE UPDATE OF oldcode ON PERIOD_ATT WHEN NEW.stdkey = "
-                                  "'400' BEGIN SELECT RAISE(ABORT, 'refused'); END");
-    }
 
     const std::string sections = ExportAndFinish();
 
@@ -294,10 +301,6 @@ TEST_P(LongGroupTest, EndsAsRowByRowMarkingWould)
 INSTANTIATE_TEST_SUITE_P(
     Faults, LongGroupTest,
     ::testing::Values(LongGroupCase{"none", 600, 600, 0, nullptr},
-                      LongGroupCase{"refused", 400, 399, 9,
-                                    "Update Query: UPDATE PERIOD_ATT SET oldcode = newcode, oldreason = reason WHERE "
-                                    "stdkey = '400' AND attdate = '2010-09-07' AND perkey = 'P1' AND newcode = 'A' "
-                                    "AND +header IN ('AttPerRef', '')"},
                       LongGroupCase{"not a date", 600, 399, 7,
                                     "CreateStudentPeriodAttendanceFromDB At least 1 update failed."}),
     [](const ::testing::TestParamInfo<LongGroupCase>& info) {

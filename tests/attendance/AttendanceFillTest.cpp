@@ -52,8 +52,15 @@ protected:
                  RowFilter filter = nullptr)
     {
         job.StartAttTable(table);
+        job.fields.clear();
         job.Declare(columns);
-        job.WriteAttendanceTable(schoolStart, schoolEnd, filter);
+        job.WriteAttendanceTable(schoolStart, schoolEnd, filter, AttendancePlan());
+    }
+    // The cache as a fill that read every record left it.
+    void KnowEveryRecord()
+    {
+        job.StartAttTable("DAILY_ATT");
+        RunSql(cache, "PRAGMA user_version = 3");
     }
     // A step over one window: school dates in the past and no saved date.
     void RunOneWindow(const char* table, const std::vector<std::string>& columns, const Records& rows)
@@ -138,6 +145,7 @@ TEST_F(AttendanceFillTest, WithoutSavedDateEveryRowIsBlanked)
 TEST_F(AttendanceFillTest, ReadsWeeklyWindowsIntoTheCacheInOneCommittedTransaction)
 {
     SaveConfig("20-Sep-2010", nullptr);
+    KnowEveryRecord();
     job.records = {{{"1", "07/09/2010", "A"}}, {{"1", "12/09/2010", "T"}}, {{"2", "20/09/2010", "A"}}};
 
     RunStep("DAILY_ATT", {"AttStdRef", "AttDate", "AttAttCodeRef"}, Ymd(2010, 8, 30), Ymd(2010, 9, 24));
@@ -147,7 +155,7 @@ TEST_F(AttendanceFillTest, ReadsWeeklyWindowsIntoTheCacheInOneCommittedTransacti
     // The last window takes every change up to today, also after the
     // school's last day.
     EXPECT_EQ(std::make_pair(Ymd(2010, 9, 18), Attendance::Today()), job.windows[2]);
-    EXPECT_TRUE(job.days.empty());
+    EXPECT_TRUE(job.recordReads.empty());
     const std::vector<std::string> windowSteps(job.progress.end() - 3, job.progress.end());
     EXPECT_EQ((std::vector<std::string>{"Reading Student Daily Attendance (06/09/2010 to 12/09/2010)...",
                                         "Reading Student Daily Attendance (12/09/2010 to 18/09/2010)...",
@@ -186,50 +194,74 @@ TEST_F(AttendanceFillTest, FirstFillTakesTheChangesBeforeTheSchoolStart)
     EXPECT_EQ(Ymd(2010, 9, 7), job.windows[1].first);
 }
 
-// Rows emptied by the blank step that no window read again are read by
-// their records, wherever those now lie, then by their days when they would
-// still go out as removed. Here: one read by a window (1); one entered in
-// advance (2); one the source no longer has (3); one before the overlap
-// (4), no part; a removal already sent whose record comes back (5) and one
-// whose record does not (8), read by record, never by day; one stored but
-// never sent (6); one of an earlier build, without a record (7). Both reads
-// take the changes up to the last window's end.
-TEST_F(AttendanceFillTest, UnreadRowsAreReadAgainByTheirRecordsThenByTheirDays)
+// A cache that does not know every record yet (an earlier build's, one
+// whose file was new) reads every change before the first window too, and
+// so learns the record of each row it had without one.
+TEST_F(AttendanceFillTest, CacheThatDoesNotKnowEveryRecordReadsEveryChange)
 {
     SaveConfig("20-Sep-2010", nullptr);
     job.StartAttTable("DAILY_ATT");
-    RunSql(cache, "INSERT INTO DAILY_ATT (stdkey, attdate, timeframe, header, oldcode, newcode, srckey) VALUES "
-                  "('1', '2010-09-07', '', '', 'A', 'A', 'r1'), ('2', '2010-09-28', '', '', 'EX', 'EX', 'r2'), "
-                  "('3', '2010-09-10', '', '', 'P', 'P', 'r3'), ('4', '2010-09-01', '', '', 'A', 'A', 'r4'), "
-                  "('5', '2010-09-30', '', '', '', '', 'r5'), ('6', '2010-10-02', '', '', NULL, '', 'r6'), "
-                  "('7', '2010-09-15', '', '', 'A', 'A', NULL), ('8', '2010-09-29', '', '', '', '', 'r8')");
-    job.records = {{{"1", "07/09/2010", "T", "r1"}},
-                   {},
-                   {},
-                   {{"2", "28/09/2010", "EX", "r2"}, {"5", "30/09/2010", "A", "r5"}},
-                   {{"7", "15/09/2010", "P", "r7"}}};
+    RunSql(cache, "INSERT INTO DAILY_ATT (stdkey, attdate, timeframe, header, oldcode, newcode) VALUES "
+                  "('7', '2010-09-15', '', '', 'A', 'A')");
+    job.records = {{{"7", "15/09/2010", "P", "r7"}}, {}, {}};
 
     RunStep("DAILY_ATT", {"AttStdRef", "AttDate", "AttAttCodeRef", "AttRecordRef"}, Ymd(2010, 8, 30),
             Ymd(2010, 9, 24));
 
+    ASSERT_EQ(3u, job.windows.size());
+    EXPECT_TRUE(job.windows[0].first.IsNull());
+    EXPECT_EQ((std::vector<std::string>{"7:A:P:r7"}),
+              QueryRows(cache, "SELECT stdkey || ':' || oldcode || ':' || newcode || ':' || srckey FROM DAILY_ATT"));
+    EXPECT_EQ((std::vector<std::string>{"1"}), QueryRows(cache, "PRAGMA user_version"));
+}
+
+// The records the blank step marked that no window read again are read by
+// their keys, wherever they now lie: one read by a window (1); one entered in
+// advance (2); one the source no longer has (3), whose row goes out as
+// removed; one before the overlap (4), no part; a removal already sent whose
+// record comes back (5) and one whose record does not (8); one stored but
+// never sent (6); one displaced under row 1 (9). The reads take the changes
+// up to the last window's end.
+TEST_F(AttendanceFillTest, UnreadRecordsAreReadAgainByTheirKeys)
+{
+    SaveConfig("20-Sep-2010", nullptr);
+    KnowEveryRecord();
+    RunSql(cache, "INSERT INTO DAILY_ATT (stdkey, attdate, timeframe, header, oldcode, newcode, srckey, changed) "
+                  "VALUES ('1', '2010-09-07', '', '', 'A', 'A', 'r1', '2010-09-07'), "
+                  "('2', '2010-09-28', '', '', 'EX', 'EX', 'r2', '2010-08-01'), "
+                  "('3', '2010-09-10', '', '', 'P', 'P', 'r3', '2010-09-10'), "
+                  "('4', '2010-09-01', '', '', 'A', 'A', 'r4', '2010-09-01'), "
+                  "('5', '2010-09-30', '', '', '', '', 'r5', NULL), ('6', '2010-10-02', '', '', NULL, '', 'r6', "
+                  "'2010-09-02'), ('8', '2010-09-29', '', '', '', '', 'r8', NULL);"
+                  "INSERT INTO DAILY_ATT_DISPLACED (srckey, stdkey, attdate, timeframe, header, newcode, changed) "
+                  "VALUES ('r9', '1', '2010-09-07', '', '', 'T', '2010-08-01')");
+    job.records = {{{"1", "07/09/2010", "T", "r1", "2010-09-07"}},
+                   {},
+                   {},
+                   {{"2", "28/09/2010", "EX", "r2", "2010-08-01"},
+                    {"5", "30/09/2010", "A", "r5", "2010-09-01"},
+                    {"1", "07/09/2010", "T", "r9", "2010-08-01"}}};
+
+    RunStep("DAILY_ATT", {"AttStdRef", "AttDate", "AttAttCodeRef", "AttRecordRef", "AttChangeStamp"},
+            Ymd(2010, 8, 30), Ymd(2010, 9, 24));
+
     EXPECT_EQ(3u, job.windows.size());
+    EXPECT_FALSE(job.windows[0].first.IsNull());
     ASSERT_EQ(1u, job.recordReads.size());
     std::vector<std::string> records = job.recordReads[0];
     std::sort(records.begin(), records.end());
-    EXPECT_EQ((std::vector<std::string>{"r2", "r3", "r5", "r6", "r8"}), records);
-    ASSERT_EQ(1u, job.days.size());
-    EXPECT_EQ((std::vector<XDate>{Ymd(2010, 9, 10), Ymd(2010, 9, 15), Ymd(2010, 10, 2)}), job.days[0]);
-    EXPECT_EQ((std::vector<XDate>{Attendance::Today(), Attendance::Today()}), job.lastChanges);
-    EXPECT_EQ("Reading Student Daily Attendance (10/09/2010 to 02/10/2010)...", job.progress.back());
-    EXPECT_EQ((std::vector<std::string>{"1:A:T", "2:EX:EX", "3:P:", "4:A:A", "5::A", "6:<null>:", "7:A:P", "8::"}),
+    EXPECT_EQ((std::vector<std::string>{"r2", "r3", "r5", "r6", "r8", "r9"}), records);
+    EXPECT_EQ((std::vector<XDate>{Attendance::Today()}), job.lastChanges);
+    EXPECT_EQ((std::vector<std::string>{"1:A:T", "2:EX:EX", "3:P:", "4:A:A", "5::A", "6:<null>:", "8::"}),
               QueryRows(cache, "SELECT stdkey || ':' || COALESCE(oldcode, '<null>') || ':' || newcode "
                                "FROM DAILY_ATT ORDER BY 1"));
+    EXPECT_EQ((std::vector<std::string>{"r9"}), QueryRows(cache, "SELECT srckey FROM DAILY_ATT_DISPLACED"));
 }
 
 TEST_F(AttendanceFillTest, WithoutUnreadRowsNothingIsReadAgain)
 {
     SaveConfig("20-Sep-2010", nullptr);
-    job.StartAttTable("DAILY_ATT");
+    KnowEveryRecord();
     RunSql(cache, "INSERT INTO DAILY_ATT (stdkey, attdate, timeframe, header, oldcode, newcode, srckey) VALUES "
                   "('1', '2010-09-07', '', '', 'A', 'A', 'r1')");
     job.records = {{{"1", "07/09/2010", "T", "r1"}}, {}, {}};
@@ -238,26 +270,37 @@ TEST_F(AttendanceFillTest, WithoutUnreadRowsNothingIsReadAgain)
             Ymd(2010, 9, 24));
 
     EXPECT_TRUE(job.recordReads.empty());
-    EXPECT_TRUE(job.days.empty());
 }
 
-// A class row takes its reason from its day's daily record: when the daily
-// fill read one with another reason than the one sent (1), not the same one
-// (2) or one never sent (3), the period fill reads again the rows that take
-// theirs from it, whenever they changed.
+// A class row takes its day and reason from its daily record: when the daily
+// fill read one with another reason (1) or on another day (4) than the cache
+// knew, not the same ones (2) or one it did not know (3), the period fill
+// reads again the rows that take theirs from it, whenever they changed.
 TEST_F(AttendanceFillTest, RowsTakingTheReasonOfARecordWithANewOneAreReadAgain)
 {
-    job.StartAttTable("DAILY_ATT");
+    SaveConfig("08-Sep-2010", "1");
+    KnowEveryRecord();
     RunSql(cache, "INSERT INTO DAILY_ATT (stdkey, attdate, timeframe, header, reason, oldreason, oldcode, newcode, "
-                  "srckey, changed) VALUES ('1', '2010-09-07', '', '', 'APT', 'ILL', 'A', 'A', 'd1', '2010-09-07'), "
+                  "srckey, changed) VALUES ('1', '2010-09-07', '', '', 'ILL', 'ILL', 'A', 'A', 'd1', '2010-09-07'), "
                   "('2', '2010-09-07', '', '', 'ILL', 'ILL', 'A', 'A', 'd2', '2010-09-07'), "
-                  "('3', '2010-09-07', '', '', 'APT', NULL, NULL, 'A', 'd3', '2010-09-07')");
-    job.records = {{}, {{"1", "07/09/2010", "S1", "CUT", "APT"}}};
+                  "('4', '2010-09-01', '', '', 'ILL', 'ILL', 'A', 'A', 'd4', '2010-09-01')");
+    const std::vector<std::string> daily = {"AttStdRef",       "AttDate",      "AttAttCodeRef",
+                                            "AttAttReasonRef", "AttRecordRef", "AttChangeStamp"};
+    job.records = {{{"1", "07/09/2010", "A", "APT", "d1", "2010-09-08"},
+                    {"2", "07/09/2010", "A", "ILL", "d2", "2010-09-07"},
+                    {"3", "07/09/2010", "A", "APT", "d3", "2010-09-08"},
+                    {"4", "07/09/2010", "A", "ILL", "d4", "2010-09-08"}},
+                   {},
+                   {{"1", "07/09/2010", "S1", "CUT", "APT"}}};
+    RunStep("DAILY_ATT", daily, Ymd(2010, 9, 7), Ymd(2010, 9, 7));
 
     RunStep("PERIOD_ATT", {"AttStdRef", "AttDate", "AttSecRef", "AttAttCodeRef", "AttAttReasonRef"},
             Ymd(2010, 9, 7), Ymd(2010, 9, 7));
 
-    EXPECT_EQ((std::vector<std::vector<std::string>>{{"reason of d1"}}), job.recordReads);
+    ASSERT_EQ(1u, job.recordReads.size());
+    std::vector<std::string> records = job.recordReads[0];
+    std::sort(records.begin(), records.end());
+    EXPECT_EQ((std::vector<std::string>{"reason of d1", "reason of d4"}), records);
     EXPECT_EQ((std::vector<std::string>{"1|2010-09-07|S1|AttSecRef|CUT|APT||||"}), QueryRows(cache, kPeriodRows));
 }
 
@@ -355,7 +398,7 @@ TEST_P(AttendanceRefusedRange, EndsTheFillAndKeepsTheRowsBefore)
 
     XDate day = Ymd(2010, 9, 7);
     try {
-        job.WriteAttendanceTable(day, day, nullptr);
+        job.WriteAttendanceTable(day, day, nullptr, AttendancePlan());
         FAIL() << "no exception";
     } catch (const XException& e) {
         EXPECT_STREQ("SQLite Attendance: Unsupported header: AttPerRef, cannot continue.", e.what());
@@ -445,7 +488,7 @@ TEST_F(AttendanceFillTest, WindowWhoseQueryDoesNotOpenFailsTheFillAndTheExport)
 
     XDate start = Ymd(2010, 8, 30);
     XDate end = Ymd(2010, 9, 24);
-    EXPECT_THROW(job.WriteAttendanceTable(start, end, nullptr), XConnectionLost);
+    EXPECT_THROW(job.WriteAttendanceTable(start, end, nullptr, AttendancePlan()), XConnectionLost);
     EXPECT_EQ(2u, job.windows.size());
     // The lost window's query ran once more on a new connection, lost again;
     // no reconnect follows the last attempt.
@@ -491,7 +534,7 @@ TEST_F(AttendanceFillTest, ColumnWithoutHeaderNameIsAnError)
 
     XDate day = Ymd(2010, 9, 7);
     try {
-        job.WriteAttendanceTable(day, day, nullptr);
+        job.WriteAttendanceTable(day, day, nullptr, AttendancePlan());
         FAIL() << "no exception";
     } catch (const XException& e) {
         EXPECT_STREQ("SQLite Attendance: Column 3 has no header name, cannot continue.", e.what());

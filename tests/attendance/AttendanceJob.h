@@ -11,6 +11,7 @@
 
 #include <QString>
 
+#include "attendance/AttendanceFill.h"
 #include "dataaccess/ScriptedDataAccess.h"
 #include "utility/Sqlite.h"
 #include "utility/XTextFile.h"
@@ -53,27 +54,22 @@ public:
     void StartUpdateFile() { StartUpdate(&updateFile); }
 
     // The scripted source: each filter starts the next read.
-    void FilterAttendance(XDate& first, XDate& last) override
+    bool FilterAttendance(const AttendancePlan&, const Attendance::Read& filter) override
     {
-        windows.emplace_back(first, last);
-        ++read;
-        row = -1;
-    }
-    bool FilterAttendanceDays(const std::vector<XDate>& listed, XDate lastChange) override
-    {
-        days.push_back(listed);
-        lastChanges.push_back(lastChange);
+        if (filter.kind == Attendance::Read::Kind::kWindow) {
+            windows.emplace_back(filter.first, filter.last);
+        } else {
+            const std::string kind = filter.kind == Attendance::Read::Kind::kReasonRecords ? "reason of " : "";
+            std::vector<std::string> texts;
+            for (const XString& key : filter.keys) {
+                texts.push_back(kind + ToStd(key));
+            }
+            recordReads.push_back(texts);
+            lastChanges.push_back(filter.lastChange);
+        }
         ++read;
         row = -1;
         return true;
-    }
-    bool FilterAttendanceRecords(const std::vector<XString>& keys, XDate lastChange) override
-    {
-        return ReadKeys("", keys, lastChange);
-    }
-    bool FilterAttendanceReasonRecords(const std::vector<XString>& keys, XDate lastChange) override
-    {
-        return ReadKeys("reason of ", keys, lastChange);
     }
     void ResetAttendanceFilter() override { calls.push_back("ResetAttendanceFilter"); }
     int RunBuiltQuery() override
@@ -107,11 +103,10 @@ public:
     // OpenTable's code per read; missing entries open.
     std::vector<int> openCodes;
     // The bounds of each window, the keys of each read of records (those of
-    // reason records after "reason of "), the days of each read of days,
-    // and the last change day of each read again.
+    // reason records after "reason of "), and the last change day of each
+    // read again.
     std::vector<std::pair<XDate, XDate>> windows;
     std::vector<std::vector<std::string>> recordReads;
-    std::vector<std::vector<XDate>> days;
     std::vector<XDate> lastChanges;
     std::vector<std::string> progress;
     std::string rejectedStudent;
@@ -120,18 +115,6 @@ public:
     std::vector<DataAccessField*> fields;
 
 private:
-    bool ReadKeys(const std::string& kind, const std::vector<XString>& keys, XDate lastChange)
-    {
-        std::vector<std::string> texts;
-        for (const XString& key : keys) {
-            texts.push_back(kind + ToStd(key));
-        }
-        recordReads.push_back(texts);
-        lastChanges.push_back(lastChange);
-        ++read;
-        row = -1;
-        return true;
-    }
     const std::vector<std::string>& Current() const
     {
         return records[static_cast<size_t>(read)][static_cast<size_t>(row)];

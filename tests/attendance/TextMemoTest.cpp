@@ -1,30 +1,34 @@
-#include <cstring>
+#include "attendance/TextMemo.h"
+
 #include <string>
 
 #include <gtest/gtest.h>
 
-#include "attendance/TextMemo.h"
-
 namespace {
 
-TEST(TextMemo, ComputesATextOnceAndAnswersRightPastItsLimit)
+// Each text's answer is the text itself, so an answer given for another
+// text shows; the memo holds at most kLimit texts, so a text met again after
+// that many others is computed again.
+TEST(TextMemo, ComputesATextOnceAndStartsAgainPastItsLimit)
 {
-    Attendance::TextMemo<std::size_t> memo;
+    using Memo = Attendance::TextMemo<std::string>;
+    Memo memo;
     int computed = 0;
-    const auto length = [&computed](const char* text) {
+    const auto same = [&computed](const char* text) {
         ++computed;
-        return std::strlen(text);
+        return std::string(text);
     };
-    EXPECT_EQ(memo.Get("2026-03-13", length), 10u);
-    EXPECT_EQ(memo.Get("2026-03-13", length), 10u);
-    EXPECT_EQ(computed, 1);
-    // Far more texts than the memo keeps: each still gets its own answer.
-    for (int i = 0; i < 25000; ++i) {
+    EXPECT_EQ("2026-03-13", memo.Get("2026-03-13", same));
+    EXPECT_EQ("2026-03-13", memo.Get("2026-03-13", same));
+    EXPECT_EQ(1, computed);
+    for (std::size_t i = 0; i < Memo::kLimit; ++i) {
         const std::string text = "day " + std::to_string(i);
-        ASSERT_EQ(memo.Get(text.c_str(), length), text.size()) << text;
+        ASSERT_EQ(text, memo.Get(text.c_str(), same));
     }
-    EXPECT_EQ(memo.Get("2026-03-13", length), 10u);
-    EXPECT_EQ(memo.Get("", length), 0u);
+    computed = 0;
+    EXPECT_EQ("2026-03-13", memo.Get("2026-03-13", same));
+    EXPECT_EQ("", memo.Get("", same));
+    EXPECT_EQ(2, computed);
 }
 
 }  // namespace

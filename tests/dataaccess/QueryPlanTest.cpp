@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "JobLog.h"
+#include "attendance/AttendanceFill.h"
 #include "support/TestSupport.h"
 #include "utility/XException.h"
 
@@ -153,17 +154,26 @@ protected:
                         0);
     }
 
-    void Filter(XDate start, XDate end) { db.FilterAttendance(start, end); }
-    // The plan's day is the key of a calendar day; the calendar's keys.
-    void DaysByKey(std::vector<std::pair<XString, XDate>> keys)
+    void Filter(XDate start, XDate end)
     {
-        db.attendanceDayByKey = true;
-        db.attendanceDayKeys = std::move(keys);
+        Attendance::Read window;
+        window.first = start;
+        window.last = end;
+        db.FilterAttendance(plan, window);
+    }
+    bool FilterKeys(Attendance::Read::Kind kind, std::vector<XString> keys, XDate lastChange)
+    {
+        Attendance::Read read;
+        read.kind = kind;
+        read.keys = std::move(keys);
+        read.lastChange = lastChange;
+        return db.FilterAttendance(plan, read);
     }
 
     ODBCField* attendance = nullptr;
     ODBCField* change = nullptr;
     ODBCField* record = nullptr;
+    AttendancePlan plan;
 };
 
 // A window tests the change date or the day, or the one of them the plan
@@ -183,11 +193,9 @@ class AttendanceWindows : public AttendanceWindow, public ::testing::WithParamIn
 TEST_P(AttendanceWindows, SecondWindowReplacesTheFirst)
 {
     const WindowCase& c = GetParam();
-    db.attendanceDateField = c.dayField ? attendance : nullptr;
-    db.changeDateField = c.changeDate ? change : nullptr;
-    if (c.dayByKey) {
-        DaysByKey({{"7", XDate::FromYMD(2024, 1, 8)}});
-    }
+    plan.day = c.dayField ? attendance : nullptr;
+    plan.change = c.changeDate ? change : nullptr;
+    plan.dayByKey = c.dayByKey;
     Filter(XDate::FromYMD(2024, 1, 1), XDate::FromYMD(2024, 1, 7));
     Filter(XDate::FromYMD(2024, 1, 7), XDate::FromYMD(2024, 1, 13));
     EXPECT_EQ(c.where, WhereText());
@@ -209,88 +217,25 @@ INSTANTIATE_TEST_SUITE_P(Cases, AttendanceWindows, ::testing::ValuesIn(kWindowCa
 
 TEST_F(AttendanceWindow, DayThatIsACalendarKeyAloneIsRefused)
 {
-    db.attendanceDateField = attendance;
-    DaysByKey({});
+    plan.day = attendance;
+    plan.dayByKey = true;
     EXPECT_THROW(Filter(XDate::FromYMD(2024, 1, 1), XDate::FromYMD(2024, 1, 7)), XException);
 }
 
-// The rows no window read are read again by their days after the windows,
-// replacing the last window's conditions: exactly those days (a date, or the
-// keys of those calendar days), whenever the records changed up to the end
-// of the last change day, never one without a change date, which no window
-// reads. Nothing to read answers false.
-struct DaysCase {
-    const char* name;
-    bool dayField;
-    bool changeDate;
-    bool dayByKey;
-    std::vector<XDate> days;
-    XDate lastChange;
-    bool read;
-    const char* where;
-};
-
-void PrintTo(const DaysCase& c, std::ostream* os) { *os << c.name; }
-
-class AttendanceDays : public AttendanceWindow, public ::testing::WithParamInterface<DaysCase> {};
-
-TEST_P(AttendanceDays, ReplaceTheLastWindow)
-{
-    const DaysCase& c = GetParam();
-    db.attendanceDateField = c.dayField ? attendance : nullptr;
-    db.changeDateField = c.changeDate ? change : nullptr;
-    if (c.dayByKey) {
-        DaysByKey({{"5", XDate::FromYMD(2024, 1, 2)},
-                   {"7", XDate::FromYMD(2024, 1, 3)},
-                   {"8", XDate::FromYMD(2024, 1, 9)},
-                   {"9", XDate::FromYMD(2024, 1, 10)}});
-    }
-    Filter(XDate::FromYMD(2024, 1, 7), XDate());
-    EXPECT_EQ(c.read, db.FilterAttendanceDays(c.days, c.lastChange));
-    EXPECT_EQ(c.where, WhereText());
-}
-
-const XDate kJan1 = XDate::FromYMD(2024, 1, 1);
-const XDate kJan2 = XDate::FromYMD(2024, 1, 2);
-const XDate kJan3 = XDate::FromYMD(2024, 1, 3);
-const XDate kJan9 = XDate::FromYMD(2024, 1, 9);
 const XDate kJan20 = XDate::FromYMD(2024, 1, 20);
 
-const DaysCase kDaysCases[] = {
-    {"TheDaysChangedUpToTheLastChange", true, true, false, {kJan1, kJan2, kJan3, kJan9}, kJan20, true,
-     "a.D <> '' AND (( a.D >= '2024-01-01' AND a.D < '2024-01-04') OR ( a.D >= '2024-01-09' AND a.D < "
-     "'2024-01-10')) AND a.C < '2024-01-21'"},
-    {"TheDaysWheneverChanged", true, true, false, {kJan3}, XDate(), true,
-     "a.D <> '' AND (( a.D >= '2024-01-03' AND a.D < '2024-01-04')) AND a.C IS NOT NULL"},
-    {"TheDaysAloneWithoutAChangeDate", true, false, false, {kJan3}, kJan20, true,
-     "a.D <> '' AND (( a.D >= '2024-01-03' AND a.D < '2024-01-04'))"},
-    {"TheKeysOfThoseCalendarDaysOnly", true, true, true, {kJan3, kJan9}, kJan20, true,
-     "a.D <> '' AND a.D IN ('7', '8') AND a.C < '2024-01-21'"},
-    {"NoKeyForTheDays", true, true, true, {kJan20}, kJan20, false, "a.D <> ''"},
-    {"NoDays", true, true, false, {}, kJan20, false, "a.D <> ''"},
-    {"NoDayField", false, true, false, {kJan3}, kJan20, false, "a.D <> ''"},
-};
-
-INSTANTIATE_TEST_SUITE_P(Cases, AttendanceDays, ::testing::ValuesIn(kDaysCases),
-                         [](const auto& info) { return std::string(info.param.name); });
-
-// A calendar whose lookup holds no key at all: the day read reads nothing,
-// rather than comparing a key with dates.
-TEST_F(AttendanceWindow, CalendarWithoutKeysReadsNoDays)
-{
-    db.attendanceDateField = attendance;
-    db.changeDateField = change;
-    DaysByKey({});
-    EXPECT_FALSE(db.FilterAttendanceDays({kJan3}, kJan20));
-    EXPECT_EQ("a.D <> ''", WhereText());
-}
-
-// The rows no window read, read again by their records' keys: lists of at
-// most a thousand (Oracle's limit) joined by OR, quoted as literals.
+// Records read again by their keys, replacing the last window's conditions:
+// their own key or the key of the record they take their reason from,
+// whenever they changed up to the end of the last change day, never one
+// without a change date, which no window reads. Nothing to read answers
+// false and leaves no condition of the read.
 struct RecordsCase {
     const char* name;
+    Attendance::Read::Kind kind;
     bool recordField;
+    bool reasonField;
     std::vector<XString> keys;
+    XDate lastChange;
     bool read;
     const char* where;
 };
@@ -302,40 +247,40 @@ class AttendanceRecords : public AttendanceWindow, public ::testing::WithParamIn
 TEST_P(AttendanceRecords, ReplaceTheLastWindow)
 {
     const RecordsCase& c = GetParam();
-    db.attendanceRecordField = c.recordField ? record : nullptr;
-    db.changeDateField = change;
+    plan.record = c.recordField ? record : nullptr;
+    plan.reasonRecord = c.reasonField ? attendance : nullptr;
+    plan.change = change;
     Filter(XDate::FromYMD(2024, 1, 7), XDate());
-    EXPECT_EQ(c.read, db.FilterAttendanceRecords(c.keys, kJan20));
+    EXPECT_EQ(c.read, FilterKeys(c.kind, c.keys, c.lastChange));
     EXPECT_EQ(c.where, WhereText());
 }
 
+const auto kRecords = Attendance::Read::Kind::kRecords;
+const auto kReasonRecords = Attendance::Read::Kind::kReasonRecords;
+
 const RecordsCase kRecordsCases[] = {
-    {"OneList", true, {"17201", "O'1"}, true, "a.D <> '' AND a.K IN ('17201', 'O''1') AND a.C < '2024-01-21'"},
-    {"NoKeys", true, {}, false, "a.D <> ''"},
-    {"NoRecordField", false, {"17201"}, false, "a.D <> ''"},
+    {"OneList", kRecords, true, false, {"17201", "O'1"}, kJan20, true,
+     "a.D <> '' AND a.K IN ('17201', 'O''1') AND a.C < '2024-01-21'"},
+    {"WheneverChangedButChanged", kRecords, true, false, {"17201"}, XDate(), true,
+     "a.D <> '' AND a.K IN ('17201') AND a.C IS NOT NULL"},
+    {"NoKeys", kRecords, true, false, {}, kJan20, false, "a.D <> ''"},
+    {"NoRecordField", kRecords, false, true, {"17201"}, kJan20, false, "a.D <> ''"},
+    {"ReasonRecordsByTheirOwnField", kReasonRecords, true, true, {"9101"}, kJan20, true,
+     "a.D <> '' AND a.D IN ('9101') AND a.C < '2024-01-21'"},
+    {"NoReasonRecordField", kReasonRecords, true, false, {"9101"}, kJan20, false, "a.D <> ''"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, AttendanceRecords, ::testing::ValuesIn(kRecordsCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(AttendanceWindow, ReasonRecordsByTheirOwnField)
-{
-    db.attendanceRecordField = record;
-    db.changeDateField = change;
-    EXPECT_FALSE(db.FilterAttendanceReasonRecords({"9101"}, kJan20));
-    db.attendanceReasonRecordField = attendance;
-    EXPECT_TRUE(db.FilterAttendanceReasonRecords({"9101"}, kJan20));
-    EXPECT_EQ("a.D <> '' AND a.D IN ('9101') AND a.C < '2024-01-21'", WhereText());
-}
-
 TEST_F(AttendanceWindow, RecordsInListsOfAThousand)
 {
-    db.attendanceRecordField = record;
+    plan.record = record;
     std::vector<XString> keys;
     for (int key = 1; key <= 2500; ++key) {
         keys.emplace_back(static_cast<std::int32_t>(key));
     }
-    ASSERT_TRUE(db.FilterAttendanceRecords(keys, XDate()));
+    ASSERT_TRUE(FilterKeys(kRecords, keys, XDate()));
     const std::string where = WhereText();
     EXPECT_EQ(0u, where.find("a.D <> '' AND ( a.K IN ('1', '2', "));
     EXPECT_NE(std::string::npos, where.find(", '1000') OR a.K IN ('1001', "));
@@ -345,7 +290,7 @@ TEST_F(AttendanceWindow, RecordsInListsOfAThousand)
 
 TEST_F(AttendanceWindow, WindowWithoutDatesOnlyRemovesThePrevious)
 {
-    db.attendanceDateField = attendance;
+    plan.day = attendance;
     Filter(XDate::FromYMD(2024, 1, 1), XDate::FromYMD(2024, 1, 7));
     EXPECT_EQ("a.D <> '' AND a.D >= '2024-01-01' AND a.D < '2024-01-08'", WhereText());
     Filter(XDate(), XDate(0));
@@ -372,11 +317,9 @@ TEST_P(AttendanceWindowEnd, TakesTheWholeLastDay)
     const WindowEndCase& c = GetParam();
     db.databaseType = c.databaseType;
     db.mssqlBareDates = c.bareDates;
-    db.attendanceDateField = attendance;
-    db.changeDateField = change;
-    XDate noStart;
-    XDate lastDay = XDate::FromYMD(2024, 12, 31);
-    db.FilterAttendance(noStart, lastDay);
+    plan.day = attendance;
+    plan.change = change;
+    Filter(XDate(), XDate::FromYMD(2024, 12, 31));
     const std::string dayAfter = c.dayAfter;
     EXPECT_EQ("a.D <> '' AND ( a.C < " + dayAfter + " OR a.D < " + dayAfter + ")", WhereText());
 }
@@ -417,34 +360,28 @@ TEST_F(AttendanceWindow, NeitherFieldIsRefusedAtLevelFive)
     EXPECT_EQ(1, db.conditions.Count());
 }
 
-TEST_F(AttendanceWindow, ResetForgetsTheFieldsAndTheCount)
+TEST_F(AttendanceWindow, ResetForgetsTheCountAndKeepsThePlan)
 {
-    db.attendanceDateField = attendance;
-    db.changeDateField = change;
+    plan.day = attendance;
+    plan.change = change;
     Filter(XDate::FromYMD(2024, 1, 1), XDate::FromYMD(2024, 1, 7));
-    db.attendanceRecordField = record;
-    DaysByKey({{"7", XDate::FromYMD(2024, 1, 8)}});
     db.ResetAttendanceFilter();
-    EXPECT_EQ(nullptr, db.attendanceDateField);
-    EXPECT_EQ(nullptr, db.changeDateField);
-    EXPECT_EQ(nullptr, db.attendanceRecordField);
-    EXPECT_FALSE(db.attendanceDayByKey);
-    EXPECT_TRUE(db.attendanceDayKeys.empty());
     EXPECT_EQ(0, db.attendanceFilterCount);
     EXPECT_EQ(5, db.conditions.Count());
 }
 
-// The fields belong to the cleared plan: a window filter afterwards must
-// refuse, not reach freed fields or strip the next plan's conditions.
+// The read's conditions belong to the cleared plan: a filter afterwards
+// must not strip the next plan's conditions.
 TEST_F(AttendanceWindow, ClearQueryDropsTheWindowWithThePlan)
 {
-    db.attendanceDateField = attendance;
-    db.changeDateField = change;
+    plan.day = attendance;
+    plan.change = change;
     Filter(XDate::FromYMD(2024, 1, 1), XDate::FromYMD(2024, 1, 7));
     db.ClearQuery();
     EXPECT_EQ(0, db.attendanceFilterCount);
     ODBCField* f = db.AddQueryField(AddTable("T", "T", ""), "F", true);
     db.AddCondition(f, ODBCConjunction("AND"), ODBCOperator("="), ODBCValue("1"), 0);
+    plan = AttendancePlan();
     EXPECT_THROW(Filter(XDate::FromYMD(2024, 1, 1), XDate::FromYMD(2024, 1, 7)), XException);
     EXPECT_EQ(1, db.conditions.Count());
 }

@@ -93,10 +93,7 @@ public:
     }
 
     // The record-set operations.
-    void FilterAttendance(XDate&, XDate&) override {}
-    bool FilterAttendanceDays(const std::vector<XDate>&, XDate) override { return false; }
-    bool FilterAttendanceRecords(const std::vector<XString>&, XDate) override { return false; }
-    bool FilterAttendanceReasonRecords(const std::vector<XString>&, XDate) override { return false; }
+    bool FilterAttendance(const AttendancePlan&, const Attendance::Read&) override { return false; }
     void ResetAttendanceFilter() override {}
     bool GetFirstRecord() override { return false; }
     bool GetNextRecord() override { return false; }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "JobLog.h"
+#include "attendance/AttendanceFill.h"
 #include "support/TestSupport.h"
 #include "utility/XException.h"
 
@@ -244,40 +245,32 @@ const SqlCase kSqlCases[] = {
          db.databaseType = 11;
          ODBCTable* t = Table(db, "ATT", "a");
          ODBCField* key = Field(db, t, "K");
-         db.attendanceDateField = Field(db, t, "ATT_DATE");
-         db.changeDateField = Field(db, t, "LAST_UPDATE_DATE");
+         AttendancePlan plan;
+         plan.day = Field(db, t, "ATT_DATE");
+         plan.change = Field(db, t, "LAST_UPDATE_DATE");
          Where(db, key, "AND", "=", "'A'", 0);
-         XDate start = XDate::FromYMD(2024, 1, 1);
-         XDate end = XDate::FromYMD(2024, 1, 7);
-         db.FilterAttendance(start, end);
+         Attendance::Read window;
+         window.first = XDate::FromYMD(2024, 1, 1);
+         window.last = XDate::FromYMD(2024, 1, 7);
+         db.FilterAttendance(plan, window);
      },
      "SELECT a.K, a.ATT_DATE, a.LAST_UPDATE_DATE FROM ATT a WHERE a.K = 'A' AND ( "
      "a.LAST_UPDATE_DATE >= TO_DATE( '20240101', 'YYYYMMDD' ) OR a.ATT_DATE >= TO_DATE( "
      "'20240101', 'YYYYMMDD' )) AND ( a.LAST_UPDATE_DATE < TO_DATE( '20240108', 'YYYYMMDD' ) OR "
      "a.ATT_DATE < TO_DATE( '20240108', 'YYYYMMDD' ))"},
-    // Records that name their day by the key of a calendar day.
-    {"AttendanceDaysByTheirCalendarKeys", Style::kList,
-     [](ODBCDataAccess& db) {
-         db.databaseType = 11;
-         ODBCTable* t = Table(db, "ATT", "a");
-         db.attendanceDateField = Field(db, t, "DAY_KEY");
-         db.changeDateField = Field(db, t, "LAST_UPDATE_DATE");
-         db.attendanceDayByKey = true;
-         db.attendanceDayKeys = {{"11", XDate::FromYMD(2024, 1, 1)},
-                                 {"12", XDate::FromYMD(2024, 1, 7)},
-                                 {"13", XDate::FromYMD(2024, 1, 8)}};
-         db.FilterAttendanceDays({XDate::FromYMD(2024, 1, 1), XDate::FromYMD(2024, 1, 7)}, XDate::FromYMD(2024, 3, 16));
-     },
-     "SELECT a.DAY_KEY, a.LAST_UPDATE_DATE FROM ATT a WHERE a.DAY_KEY IN ('11', '12') AND a.LAST_UPDATE_DATE < "
-     "TO_DATE( '20240317', 'YYYYMMDD' )"},
     // Records read again by their keys, wherever their days lie.
     {"AttendanceRecordsByTheirKeys", Style::kList,
      [](ODBCDataAccess& db) {
          db.databaseType = 11;
          ODBCTable* t = Table(db, "ATT", "a");
-         db.attendanceRecordField = Field(db, t, "PK_ID");
-         db.changeDateField = Field(db, t, "LAST_UPDATE_DATE");
-         db.FilterAttendanceRecords({"9201", "9202"}, XDate::FromYMD(2024, 3, 16));
+         AttendancePlan plan;
+         plan.record = Field(db, t, "PK_ID");
+         plan.change = Field(db, t, "LAST_UPDATE_DATE");
+         Attendance::Read read;
+         read.kind = Attendance::Read::Kind::kRecords;
+         read.keys = {"9201", "9202"};
+         read.lastChange = XDate::FromYMD(2024, 3, 16);
+         db.FilterAttendance(plan, read);
      },
      "SELECT a.PK_ID, a.LAST_UPDATE_DATE FROM ATT a WHERE a.PK_ID IN ('9201', '9202') AND a.LAST_UPDATE_DATE < "
      "TO_DATE( '20240317', 'YYYYMMDD' )"},

@@ -18,11 +18,13 @@
 
 namespace {
 
-// One run and what comes before it: edits of the source, and statements on
-// the folder's attendance cache.
+// One run and what comes before it: edits of the source (on PostgreSQL,
+// those of sourceOnPostgres where given), and statements on the folder's
+// attendance cache.
 struct Step {
     const char* source;
     const char* cache = "";
+    const char* sourceOnPostgres = nullptr;
 };
 
 struct Scenario {
@@ -129,14 +131,111 @@ const char kTwoRecordsUnderOneRow[] =
     "INSERT INTO STU_ATTENDANCE VALUES (9205, 3016, 11005, 18003, '2026-02-10');"
     "INSERT INTO STU_ATTENDANCE VALUES (9206, 3017, 11005, 18002, '2026-01-05');";
 
-// The cache as an earlier build left it: no record, change or reason sent
-// per row, no index of the unread rows.
-const char kCacheOfAnEarlierBuild[] =
-    "DROP INDEX DAILY_ATT_UNREAD; DROP INDEX PERIOD_ATT_UNREAD;"
+// The cache as a build without record keys left it: no record, change,
+// reason sent or read mark per row, no twin of displaced records, no index
+// of the rows by record or of the unread rows, nothing known of records.
+const char kCacheWithoutRecordKeys[] =
+    "DROP INDEX DAILY_ATT_RECORDS; DROP INDEX DAILY_ATT_UNREAD_RECORDS; DROP TABLE DAILY_ATT_DISPLACED;"
+    "DROP INDEX PERIOD_ATT_RECORDS; DROP INDEX PERIOD_ATT_UNREAD_RECORDS; DROP TABLE PERIOD_ATT_DISPLACED;"
     "ALTER TABLE DAILY_ATT DROP COLUMN srckey; ALTER TABLE DAILY_ATT DROP COLUMN changed;"
-    "ALTER TABLE DAILY_ATT DROP COLUMN oldreason;"
+    "ALTER TABLE DAILY_ATT DROP COLUMN oldreason; ALTER TABLE DAILY_ATT DROP COLUMN unread;"
     "ALTER TABLE PERIOD_ATT DROP COLUMN srckey; ALTER TABLE PERIOD_ATT DROP COLUMN changed;"
-    "ALTER TABLE PERIOD_ATT DROP COLUMN oldreason;";
+    "ALTER TABLE PERIOD_ATT DROP COLUMN oldreason; ALTER TABLE PERIOD_ATT DROP COLUMN unread;"
+    "PRAGMA user_version = 0;";
+
+// The cache as the build before left it: each row's record and change,
+// with the index of the rows unread by their change, and nothing of the
+// records that hold no row.
+const char kCacheOfTheBuildBefore[] =
+    "DROP INDEX DAILY_ATT_RECORDS; DROP INDEX DAILY_ATT_UNREAD_RECORDS; DROP TABLE DAILY_ATT_DISPLACED;"
+    "DROP INDEX PERIOD_ATT_RECORDS; DROP INDEX PERIOD_ATT_UNREAD_RECORDS; DROP TABLE PERIOD_ATT_DISPLACED;"
+    "ALTER TABLE DAILY_ATT DROP COLUMN unread; ALTER TABLE PERIOD_ATT DROP COLUMN unread;"
+    "CREATE INDEX DAILY_ATT_UNREAD ON DAILY_ATT (attdate) WHERE changed IS NULL;"
+    "CREATE INDEX PERIOD_ATT_UNREAD ON PERIOD_ATT (attdate) WHERE changed IS NULL;"
+    "PRAGMA user_version = 0;";
+
+// The record of 20/03 moved to 17/03 without a new change date.
+const char kMovedWithoutAStamp[] = "UPDATE STU_ATTENDANCE SET FK_SCHOOL_CALENDAR = 11007 WHERE PK_ID = 9202;";
+
+// The absence of 04/09/2025, long before the overlap, corrected to 13/03
+// and stamped; its class, unchanged, follows it.
+const char kMovedIntoTheOverlap[] =
+    "UPDATE STU_ATTENDANCE SET FK_SCHOOL_CALENDAR = 11005, LAST_UPDATE_DATE = '2026-03-16' WHERE PK_ID = 9101;";
+
+// The absence of 04/09/2025 without a code, then its reason changed and the
+// record stamped: its class takes the new reason.
+const char kCodeTakenBeforeTheOverlap[] = "UPDATE STU_ATTENDANCE SET FK_ATTENDANCE_CODE = NULL WHERE PK_ID = 9101;";
+const char kReasonOfACodelessRecord[] =
+    "UPDATE STU_ATTENDANCE_DETAIL SET FK_REASON_CODE = 9202 WHERE PK_ID = 9001;"
+    "UPDATE STU_ATTENDANCE SET LAST_UPDATE_DATE = '2026-03-16' WHERE PK_ID = 9101;";
+
+// The record of 13/03 entered in advance moves to today without a new change
+// date, while a new record of the same student, with a class in the same
+// section, is entered on 13/03 and takes both rows.
+const char kMovedWhileANewOneTakesItsRows[] =
+    "UPDATE STU_ATTENDANCE SET FK_SCHOOL_CALENDAR = 11006 WHERE PK_ID = 9201;"
+    "INSERT INTO STU_ATTENDANCE VALUES (9210, 3002, 11005, 18003, '2026-03-16');"
+    "INSERT INTO STU_SCHEDULE_DETAIL VALUES (16210, 15002, 9210);"
+    "INSERT INTO STU_CLASS_ATTENDANCE VALUES (17210, 16210, 12001, '2026-03-16');";
+
+// Student 1015's unexcused absence of 13/03 (on one school record) is hidden
+// by a later record without a code (on the other); the later one moves to
+// today, comes back, then is deleted.
+const char kHiddenByACodelessRecord[] =
+    "INSERT INTO STU_ATTENDANCE VALUES (9205, 3016, 11005, 18003, '2026-02-10');"
+    "INSERT INTO STU_ATTENDANCE VALUES (9206, 3017, 11005, NULL, '2026-02-11');";
+const char kCodelessRecordMoves[] =
+    "UPDATE STU_ATTENDANCE SET FK_SCHOOL_CALENDAR = 11006, LAST_UPDATE_DATE = '2026-03-16' WHERE PK_ID = 9206;";
+const char kCodelessRecordComesBack[] =
+    "UPDATE STU_ATTENDANCE SET FK_SCHOOL_CALENDAR = 11005, LAST_UPDATE_DATE = '2026-03-16' WHERE PK_ID = 9206;";
+const char kCodelessRecordDeleted[] = "DELETE FROM STU_ATTENDANCE WHERE PK_ID = 9206;";
+
+// Student 1015 on 02/02, before the overlap: an absence with a class (on one
+// school record) under a later record (on the other); the earlier one is
+// corrected to 13/03 and stamped, and its class follows it.
+const char kDisplacedBeforeTheOverlap[] =
+    "INSERT INTO STU_SCHEDULE VALUES (15020, 3016, 13001);"
+    "INSERT INTO STU_ATTENDANCE VALUES (9205, 3016, 11004, 18003, '2026-02-03');"
+    "INSERT INTO STU_SCHEDULE_DETAIL VALUES (16206, 15020, 9205);"
+    "INSERT INTO STU_CLASS_ATTENDANCE VALUES (17206, 16206, 12001, '2026-02-03');"
+    "INSERT INTO STU_ATTENDANCE VALUES (9206, 3017, 11004, 18002, '2026-02-04');";
+const char kDisplacedRecordMoves[] =
+    "UPDATE STU_ATTENDANCE SET FK_SCHOOL_CALENDAR = 11005, LAST_UPDATE_DATE = '2026-03-16' WHERE PK_ID = 9205;";
+
+// A reason given to the daily record of the two classes under one row: both
+// are read again, and the one changed later still holds the row.
+const char kNewReasonOverTwoClasses[] =
+    "INSERT INTO STU_ATTENDANCE_DETAIL VALUES (9005, 9204, 9202);"
+    "UPDATE STU_ATTENDANCE SET LAST_UPDATE_DATE = '2026-03-16' WHERE PK_ID = 9204;";
+
+// The class records' change date with the time of day, as a school's
+// database holds it; the sample's is a date alone.
+const char* const kChangeDateWithTime[] = {
+    // SQLite cannot change a column's type: the table is made again.
+    "ALTER TABLE STU_CLASS_ATTENDANCE RENAME TO EARLIER_CLASS_ATTENDANCE;"
+    "CREATE TABLE STU_CLASS_ATTENDANCE (PK_ID INTEGER, FK_STU_SCHEDULE_DETAIL INTEGER, FK_CUT_CODE INTEGER, "
+    "LAST_UPDATE_DATE TIMESTAMP);"
+    "INSERT INTO STU_CLASS_ATTENDANCE SELECT * FROM EARLIER_CLASS_ATTENDANCE;"
+    "DROP TABLE EARLIER_CLASS_ATTENDANCE;",
+    "ALTER TABLE STU_CLASS_ATTENDANCE ALTER COLUMN LAST_UPDATE_DATE TYPE TIMESTAMP;",
+};
+
+// Two class records under one row on 02/02, before the overlap, changed
+// today an hour apart; then the holder's change is rewritten as the date
+// alone (midnight), and the other one is the later.
+const char kTwoClassesAnHourApart[] =
+    "INSERT INTO STU_ATTENDANCE VALUES (9204, 3001, 11004, 18002, '2026-03-16');"
+    "INSERT INTO STU_SCHEDULE_DETAIL VALUES (16204, 15001, 9204);"
+    "INSERT INTO STU_SCHEDULE_DETAIL VALUES (16205, 15005, 9204);"
+    "INSERT INTO STU_CLASS_ATTENDANCE VALUES (17204, 16204, 12001, '2026-03-16 10:00:00');"
+    "INSERT INTO STU_CLASS_ATTENDANCE VALUES (17205, 16205, 12002, '2026-03-16 09:00:00');";
+const char kHolderRewrittenAsADate[] =
+    "UPDATE STU_CLASS_ATTENDANCE SET LAST_UPDATE_DATE = '2026-03-16' WHERE PK_ID = 17204;";
+
+// The school day of 20/03 taken out of the calendar (its records fall on no
+// date), then put back.
+const char kCalendarDayRemoved[] = "DELETE FROM SCHOOL_CALENDAR WHERE PK_ID = 11009;";
+const char kCalendarDayPutBack[] = "INSERT INTO SCHOOL_CALENDAR VALUES (11009, 101, '2026-03-20', 1, 'A', 10001);";
 
 const Scenario kScenarios[] = {
     {"EnteredInAdvance", {{kEnteredInAdvance}, {""}, {""}}},
@@ -151,7 +250,19 @@ const Scenario kScenarios[] = {
     {"RecordMovedWithItsClass", {{kEnteredInAdvance}, {kMovedToTheNextDay}, {""}}},
     {"CalendarDayRedated", {{kEnteredInAdvance}, {kDayRedated}, {""}}},
     {"TwoRecordsUnderOneRow", {{kTwoRecordsUnderOneRow}, {""}, {""}}},
-    {"CacheOfAnEarlierBuild", {{kEnteredInAdvance}, {"", kCacheOfAnEarlierBuild}, {kDeletedInAdvance}, {""}}},
+    {"CacheWithoutRecordKeys", {{kEnteredInAdvance}, {kDayRedated, kCacheWithoutRecordKeys}, {kDeletedInAdvance}, {""}}},
+    {"CacheOfTheBuildBefore", {{kEnteredInAdvance}, {kMovedWithoutAStamp, kCacheOfTheBuildBefore}, {""}}},
+    {"MovedIntoTheOverlapWithItsClass", {{""}, {kMovedIntoTheOverlap}, {""}}},
+    {"CodelessRecordGetsANewReason", {{kCodeTakenBeforeTheOverlap}, {kReasonOfACodelessRecord}, {""}}},
+    {"MovedWhileANewOneTakesItsRows", {{kEnteredInAdvance}, {kMovedWhileANewOneTakesItsRows}, {""}}},
+    {"HiddenRecordComesBack",
+     {{kHiddenByACodelessRecord}, {kCodelessRecordMoves}, {kCodelessRecordComesBack}, {kCodelessRecordDeleted}, {""}}},
+    {"DisplacedRecordMovesWithItsClass", {{kDisplacedBeforeTheOverlap}, {kDisplacedRecordMoves}, {""}}},
+    {"NewReasonOverTwoClassesUnderOneRow", {{kTwoRecordsUnderOneRow}, {kNewReasonOverTwoClasses}, {""}}},
+    {"HolderRewrittenAsADateAlone",
+     {{kChangeDateWithTime[0], "", kChangeDateWithTime[1]}, {kTwoClassesAnHourApart},
+      {kHolderRewrittenAsADate}, {""}}},
+    {"CalendarDayRemovedAndPutBack", {{kEnteredInAdvance}, {kCalendarDayRemoved}, {kCalendarDayPutBack}, {""}}},
 };
 
 struct ScenarioCase {
@@ -180,11 +291,13 @@ TEST_P(IncrementalAttendance, HostHoldsWhatAFirstRunSends)
     std::size_t compared = 0;
     for (std::size_t i = 0; i < c.scenario.steps.size(); ++i) {
         SCOPED_TRACE("run " + std::to_string(i + 1));
-        const std::string edits = c.scenario.steps[i].source;
+        const Step& step = c.scenario.steps[i];
+        const std::string edits =
+            c.driver == TestDriver::kPostgres && step.sourceOnPostgres != nullptr ? step.sourceOnPostgres : step.source;
         if (!edits.empty()) {
             sample->db.Run(edits);
         }
-        const std::string cacheEdits = c.scenario.steps[i].cache;
+        const std::string cacheEdits = step.cache;
         if (!cacheEdits.empty()) {
             sqlite::Database cache;
             cache.Open(sqlite::DatabaseKey(), (run.Folder() + "/Attendance/Attendance.db").c_str());
@@ -218,15 +331,6 @@ TEST_P(IncrementalAttendance, HostHoldsWhatAFirstRunSends)
 // o'clock: the later one (17204, cut 12001) is kept, though the other has
 // the larger key. The change date holds the time of day here, as a school's
 // database holds it; the sample's is a date alone.
-const char* const kChangeDateWithTime[] = {
-    // SQLite cannot change a column's type: the table is made again.
-    "ALTER TABLE STU_CLASS_ATTENDANCE RENAME TO EARLIER_CLASS_ATTENDANCE;"
-    "CREATE TABLE STU_CLASS_ATTENDANCE (PK_ID INTEGER, FK_STU_SCHEDULE_DETAIL INTEGER, FK_CUT_CODE INTEGER, "
-    "LAST_UPDATE_DATE TIMESTAMP);"
-    "INSERT INTO STU_CLASS_ATTENDANCE SELECT * FROM EARLIER_CLASS_ATTENDANCE;"
-    "DROP TABLE EARLIER_CLASS_ATTENDANCE;",
-    "ALTER TABLE STU_CLASS_ATTENDANCE ALTER COLUMN LAST_UPDATE_DATE TYPE TIMESTAMP;",
-};
 const char kTwoClassRecordsASecondApart[] =
     "INSERT INTO STU_ATTENDANCE VALUES (9204, 3001, 11005, 18002, '2026-02-10');"
     "INSERT INTO STU_SCHEDULE_DETAIL VALUES (16204, 15001, 9204);"

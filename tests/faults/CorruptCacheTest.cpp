@@ -106,6 +106,14 @@ const CorruptCacheCase kCorruptCacheCases[] = {
     {"TableOfAnotherProgram",
      [](const std::string& cache) { Sql(cache, "DROP TABLE DAILY_ATT; CREATE TABLE DAILY_ATT (id, note)"); },
      "the table DAILY_ATT has no column stdkey"},
+    // A tool that copied the table left its key behind: every store would
+    // fail, and the rows blanked would go out as removed.
+    {"TableWithoutItsKey",
+     [](const std::string& cache) {
+         Sql(cache, "CREATE TABLE COPY AS SELECT * FROM PERIOD_ATT; DROP TABLE PERIOD_ATT; "
+                    "ALTER TABLE COPY RENAME TO PERIOD_ATT");
+     },
+     "the table PERIOD_ATT has no unique key of stdkey, attdate, perkey, header"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, CorruptCache, ::testing::ValuesIn(kCorruptCacheCases),

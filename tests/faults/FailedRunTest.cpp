@@ -154,6 +154,12 @@ const FaultCase kFaultCases[] = {
      "<out>/Attendance/Attendance.db"},
     {"FullDiskEndsTheMarksTransactionThenAStop", true, AtTheMarks("error=ENOSPC:signal=SIGTERM"), Ending::kFailed,
      "Stopped by SIGTERM\\."},
+    // SQLite opens a file it cannot open for writing (an I/O error here,
+    // another user's file elsewhere) for reading, without a word.
+    {"CacheThatOpensOnlyForReading", true, Inject({"Attendance/Attendance.db"}, "openat", "error=EIO:when=1"),
+     Ending::kFailed,
+     "The attendance cache <out>/Attendance/Attendance.db opens for reading only \\(no permission to write it, or an "
+     "I/O error\\): the run could not note what it sends\\."},
     // The settings, then the status files: only what was written when the
     // run started still has room.
     {"FullDiskAtTheEnd", true,

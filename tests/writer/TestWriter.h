@@ -118,10 +118,7 @@ public:
 
     void FieldHook(DataAccessField* field) override { hooked.push_back(field); }
 
-    void FilterAttendance(XDate&, XDate&) override {}
-    bool FilterAttendanceDays(const std::vector<XDate>&, XDate) override { return false; }
-    bool FilterAttendanceRecords(const std::vector<XString>&, XDate) override { return false; }
-    bool FilterAttendanceReasonRecords(const std::vector<XString>&, XDate) override { return false; }
+    bool FilterAttendance(const AttendancePlan&, const Attendance::Read&) override { return false; }
     void ResetAttendanceFilter() override {}
     void ExportAllCachedAttendance() override {}
     bool OpenTable(bool run) override

@@ -1,0 +1,121 @@
+#pragma once
+// What the cache knows of the source's attendance records, and how a record
+// read is stored. A record holds the row its values fall under, unless
+// another record under that row changed later (or as late, with a larger
+// key): it then waits in the table's twin of displaced records, values and
+// all, to take the row when the holder goes. A record read under another row
+// than before leaves the rows it had; a row it held goes to the best record
+// displaced under it or, with none, to the host as removed. Which record
+// holds a row follows from the change stamps the cache holds for both, never
+// from the order of the reads.
+//
+// A RecordBook serves one fill of one table: it borrows the cache and owns
+// its statements. Every failure leaves as sqlite::SqlError.
+
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "attendance/AttendanceCache.h"
+#include "attendance/KeyList.h"
+#include "utility/Sqlite.h"
+#include "utility/XString.h"
+
+namespace Attendance {
+
+class RecordBook {
+public:
+    // firstFill: the table held no row when the fill began, so a record
+    // holding its own row is known nowhere else. Empties the table's list of
+    // moved records.
+    RecordBook(Cache& cache, const XString& table, bool firstFill);
+    RecordBook(const RecordBook&) = delete;
+    RecordBook& operator=(const RecordBook&) = delete;
+
+    // Stores a record read under the row of its values, or, with keys, under
+    // one row per key (a range). A row without a source record is stored as
+    // read, whatever it held.
+    void Store(const Row& row);
+    void Store(const Row& row, const std::vector<std::string>& keys);
+
+    // The name of the connection's list of the records of table read in this
+    // run under another row or with another reason than the cache knew:
+    // those whose day and reason other records take are read again.
+    static XString MovedList(const XString& table);
+
+    // Adds to list the records the blank step marked that no read of this
+    // run brought back since, rows held or displaced, each once.
+    void ListUnread(KeyList& list);
+    // After the last read the records still unread are gone from the
+    // source's view: a displaced one is forgotten, and a row one held goes to
+    // the best record displaced under it or stays empty, its record kept so
+    // that a later run may bring it back. The read marks are cleared.
+    void Settle();
+
+private:
+    // A row a record holds, or its place in the twin.
+    struct Place {
+        bool displaced = false;
+        std::int64_t rowid = 0;
+        std::string student;
+        std::string date;
+        std::string key;
+        std::string header;
+        std::string reason;
+    };
+    // Who holds a row, and since when; none when the row is missing.
+    struct Holder {
+        bool present = false;
+        std::int64_t rowid = 0;
+        std::string record;
+        std::string changed;
+        bool ghost = false;
+    };
+
+    // Binds the row's stored values as ?1 to ?14 (the insert's order).
+    void Bind(sqlite::Query& query, const Row& row);
+    // Runs a statement bound by Bind once; its change count.
+    int StepBound(sqlite::Query& query, const Row& row);
+    // Runs a statement whose parameters are the texts given, in order.
+    int StepWith(sqlite::Query& query, std::initializer_list<const char*> texts);
+    // Steps a bound statement once; see StepRowStatement.
+    int Step(sqlite::Query& query);
+
+    // Stores a record the quick statement could not: it leaves the rows it
+    // had that its values no longer name, then contests each row they name.
+    void Resolve(const Row& row, const std::vector<std::string>& keys);
+    std::vector<Place> PlacesOf(const char* record);
+    Holder HolderOf(const Row& row);
+    // Stores the record under the row of its values.
+    void Put(const Row& row, const Place* displacedHere);
+    // The record of place leaves it.
+    void Leave(const Place& place);
+    // The best record displaced under the row takes it when it beats the
+    // holder given; with no holder given (it left), the best one takes it or
+    // the row is vacated.
+    void HandOver(std::int64_t rowid, const char* student, const char* date, const char* key, const char* header,
+                  const Holder* holder);
+    void Forget(std::int64_t displacedRowid);
+
+    Cache& cache_;
+    XString table_;
+    bool firstFill_;
+    // The row's date as stored, for the statements bound by Bind.
+    std::string date_;
+    KeyList moved_;
+    sqlite::Query upsert_;
+    sqlite::Query refresh_;
+    sqlite::Query held_;
+    sqlite::Query displaced_;
+    sqlite::Query holder_;
+    sqlite::Query take_;
+    sqlite::Query displaceHolder_;
+    sqlite::Query displaceRecord_;
+    sqlite::Query best_;
+    sqlite::Query promote_;
+    sqlite::Query vacate_;
+    sqlite::Query forget_;
+};
+
+}  // namespace Attendance

@@ -1,0 +1,22 @@
+#pragma once
+// What an attendance step's plan gives the fill to restrict its reads by:
+// the fields of the record's day, its change and its key, and of the record
+// it takes its reason from. The engine describes it when it declares the
+// plan; the writer hands it, with each read the fill makes, to the
+// data-access layer. The fields are borrowed from the plan, which owns them.
+
+class DataAccessField;
+
+struct AttendancePlan {
+    // The record's day: a date, or the key of a calendar day (dayByKey),
+    // which no bound of dates can test.
+    DataAccessField* day = nullptr;
+    bool dayByKey = false;
+    // When the record last changed: the windows test it.
+    DataAccessField* change = nullptr;
+    // The record's own key, by which it is read again wherever it went.
+    DataAccessField* record = nullptr;
+    // The key of the record this one takes its day and reason from, when
+    // that is another one.
+    DataAccessField* reasonRecord = nullptr;
+};
