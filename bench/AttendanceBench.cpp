@@ -1,7 +1,8 @@
 // The attendance cache against bare SQLite, in one run:
-// - the fill: 1,000,000 records through the fill's window loop, column
-//   mapping and row operations into DAILY_ATT, one transaction, against the
-//   same number of prepared INSERTs of the same rows in one transaction;
+// - the fill: 1,000,000 records, each with its key and change, through the
+//   fill's window loop, column mapping and record store into DAILY_ATT, one
+//   transaction, against the same number of prepared INSERTs of the same
+//   rows in one transaction;
 // - the export with marking on that cache with 10% of the rows changed
 //   (select, write the update file, mark, make the file final and commit),
 //   against the same number of prepared UPDATEs by key in one transaction,
@@ -39,11 +40,14 @@ constexpr int kDays = 100;
 constexpr int kRows = kStudents * kDays;
 const XDate kFirstDay = XDate::FromYMD(2010, 9, 1);
 
-// The values of record i, as the source would give them.
+// The values of record i, as the source would give them. Records are read by
+// student, but their keys were given day by day, as a school enters them.
 struct Record {
     char student[16];
     char date[16];  // dd/mm/yyyy
     char iso[16];   // yyyy-mm-dd
+    char key[16];
+    char changed[32];  // yyyy-mm-dd hh:mm:ss
 };
 
 void MakeRecord(int i, Record& record)
@@ -55,6 +59,8 @@ void MakeRecord(int i, Record& record)
     XDate(kFirstDay.DayNumber() + i % kDays).ToYMD(year, month, day);
     std::snprintf(record.date, sizeof record.date, "%02d/%02d/%04d", day, month, year);
     std::snprintf(record.iso, sizeof record.iso, "%04d-%02d-%02d", year, month, day);
+    std::snprintf(record.key, sizeof record.key, "%d", (i % kDays) * kStudents + i / kDays);
+    std::snprintf(record.changed, sizeof record.changed, "%s 08:00:00", record.iso);
 }
 
 double Seconds(const std::function<void()>& work)
@@ -91,7 +97,7 @@ public:
     {
         Record record;
         MakeRecord(row_, record);
-        values.assign({record.student, record.date, "AM", "A", "ILL", "Y", "1"});
+        values.assign({record.student, record.date, "AM", "A", "ILL", "Y", "1", record.key, record.changed});
     }
     void ResetAttendanceFilter() override {}
 
@@ -279,12 +285,12 @@ int main(int argc, char** argv)
             Exec(raw, "BEGIN");
             RunPrepared(raw,
                         "INSERT INTO DAILY_ATT (stdkey, attdate, reason, excused, absent, tardy, truant, discipline, "
-                        "timeframe, header, newcode, oldcode) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, "
-                        "?12)",
+                        "timeframe, header, newcode, oldcode, srckey, changed) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, "
+                        "?8, ?9, ?10, ?11, ?12, ?13, ?14)",
                         kRows, [](int i, Record& record) -> std::vector<const char*> {
                             MakeRecord(i, record);
-                            return {record.student, record.iso, "ILL", "Y", "1", "", "", "", "AM",
-                                    "AttTimeFrameRef", "A", nullptr};
+                            return {record.student, record.iso, "ILL", "Y",  "1", "", "", "", "AM",
+                                    "AttTimeFrameRef", "A", nullptr, record.key, record.changed};
                         });
             Exec(raw, "COMMIT");
         }));
@@ -297,7 +303,7 @@ int main(int argc, char** argv)
         Attendance::UpgradeTable(rows, "DAILY_ATT");
         Attendance::FillTarget target{rows,  "DAILY_ATT",   "Student Daily Attendance",
                                       {"AttStdRef", "AttDate", "AttTimeFrameRef", "AttAttCodeRef", "AttAttReasonRef",
-                                       "AttExcused", "AttAbs"},
+                                       "AttExcused", "AttAbs", "AttRecordRef", "AttChangeStamp"},
                                       "dd/mm/yyyy", daily, period, warn, {}};
         GeneratedSource source;
         fillTime.Take(Seconds([&] { Attendance::Fill(source, target, XDate(), XDate(), XDate()); }));

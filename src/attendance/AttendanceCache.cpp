@@ -251,7 +251,7 @@ void UpgradeTable(Cache& cache, const XString& table)
                          name, keyColumn, keyColumn);
         // An earlier build's index of the unread rows tested another column.
         database.Execute("DROP INDEX IF EXISTS %s_UNREAD", name);
-        database.Execute("CREATE INDEX IF NOT EXISTS %s_RECORDS ON %s (srckey) WHERE srckey <> ''", name, name);
+        IndexRowsByRecord(cache, table, true);
         database.Execute("CREATE INDEX IF NOT EXISTS %s_UNREAD_RECORDS ON %s (srckey) WHERE unread IS NOT NULL", name,
                          name);
         database.Execute("CREATE INDEX IF NOT EXISTS %s_DISPLACED_RECORDS ON %s_DISPLACED (srckey)", name, name);
@@ -289,6 +289,16 @@ bool IsEmpty(Cache& cache, const XString& table)
     sqlite::Query query(cache.Database());
     query.Prepare("SELECT 1 FROM %s LIMIT 1", table.CStr());
     return !query.Step();
+}
+
+void IndexRowsByRecord(Cache& cache, const XString& table, bool indexed)
+{
+    if (indexed) {
+        cache.Database().Execute("CREATE INDEX IF NOT EXISTS %s_RECORDS ON %s (srckey) WHERE srckey <> ''",
+                                 table.CStr(), table.CStr());
+    } else {
+        cache.Database().Execute("DROP INDEX IF EXISTS %s_RECORDS", table.CStr());
+    }
 }
 
 void BlankNewCodeInSQLiteDB(Cache& cache, const XString& table, XDate date)

@@ -117,6 +117,10 @@ bool KnowsEveryRecord(Cache& cache, const XString& table);
 void NoteEveryRecordKnown(Cache& cache, const XString& table);
 // True when the table holds no row.
 bool IsEmpty(Cache& cache, const XString& table);
+// Makes or drops the index of the table's rows by their records. A first
+// fill goes without it and makes it at its end: one sort of every key costs
+// far less than a key put in its place at every row. Throws SqlError.
+void IndexRowsByRecord(Cache& cache, const XString& table, bool indexed);
 // The rows inserted: 1, 0 when both codes are empty. An old code that is
 // given is stored; otherwise oldcode is NULL. Throws SqlError.
 int InsertRow(Cache& cache, const XString& table, const Row& row);

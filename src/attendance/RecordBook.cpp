@@ -98,6 +98,9 @@ RecordBook::RecordBook(Cache& cache, const XString& table, bool firstFill)
                     t);
     forget_.Prepare("DELETE FROM %s WHERE rowid = ?1", d);
     moved_.Clear();
+    if (firstFill_) {
+        IndexRowsByRecord(cache_, table_, false);
+    }
 }
 
 XString RecordBook::MovedList(const XString& table)
@@ -175,7 +178,8 @@ void RecordBook::Store(const Row& row, const std::vector<std::string>& keys)
 
 void RecordBook::Resolve(const Row& row, const std::vector<std::string>& keys)
 {
-    const std::vector<Place> places = PlacesOf(row.sourceKey);
+    // A first fill reads each record once: it is known nowhere else yet.
+    const std::vector<Place> places = firstFill_ ? std::vector<Place>() : PlacesOf(row.sourceKey);
     bool left = false;
     bool newReason = false;
     for (const Place& place : places) {
@@ -367,6 +371,9 @@ void RecordBook::Settle()
     next.Finalize();
     database.Execute("UPDATE %s SET newcode = '', changed = NULL WHERE unread IS NOT NULL AND srckey <> ''", t);
     database.Execute("UPDATE %s SET unread = NULL WHERE unread IS NOT NULL", t);
+    if (firstFill_) {
+        IndexRowsByRecord(cache_, table_, true);
+    }
 }
 
 }  // namespace Attendance

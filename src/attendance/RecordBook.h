@@ -27,8 +27,8 @@ namespace Attendance {
 class RecordBook {
 public:
     // firstFill: the table held no row when the fill began, so a record
-    // holding its own row is known nowhere else. Empties the table's list of
-    // moved records.
+    // read is known nowhere else; the index of the rows by record waits for
+    // Settle. Empties the table's list of moved records.
     RecordBook(Cache& cache, const XString& table, bool firstFill);
     RecordBook(const RecordBook&) = delete;
     RecordBook& operator=(const RecordBook&) = delete;
@@ -50,7 +50,8 @@ public:
     // After the last read the records still unread are gone from the
     // source's view: a displaced one is forgotten, and a row one held goes to
     // the best record displaced under it or stays empty, its record kept so
-    // that a later run may bring it back. The read marks are cleared.
+    // that a later run may bring it back. The read marks are cleared, and
+    // after a first fill the rows are indexed by their records.
     void Settle();
 
 private:

@@ -202,11 +202,22 @@ const char kDisplacedBeforeTheOverlap[] =
 const char kDisplacedRecordMoves[] =
     "UPDATE STU_ATTENDANCE SET FK_SCHOOL_CALENDAR = 11005, LAST_UPDATE_DATE = '2026-03-16' WHERE PK_ID = 9205;";
 
-// A reason given to the daily record of the two classes under one row: both
-// are read again, and the one changed later still holds the row.
-const char kNewReasonOverTwoClasses[] =
-    "INSERT INTO STU_ATTENDANCE_DETAIL VALUES (9005, 9204, 9202);"
-    "UPDATE STU_ATTENDANCE SET LAST_UPDATE_DATE = '2026-03-16' WHERE PK_ID = 9204;";
+// Student 1015 on 13/03 on both school records, each with a class of
+// section 14001: the later class (on the other record) holds the class row.
+// Then the earlier class's daily record gets a reason: that class is read
+// again, and the later one still holds the row.
+const char kTwoDailyRecordsWithClassesUnderOneRow[] =
+    "INSERT INTO STU_SCHEDULE VALUES (15020, 3016, 13001);"
+    "INSERT INTO STU_SCHEDULE VALUES (15021, 3017, 13001);"
+    "INSERT INTO STU_ATTENDANCE VALUES (9205, 3016, 11005, 18003, '2026-02-10');"
+    "INSERT INTO STU_SCHEDULE_DETAIL VALUES (16206, 15020, 9205);"
+    "INSERT INTO STU_CLASS_ATTENDANCE VALUES (17206, 16206, 12002, '2026-01-05');"
+    "INSERT INTO STU_ATTENDANCE VALUES (9206, 3017, 11005, 18002, '2026-02-11');"
+    "INSERT INTO STU_SCHEDULE_DETAIL VALUES (16207, 15021, 9206);"
+    "INSERT INTO STU_CLASS_ATTENDANCE VALUES (17207, 16207, 12001, '2026-02-11');";
+const char kReasonOfTheEarlierClass[] =
+    "INSERT INTO STU_ATTENDANCE_DETAIL VALUES (9005, 9205, 9202);"
+    "UPDATE STU_ATTENDANCE SET LAST_UPDATE_DATE = '2026-03-16' WHERE PK_ID = 9205;";
 
 // The class records' change date with the time of day, as a school's
 // database holds it; the sample's is a date alone.
@@ -222,15 +233,15 @@ const char* const kChangeDateWithTime[] = {
 
 // Two class records under one row on 02/02, before the overlap, changed
 // today an hour apart; then the holder's change is rewritten as the date
-// alone (midnight), and the other one is the later.
+// alone (midnight), and the other one, read first, is the later.
 const char kTwoClassesAnHourApart[] =
     "INSERT INTO STU_ATTENDANCE VALUES (9204, 3001, 11004, 18002, '2026-03-16');"
     "INSERT INTO STU_SCHEDULE_DETAIL VALUES (16204, 15001, 9204);"
     "INSERT INTO STU_SCHEDULE_DETAIL VALUES (16205, 15005, 9204);"
-    "INSERT INTO STU_CLASS_ATTENDANCE VALUES (17204, 16204, 12001, '2026-03-16 10:00:00');"
-    "INSERT INTO STU_CLASS_ATTENDANCE VALUES (17205, 16205, 12002, '2026-03-16 09:00:00');";
+    "INSERT INTO STU_CLASS_ATTENDANCE VALUES (17204, 16204, 12002, '2026-03-16 09:00:00');"
+    "INSERT INTO STU_CLASS_ATTENDANCE VALUES (17205, 16205, 12001, '2026-03-16 10:00:00');";
 const char kHolderRewrittenAsADate[] =
-    "UPDATE STU_CLASS_ATTENDANCE SET LAST_UPDATE_DATE = '2026-03-16' WHERE PK_ID = 17204;";
+    "UPDATE STU_CLASS_ATTENDANCE SET LAST_UPDATE_DATE = '2026-03-16' WHERE PK_ID = 17205;";
 
 // The school day of 20/03 taken out of the calendar (its records fall on no
 // date), then put back.
@@ -258,7 +269,7 @@ const Scenario kScenarios[] = {
     {"HiddenRecordComesBack",
      {{kHiddenByACodelessRecord}, {kCodelessRecordMoves}, {kCodelessRecordComesBack}, {kCodelessRecordDeleted}, {""}}},
     {"DisplacedRecordMovesWithItsClass", {{kDisplacedBeforeTheOverlap}, {kDisplacedRecordMoves}, {""}}},
-    {"NewReasonOverTwoClassesUnderOneRow", {{kTwoRecordsUnderOneRow}, {kNewReasonOverTwoClasses}, {""}}},
+    {"NewReasonUnderARowAnotherHolds", {{kTwoDailyRecordsWithClassesUnderOneRow}, {kReasonOfTheEarlierClass}, {""}}},
     {"HolderRewrittenAsADateAlone",
      {{kChangeDateWithTime[0], "", kChangeDateWithTime[1]}, {kTwoClassesAnHourApart},
       {kHolderRewrittenAsADate}, {""}}},
