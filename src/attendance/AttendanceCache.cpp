@@ -1,5 +1,5 @@
-// The cache's tables: creation, soundness, upgrade, the blank step and the
-// existence test.
+// The cache's tables: creation, soundness, upgrade, indexes and the existence
+// test.
 #include "attendance/AttendanceCache.h"
 
 #include <algorithm>
@@ -13,7 +13,7 @@ const char kDaily[] = "DAILY_ATT";
 const char kPeriod[] = "PERIOD_ATT";
 
 // The columns an earlier build's cache lacks, added by UpgradeTable.
-const char* const kAddedColumns[] = {"srckey", "changed", "oldreason", "unread"};
+const char* const kAddedColumns[] = {"srckey", "changed", "oldreason"};
 
 // The cache's columns besides the key column, which depends on the table.
 const char* const kColumns[] = {"stdkey", "attdate", "reason",  "excused", "absent", "tardy",
@@ -249,12 +249,11 @@ void UpgradeTable(Cache& cache, const XString& table)
                          "truant VARCHAR(100), discipline VARCHAR(100), changed VARCHAR(100), unread VARCHAR(100), "
                          "UNIQUE (stdkey, attdate, %s, header, srckey))",
                          name, keyColumn, keyColumn);
-        // An earlier build's index of the unread rows tested another column.
+        // An earlier build's index of the rows no read brought back.
         database.Execute("DROP INDEX IF EXISTS %s_UNREAD", name);
-        IndexRowsByRecord(cache, table, true);
-        database.Execute("CREATE INDEX IF NOT EXISTS %s_UNREAD_RECORDS ON %s (srckey) WHERE unread IS NOT NULL", name,
-                         name);
         database.Execute("CREATE INDEX IF NOT EXISTS %s_DISPLACED_RECORDS ON %s_DISPLACED (srckey)", name, name);
+        IndexRows(cache, table, true);
+        IndexPendingRows(database, table, true);
         database.Execute("commit transaction");
     } catch (const XException&) {
         if (database.InTransaction()) {
@@ -291,25 +290,18 @@ bool IsEmpty(Cache& cache, const XString& table)
     return !query.Step();
 }
 
-void IndexRowsByRecord(Cache& cache, const XString& table, bool indexed)
+void IndexRows(Cache& cache, const XString& table, bool indexed)
 {
-    if (indexed) {
-        cache.Database().Execute("CREATE INDEX IF NOT EXISTS %s_RECORDS ON %s (srckey) WHERE srckey <> ''",
-                                 table.CStr(), table.CStr());
-    } else {
-        cache.Database().Execute("DROP INDEX IF EXISTS %s_RECORDS", table.CStr());
-    }
-}
-
-void BlankNewCodeInSQLiteDB(Cache& cache, const XString& table, XDate date)
-{
-    // Rows on no date (their calendar day is gone) take part wherever the
-    // overlap starts.
-    const XString days = date.IsPresent() ? XString("attdate >= ") + date.ToISO().SingleQuoted() + " OR attdate = ''"
-                                          : XString("1");
+    const char* name = table.CStr();
     sqlite::Database& database = cache.Database();
-    database.Execute("UPDATE %s SET newcode = '', unread = 1 WHERE %s", table.CStr(), days.CStr());
-    database.Execute("UPDATE %s SET unread = 1 WHERE %s", DisplacedTable(table).CStr(), days.CStr());
+    if (indexed) {
+        database.Execute("CREATE INDEX IF NOT EXISTS %s_RECORDS ON %s (srckey) WHERE srckey <> ''", name, name);
+        database.Execute("CREATE INDEX IF NOT EXISTS %s_DAYS ON %s (attdate)", name, name);
+    } else {
+        database.Execute("DROP INDEX IF EXISTS %s_RECORDS", name);
+        database.Execute("DROP INDEX IF EXISTS %s_DAYS", name);
+        IndexPendingRows(database, table, false);
+    }
 }
 
 }  // namespace Attendance

@@ -7,6 +7,7 @@
 // unstored or unblanked would reach the host as a change the source never
 // made. Only the creation of a table reports through its result.
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -84,9 +85,10 @@ private:
 // rewind; its handler has that failure already, so the repeat is dropped.
 void Rewind(sqlite::Query& query);
 // Steps a bound statement that writes a row once and rewinds it; its change
-// count. A failure is logged with the statement as it ran, values and all,
-// after what ("Attendance: Insert Row: "), and thrown on.
-int StepRowStatement(Cache& cache, sqlite::Query& query, const char* what);
+// count. A statement that returns the rowid it wrote puts it in rowid. A
+// failure is logged with the statement as it ran, values and all, after
+// what ("Attendance: Insert Row: "), and thrown on.
+int StepRowStatement(Cache& cache, sqlite::Query& query, const char* what, std::int64_t* rowid = nullptr);
 
 // Checks, reading only the schema, that the file is a whole database SQLite
 // can read and that both cached tables and their twins, where they exist,
@@ -104,9 +106,9 @@ constexpr int kCachePageSize = 16384;
 // the engine's message in failure when one is given.
 bool CreateTable(Cache& cache, const XString& table, XString* failure = nullptr);
 // Gives a table what a cache written by an earlier build lacks (each row's
-// source record, change stamp, reason last sent and read mark; the twin of
-// displaced records; the indexes of the rows by record and of the unread
-// rows), in one transaction. The reason last sent is the reason stored.
+// source record, change stamp and reason last sent; the twin of displaced
+// records; the indexes of the rows by record, by day and of the rows to
+// send), in one transaction. The reason last sent is the reason stored.
 // Throws SqlError.
 void UpgradeTable(Cache& cache, const XString& table);
 // True when the cache knows every record of the table that a read of the
@@ -117,18 +119,19 @@ bool KnowsEveryRecord(Cache& cache, const XString& table);
 void NoteEveryRecordKnown(Cache& cache, const XString& table);
 // True when the table holds no row.
 bool IsEmpty(Cache& cache, const XString& table);
-// Makes or drops the index of the table's rows by their records. A first
-// fill goes without it and makes it at its end: one sort of every key costs
-// far less than a key put in its place at every row. Throws SqlError.
-void IndexRowsByRecord(Cache& cache, const XString& table, bool indexed);
+// Makes or drops the indexes of the table's rows by their records and by
+// their days. A first fill goes without them and makes them at its end: one
+// sort of every key costs far less than a key put in its place at every row.
+// Throws SqlError.
+void IndexRows(Cache& cache, const XString& table, bool indexed);
+// Makes or drops the index of the rows the export sends (their code or
+// reason differs from the one last sent), by header. A first run sends
+// every row: it goes without the index until its rows are marked. Throws
+// SqlError.
+void IndexPendingRows(sqlite::Database& database, const XString& table, bool indexed);
 // The rows inserted: 1, 0 when both codes are empty. An old code that is
 // given is stored; otherwise oldcode is NULL. Throws SqlError.
 int InsertRow(Cache& cache, const XString& table, const Row& row);
-// Empties newcode of every row dated on or after date or on no date (with no
-// date, of every row) and marks those rows and the displaced records of
-// those days unread until a read of this run brings their records back.
-// Throws SqlError.
-void BlankNewCodeInSQLiteDB(Cache& cache, const XString& table, XDate date);
 
 }  // namespace Attendance
 

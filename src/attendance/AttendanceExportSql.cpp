@@ -1,5 +1,5 @@
 // The SQL text of the export: a group's SELECT of changed rows and its
-// marking UPDATE.
+// marking UPDATE, and the index of the changed rows.
 #include "attendance/AttendanceExport.h"
 
 #include <string>
@@ -10,14 +10,18 @@ namespace Attendance {
 
 namespace {
 
-// Changed rows of one header; the default header also takes the empty one.
 // A row is changed when its code differs from the code last sent, or, with
-// a code, its reason from the reason last sent. The header name is passed
-// as a quoted literal. The rowid lets the rows be marked by it.
+// a code, its reason from the reason last sent. The index of the rows to
+// send holds the rows of this condition; a query serves from it when its
+// condition holds these very terms.
+const char kPending[] =
+    "newcode IS NOT NULL AND (newcode <> oldcode OR oldcode IS NULL OR (newcode <> '' AND reason IS NOT oldreason))";
+// Changed rows of one header; the default header also takes the empty one.
+// The header name is passed as a quoted literal. The rowid lets the rows be
+// marked by it.
 const char kSelect[] =
     "SELECT stdkey, attdate, reason, excused, absent, tardy, truant, discipline, %s, oldcode, newcode, rowid "
-    "FROM %s WHERE newcode IS NOT NULL AND (newcode <> oldcode OR oldcode IS NULL OR "
-    "(newcode <> '' AND reason IS NOT oldreason)) AND %s";
+    "FROM %s WHERE %s AND %s";
 const char kHeader[] = "header = %s";
 const char kDefaultHeader[] = "(header = %s OR header = '')";
 // Marking stores the code and the reason as sent.
@@ -45,7 +49,7 @@ XString ChangedRowsSql(const CachedTable& twin, const XString& header)
     sqlite::SqliteString headerTest;
     headerTest.Format(IsDefault(twin, header) ? kDefaultHeader : kHeader, header.SingleQuoted().CStr());
     sqlite::SqliteString sql;
-    sql.Format(kSelect, twin.keyColumn, twin.table, headerTest.Get());
+    sql.Format(kSelect, twin.keyColumn, twin.table, kPending, headerTest.Get());
     return XString(sql.Get());
 }
 
@@ -68,6 +72,16 @@ XString MarkSql(const CachedTable& twin, const XString& header)
     sqlite::SqliteString test;
     test.Format(IsDefault(twin, header) ? kDefaultMark : kMark, twin.keyColumn);
     return XString(head.Get()) + test.Get();
+}
+
+void IndexPendingRows(sqlite::Database& database, const XString& table, bool indexed)
+{
+    if (indexed) {
+        database.Execute("CREATE INDEX IF NOT EXISTS %s_PENDING ON %s (header) WHERE %s", table.CStr(), table.CStr(),
+                         kPending);
+    } else {
+        database.Execute("DROP INDEX IF EXISTS %s_PENDING", table.CStr());
+    }
 }
 
 }  // namespace Attendance

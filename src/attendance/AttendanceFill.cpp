@@ -129,7 +129,7 @@ void Fill(FillSource& source, FillTarget& target, XDate updateDate, XDate school
         // of an earlier build) reads every change before the first window
         // too; from then on it knows where each record lies.
         const bool readsAll = !updateDate.IsPresent() || !KnowsEveryRecord(target.cache, target.table);
-        RecordBook book(target.cache, target.table, IsEmpty(target.cache, target.table));
+        RecordBook book(target.cache, target.table, IsEmpty(target.cache, target.table), updateDate);
         RecordStore store(target, book);
         std::vector<XString> values;
         XDate lastChange;
@@ -161,11 +161,11 @@ void Fill(FillSource& source, FillTarget& target, XDate updateDate, XDate school
             ReadByKeys(source, target, store, values, moved, Read::Kind::kReasonRecords, lastChange,
                        "records with a new reason or day");
         }
-        // The records the blank step marked that no read brought back are
-        // gone from the source, out of the school's view, moved to another
-        // day or last changed before the first window (entered in advance):
-        // they are read by their keys, wherever their days now lie. None of
-        // these reads takes a change the windows did not take: one after
+        // The overlap's records that no read brought back are gone from the
+        // source, out of the school's view, moved to another day or last
+        // changed before the first window (entered in advance): they are
+        // read by their keys, wherever their days now lie. None of these
+        // reads takes a change the windows did not take: one after
         // lastChange waits for its day.
         KeyList unread(database, XString("UNREAD_") + target.table);
         unread.Clear();

@@ -125,9 +125,9 @@ private:
 // The whole fill from the update date: begins the transaction, reads every
 // window (from the first change on when the cache does not yet know every
 // record), then again the records whose day or reason moved under this
-// table's rows and the records the blank step marked that no read brought
-// back (see the source), settles the rows of the records gone, commits and
-// resets the source's filter. A failure inside the reads is logged, the
+// table's rows and the overlap's records that no read brought back (see the
+// source), settles the rows of the records gone, commits and resets the
+// source's filter. A failure inside the reads is logged, the
 // transaction committed, the filter reset and the exception thrown on; a
 // query that does not open is such a failure.
 void Fill(FillSource& source, FillTarget& target, XDate updateDate, XDate schoolStart, XDate schoolEnd);

@@ -1,3 +1,4 @@
+// RecordBook: its statements and the store of a record read.
 #include "attendance/RecordBook.h"
 
 #include <algorithm>
@@ -12,16 +13,17 @@ namespace {
 
 // The values a row's statements bind, as ?1 to ?14 in the insert's order:
 // stdkey, attdate, reason, excused, absent, tardy, truant, discipline, key,
-// header, newcode, (the old code, unused), srckey, changed.
+// header, newcode, (the old code, unused), srckey, changed. A row read
+// without a code keeps the code last sent, so its removal goes out once; a
+// row never sent takes the empty one and sends nothing.
 const char kTakeValues[] =
-    "newcode = ?11, reason = ?3, excused = ?4, absent = ?5, tardy = ?6, truant = ?7, discipline = ?8, "
-    "changed = ?14, unread = NULL, oldcode = CASE WHEN ?11 = '' THEN COALESCE(oldcode, '') ELSE oldcode END";
-const char kRecordColumns[] = "newcode, reason, excused, absent, tardy, truant, discipline, srckey, changed, unread";
+    "srckey = ?13, newcode = ?11, reason = ?3, excused = ?4, absent = ?5, tardy = ?6, truant = ?7, "
+    "discipline = ?8, changed = ?14, oldcode = CASE WHEN ?11 = '' THEN COALESCE(oldcode, '') ELSE oldcode END";
+const char kRecordColumns[] = "newcode, reason, excused, absent, tardy, truant, discipline, srckey, changed";
 
 // True when a record changed at changed with the key record beats one
 // changed at otherChanged with otherRecord: the later change, the larger key
-// on the same change. A record whose change the cache lost (gone from the
-// source) beats none and is beaten by every one.
+// on the same change.
 bool Beats(const std::string& changed, const std::string& record, const std::string& otherChanged,
            const std::string& otherRecord)
 {
@@ -42,14 +44,28 @@ std::int64_t Rowid(sqlite::Query& query, int column)
     return std::strtoll(Text(query, column).c_str(), nullptr, 10);
 }
 
+// Steps a query that reads; it is rewound however the reading ends.
+template <typename Read>
+void ReadRows(sqlite::Query& query, Read read)
+{
+    const auto rewind = [&query] { Rewind(query); };
+    const ScopeExit<decltype(rewind)> rewinder(rewind);
+    while (query.Step()) {
+        if (!read()) {
+            break;
+        }
+    }
+}
+
 }  // namespace
 
-RecordBook::RecordBook(Cache& cache, const XString& table, bool firstFill)
+RecordBook::RecordBook(Cache& cache, const XString& table, bool firstFill, XDate overlap)
     : cache_(cache), table_(table), firstFill_(firstFill), moved_(cache.Database(), MovedList(table)),
-      upsert_(cache.Database()), refresh_(cache.Database()), held_(cache.Database()),
-      displaced_(cache.Database()), holder_(cache.Database()), take_(cache.Database()),
+      readList_(XString("temp.READ_") + table), upsert_(cache.Database()), holder_(cache.Database()),
+      take_(cache.Database()), held_(cache.Database()), displaced_(cache.Database()),
       displaceHolder_(cache.Database()), displaceRecord_(cache.Database()), best_(cache.Database()),
-      promote_(cache.Database()), vacate_(cache.Database()), forget_(cache.Database())
+      promote_(cache.Database()), vacate_(cache.Database()), forget_(cache.Database()),
+      markRead_(cache.Database()), unmarkRead_(cache.Database()), isRead_(cache.Database())
 {
     const char* t = table_.CStr();
     const char* k = KeyColumn(table_);
@@ -58,49 +74,53 @@ RecordBook::RecordBook(Cache& cache, const XString& table, bool firstFill)
     }
     const XString twin = DisplacedTable(table_);
     const char* d = twin.CStr();
-    // A row read without a code keeps the code last sent, so its removal
-    // goes out once; a row never sent takes the empty one and sends nothing.
-    // A row of a record updates only the same record's row of an earlier
+    sqlite::Database& database = cache.Database();
+    overlap_ = overlap.IsPresent() ? overlap.ToISO() : XString();
+    database.Execute("CREATE TEMP TABLE IF NOT EXISTS READ_%s (row INTEGER PRIMARY KEY)", t);
+    database.Execute("DELETE FROM %s", readList_.CStr());
+    moved_.Clear();
+    if (firstFill_) {
+        IndexRows(cache_, table_, false);
+    } else {
+        database.Execute("UPDATE %s SET unread = 1 WHERE %s", d, OverlapDays(d).CStr());
+    }
+
+    // A record's row updates only the same record's reading of an earlier
     // change: anything else is for Resolve to decide.
     upsert_.Prepare("INSERT INTO %s (stdkey, attdate, reason, excused, absent, tardy, truant, discipline, %s, header, "
                     "newcode, oldcode, srckey, changed) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, "
                     "CASE WHEN ?11 = '' THEN '' END, ?13, ?14) ON CONFLICT (stdkey, attdate, %s, header) DO UPDATE "
-                    "SET srckey = ?13, %s WHERE ?13 = '' OR (srckey = ?13 AND changed <= ?14)",
+                    "SET %s WHERE ?13 = '' OR (srckey = ?13 AND changed <= ?14) RETURNING rowid",
                     t, k, k, kTakeValues);
-    // The record read where the cache knows it, no earlier and with the same
-    // reason: nothing else can have changed.
-    refresh_.Prepare("UPDATE %s SET %s WHERE stdkey = ?1 AND attdate = ?2 AND %s = ?9 AND header = ?10 AND "
-                     "srckey = ?13 AND changed <= ?14 AND reason IS ?3",
-                     t, kTakeValues, k);
+    holder_.Prepare("SELECT rowid, srckey, changed, newcode, reason, excused, absent, tardy, truant, discipline, "
+                    "oldcode IS NULL FROM %s WHERE stdkey = ?1 AND attdate = ?2 AND %s = ?3 AND header = ?4",
+                    t, k);
+    take_.Prepare("UPDATE %s SET %s WHERE rowid = ?15", t, kTakeValues);
     held_.Prepare("SELECT rowid, stdkey, attdate, %s, header, reason FROM %s WHERE srckey = ?1 AND srckey <> ''", k,
                   t);
     displaced_.Prepare("SELECT rowid, stdkey, attdate, %s, header, reason FROM %s WHERE srckey = ?1", k, d);
-    holder_.Prepare("SELECT rowid, srckey, changed FROM %s WHERE stdkey = ?1 AND attdate = ?2 AND %s = ?3 AND "
-                    "header = ?4",
-                    t, k);
-    take_.Prepare("UPDATE %s SET srckey = ?13, %s WHERE rowid = ?15", t, kTakeValues);
-    displaceHolder_.Prepare("INSERT OR REPLACE INTO %s (stdkey, attdate, %s, header, %s) SELECT stdkey, attdate, %s, "
-                            "header, %s FROM %s WHERE rowid = ?1",
+    displaceHolder_.Prepare("INSERT OR REPLACE INTO %s (stdkey, attdate, %s, header, %s, unread) SELECT stdkey, "
+                            "attdate, %s, header, %s, ?2 FROM %s WHERE rowid = ?1",
                             d, k, kRecordColumns, k, kRecordColumns, t);
-    displaceRecord_.Prepare("INSERT OR REPLACE INTO %s (stdkey, attdate, %s, header, %s) VALUES (?1, ?2, ?9, ?10, "
-                            "?11, ?3, ?4, ?5, ?6, ?7, ?8, ?13, ?14, NULL)",
+    displaceRecord_.Prepare("INSERT OR REPLACE INTO %s (stdkey, attdate, %s, header, %s, unread) VALUES (?1, ?2, ?9, "
+                            "?10, ?11, ?3, ?4, ?5, ?6, ?7, ?8, ?13, ?14, NULL)",
                             d, k, kRecordColumns);
-    best_.Prepare("SELECT rowid, srckey, changed FROM %s WHERE stdkey = ?1 AND attdate = ?2 AND %s = ?3 AND "
-                  "header = ?4 ORDER BY changed IS NULL, changed DESC, length(srckey) DESC, srckey DESC LIMIT 1",
+    best_.Prepare("SELECT rowid, srckey, changed, unread IS NULL FROM %s WHERE stdkey = ?1 AND attdate = ?2 AND "
+                  "%s = ?3 AND header = ?4 ORDER BY changed IS NULL, changed DESC, length(srckey) DESC, srckey DESC "
+                  "LIMIT 1",
                   d, k);
     promote_.Prepare("UPDATE %s SET (%s) = (SELECT %s FROM %s WHERE rowid = ?2), oldcode = CASE WHEN (SELECT "
                      "newcode FROM %s WHERE rowid = ?2) = '' THEN COALESCE(oldcode, '') ELSE oldcode END "
                      "WHERE rowid = ?1",
                      t, kRecordColumns, kRecordColumns, d, d);
     // The row's removal goes out once; one never sent sends nothing.
-    vacate_.Prepare("UPDATE %s SET newcode = '', srckey = '', changed = NULL, unread = NULL, "
-                    "oldcode = COALESCE(oldcode, '') WHERE rowid = ?1",
+    vacate_.Prepare("UPDATE %s SET newcode = '', srckey = '', changed = NULL, oldcode = COALESCE(oldcode, '') "
+                    "WHERE rowid = ?1",
                     t);
     forget_.Prepare("DELETE FROM %s WHERE rowid = ?1", d);
-    moved_.Clear();
-    if (firstFill_) {
-        IndexRowsByRecord(cache_, table_, false);
-    }
+    markRead_.Prepare("INSERT OR IGNORE INTO %s (row) VALUES (?1)", readList_.CStr());
+    unmarkRead_.Prepare("DELETE FROM %s WHERE row = ?1", readList_.CStr());
+    isRead_.Prepare("SELECT 1 FROM %s WHERE row = ?1", readList_.CStr());
 }
 
 XString RecordBook::MovedList(const XString& table)
@@ -126,7 +146,7 @@ int RecordBook::StepBound(sqlite::Query& query, const Row& row)
 {
     Rewind(query);
     Bind(query, row);
-    return Step(query);
+    return StepRowStatement(cache_, query, "Attendance: Update Row: ");
 }
 
 int RecordBook::StepWith(sqlite::Query& query, std::initializer_list<const char*> texts)
@@ -136,12 +156,16 @@ int RecordBook::StepWith(sqlite::Query& query, std::initializer_list<const char*
     for (const char* text : texts) {
         query.BindTextInPlace(index++, text);
     }
-    return Step(query);
+    return StepRowStatement(cache_, query, "Attendance: Update Row: ");
 }
 
-int RecordBook::Step(sqlite::Query& query)
+std::int64_t RecordBook::Upsert(const Row& row)
 {
-    return StepRowStatement(cache_, query, "Attendance: Update Row: ");
+    Rewind(upsert_);
+    Bind(upsert_, row);
+    std::int64_t rowid = 0;
+    StepRowStatement(cache_, upsert_, "Attendance: Update Row: ", &rowid);
+    return rowid;
 }
 
 void RecordBook::Store(const Row& row)
@@ -154,7 +178,28 @@ void RecordBook::Store(const Row& row)
     }
     date_ = date;
     const bool keyed = *values.sourceKey != '\0';
-    if (StepBound(!keyed || firstFill_ ? upsert_ : refresh_, values) > 0 || !keyed) {
+    if (!keyed || firstFill_) {
+        const std::int64_t rowid = Upsert(values);
+        if (rowid != 0 || !keyed) {
+            SetRead(rowid, true);
+            return;
+        }
+        Resolve(values, {values.key});
+        return;
+    }
+    // Most records come back as the cache knows them, on the same row: the
+    // row is written only when something of it changed.
+    const Holder holder = HolderOf(values);
+    if (holder.present && holder.record == values.sourceKey && !holder.ghost && holder.changed <= values.changed &&
+        holder.values[1] == values.reason) {
+        const char* now[] = {values.newCode, values.reason, values.excused,   values.absent,
+                             values.tardy,   values.truant, values.discipline};
+        const bool same = holder.changed == values.changed && !(holder.neverSent && *values.newCode == '\0') &&
+                          std::equal(std::begin(now), std::end(now), std::begin(holder.values));
+        if (!same) {
+            Take(holder.rowid, values);
+        }
+        SetRead(holder.rowid, true);
         return;
     }
     Resolve(values, {values.key});
@@ -212,12 +257,11 @@ std::vector<RecordBook::Place> RecordBook::PlacesOf(const char* record)
     for (sqlite::Query* query : {&held_, &displaced_}) {
         Rewind(*query);
         query->BindTextInPlace(1, record);
-        const auto rewind = [query] { Rewind(*query); };
-        const ScopeExit<decltype(rewind)> rewinder(rewind);
-        while (query->Step()) {
+        ReadRows(*query, [&] {
             places.push_back({query == &displaced_, Rowid(*query, 0), Text(*query, 1), Text(*query, 2),
                               Text(*query, 3), Text(*query, 4), Text(*query, 5)});
-        }
+            return true;
+        });
     }
     return places;
 }
@@ -229,16 +273,19 @@ RecordBook::Holder RecordBook::HolderOf(const Row& row)
     holder_.BindTextInPlace(2, date_.c_str());
     holder_.BindTextInPlace(3, row.key);
     holder_.BindTextInPlace(4, row.header);
-    const auto rewind = [this] { Rewind(holder_); };
-    const ScopeExit<decltype(rewind)> rewinder(rewind);
     Holder holder;
-    if (holder_.Step()) {
+    ReadRows(holder_, [&] {
         holder.present = true;
         holder.rowid = Rowid(holder_, 0);
         holder.record = Text(holder_, 1);
         holder.changed = Text(holder_, 2);
         holder.ghost = holder_.StringColumn(2) == nullptr;
-    }
+        for (int i = 0; i < 7; ++i) {
+            holder.values[i] = Text(holder_, 3 + i);
+        }
+        holder.neverSent = Text(holder_, 10) == "1";
+        return false;
+    });
     return holder;
 }
 
@@ -246,40 +293,44 @@ void RecordBook::Put(const Row& row, const Place* displacedHere)
 {
     const Holder holder = HolderOf(row);
     if (!holder.present) {
-        StepBound(upsert_, row);
+        SetRead(Upsert(row), true);
         return;
     }
-    const std::string rowid = std::to_string(holder.rowid);
-    const auto take = [&] {
-        Rewind(take_);
-        Bind(take_, row);
-        take_.BindTextInPlace(15, rowid.c_str());
-        Step(take_);
-        if (displacedHere != nullptr) {
-            Forget(displacedHere->rowid);
-        }
-    };
     if (holder.record == row.sourceKey) {
         // Its change may have gone back: a record displaced here may be the
         // later one now.
-        take();
+        Take(holder.rowid, row);
+        SetRead(holder.rowid, true);
         Holder now = holder;
         now.changed = row.changed;
         HandOver(holder.rowid, row.studentKey, date_.c_str(), row.key, row.header, &now);
         return;
     }
     // An empty row, or one whose record is gone, is the record's for the
-    // taking.
-    if (holder.record.empty() || holder.ghost) {
-        take();
-        return;
-    }
-    if (Beats(row.changed, row.sourceKey, holder.changed, holder.record)) {
-        StepWith(displaceHolder_, {rowid.c_str()});
-        take();
+    // taking; a holder it beats waits in the twin.
+    const bool empty = holder.record.empty() || holder.ghost;
+    if (empty || Beats(row.changed, row.sourceKey, holder.changed, holder.record)) {
+        if (!empty) {
+            const std::string rowid = std::to_string(holder.rowid);
+            StepWith(displaceHolder_, {rowid.c_str(), IsRead(holder.rowid) ? nullptr : "1"});
+        }
+        Take(holder.rowid, row);
+        SetRead(holder.rowid, true);
+        if (displacedHere != nullptr) {
+            Forget(displacedHere->rowid);
+        }
         return;
     }
     StepBound(displaceRecord_, row);
+}
+
+void RecordBook::Take(std::int64_t rowid, const Row& row)
+{
+    const std::string text = std::to_string(rowid);
+    Rewind(take_);
+    Bind(take_, row);
+    take_.BindTextInPlace(15, text.c_str());
+    StepRowStatement(cache_, take_, "Attendance: Update Row: ");
 }
 
 void RecordBook::Leave(const Place& place)
@@ -302,30 +353,30 @@ void RecordBook::HandOver(std::int64_t rowid, const char* student, const char* d
     best_.BindTextInPlace(3, key);
     best_.BindTextInPlace(4, header);
     bool found = false;
+    bool read = false;
     std::string best;
     std::string record;
     std::string changed;
-    {
-        const auto rewind = [this] { Rewind(best_); };
-        const ScopeExit<decltype(rewind)> rewinder(rewind);
-        if (best_.Step()) {
-            found = true;
-            best = Text(best_, 0);
-            record = Text(best_, 1);
-            changed = Text(best_, 2);
-        }
-    }
+    ReadRows(best_, [&] {
+        found = true;
+        best = Text(best_, 0);
+        record = Text(best_, 1);
+        changed = Text(best_, 2);
+        read = Text(best_, 3) == "1";
+        return false;
+    });
     if (holder != nullptr) {
         // The holder stays unless a displaced record beats it.
         if (!found || !Beats(changed, record, holder->changed, holder->record)) {
             return;
         }
-        StepWith(displaceHolder_, {row.c_str()});
+        StepWith(displaceHolder_, {row.c_str(), IsRead(rowid) ? nullptr : "1"});
     } else if (!found) {
         StepWith(vacate_, {row.c_str()});
         return;
     }
     StepWith(promote_, {row.c_str(), best.c_str()});
+    SetRead(rowid, read);
     Forget(std::strtoll(best.c_str(), nullptr, 10));
 }
 
@@ -334,46 +385,30 @@ void RecordBook::Forget(std::int64_t displacedRowid)
     StepWith(forget_, {std::to_string(displacedRowid).c_str()});
 }
 
-void RecordBook::ListUnread(KeyList& list)
+bool RecordBook::IsRead(std::int64_t rowid)
 {
-    list.AddRows(XString("SELECT srckey FROM ") + table_ + " WHERE unread IS NOT NULL AND srckey <> ''");
-    list.AddRows(XString("SELECT srckey FROM ") + DisplacedTable(table_) + " WHERE unread IS NOT NULL");
+    // A first fill reads every row it has.
+    if (firstFill_) {
+        return true;
+    }
+    const std::string text = std::to_string(rowid);
+    Rewind(isRead_);
+    isRead_.BindTextInPlace(1, text.c_str());
+    bool read = false;
+    ReadRows(isRead_, [&] {
+        read = true;
+        return false;
+    });
+    return read;
 }
 
-void RecordBook::Settle()
+void RecordBook::SetRead(std::int64_t rowid, bool read)
 {
-    sqlite::Database& database = cache_.Database();
-    const char* t = table_.CStr();
-    const char* k = KeyColumn(table_);
-    const XString twin = DisplacedTable(table_);
-    database.Execute("DELETE FROM %s WHERE unread IS NOT NULL", twin.CStr());
-    // Rows whose record is gone, with a record displaced under them: the best
-    // one takes each. A row taken is read; the next query finds the next.
-    sqlite::Query next(database);
-    next.Prepare("SELECT rowid, stdkey, attdate, %s, header FROM %s AS t WHERE unread IS NOT NULL AND srckey <> '' "
-                 "AND EXISTS (SELECT 1 FROM %s AS d WHERE d.stdkey = t.stdkey AND d.attdate = t.attdate AND "
-                 "d.%s = t.%s AND d.header = t.header) LIMIT 1",
-                 k, t, twin.CStr(), k, k);
-    for (;;) {
-        Rewind(next);
-        if (!next.Step()) {
-            break;
-        }
-        Place place;
-        place.rowid = Rowid(next, 0);
-        place.student = Text(next, 1);
-        place.date = Text(next, 2);
-        place.key = Text(next, 3);
-        place.header = Text(next, 4);
-        Rewind(next);
-        Leave(place);
+    if (firstFill_ || rowid == 0) {
+        return;
     }
-    next.Finalize();
-    database.Execute("UPDATE %s SET newcode = '', changed = NULL WHERE unread IS NOT NULL AND srckey <> ''", t);
-    database.Execute("UPDATE %s SET unread = NULL WHERE unread IS NOT NULL", t);
-    if (firstFill_) {
-        IndexRowsByRecord(cache_, table_, true);
-    }
+    const std::string text = std::to_string(rowid);
+    StepWith(read ? markRead_ : unmarkRead_, {text.c_str()});
 }
 
 }  // namespace Attendance

@@ -9,6 +9,12 @@
 // holds a row follows from the change stamps the cache holds for both, never
 // from the order of the reads.
 //
+// A fill reads the overlap's records again, and most come back unchanged:
+// the book writes a row only when something of it changed, and keeps which
+// rows a read of this fill brought back in a temporary list of the
+// connection. After the last read, the overlap's rows no read brought back
+// are settled: their records are gone from the source's view.
+//
 // A RecordBook serves one fill of one table: it borrows the cache and owns
 // its statements. Every failure leaves as sqlite::SqlError.
 
@@ -20,16 +26,20 @@
 #include "attendance/AttendanceCache.h"
 #include "attendance/KeyList.h"
 #include "utility/Sqlite.h"
+#include "utility/XDateTime.h"
 #include "utility/XString.h"
 
 namespace Attendance {
 
 class RecordBook {
 public:
-    // firstFill: the table held no row when the fill began, so a record
-    // read is known nowhere else; the index of the rows by record waits for
-    // Settle. Empties the table's list of moved records.
-    RecordBook(Cache& cache, const XString& table, bool firstFill);
+    // firstFill: the table held no row when the fill began, so every row is
+    // read in this fill and a record read is known nowhere else; the indexes
+    // of the rows wait for Settle. overlap: the first day whose rows the
+    // fill reads again (none: every day); the records displaced on those
+    // days, and on no date, are unread until a read brings them back.
+    // Empties the table's lists of moved and read records.
+    RecordBook(Cache& cache, const XString& table, bool firstFill, XDate overlap);
     RecordBook(const RecordBook&) = delete;
     RecordBook& operator=(const RecordBook&) = delete;
 
@@ -44,14 +54,15 @@ public:
     // those whose day and reason other records take are read again.
     static XString MovedList(const XString& table);
 
-    // Adds to list the records the blank step marked that no read of this
-    // run brought back since, rows held or displaced, each once.
+    // Adds to list the records of the overlap that no read of this fill
+    // brought back, rows held or displaced, each once.
     void ListUnread(KeyList& list);
-    // After the last read the records still unread are gone from the
-    // source's view: a displaced one is forgotten, and a row one held goes to
-    // the best record displaced under it or stays empty, its record kept so
-    // that a later run may bring it back. The read marks are cleared, and
-    // after a first fill the rows are indexed by their records.
+    // After the last read, the overlap's records no read brought back are
+    // gone from the source's view: a displaced one is forgotten; a row one
+    // held goes to the best record displaced under it or goes out as
+    // removed, its record kept without its change so that a later run may
+    // bring it back; a row without a record goes out as removed. After a
+    // first fill the rows are indexed instead.
     void Settle();
 
 private:
@@ -65,13 +76,16 @@ private:
         std::string header;
         std::string reason;
     };
-    // Who holds a row, and since when; none when the row is missing.
+    // A row and what it holds; present is false when the cache lacks it.
     struct Holder {
         bool present = false;
         std::int64_t rowid = 0;
         std::string record;
         std::string changed;
         bool ghost = false;
+        // newcode, reason, excused, absent, tardy, truant, discipline
+        std::string values[7];
+        bool neverSent = false;
     };
 
     // Binds the row's stored values as ?1 to ?14 (the insert's order).
@@ -80,16 +94,18 @@ private:
     int StepBound(sqlite::Query& query, const Row& row);
     // Runs a statement whose parameters are the texts given, in order.
     int StepWith(sqlite::Query& query, std::initializer_list<const char*> texts);
-    // Steps a bound statement once; see StepRowStatement.
-    int Step(sqlite::Query& query);
+    // Inserts the row, or updates a row of the same record changed no later
+    // (any row when the record is unknown); the rowid written, or 0.
+    std::int64_t Upsert(const Row& row);
 
-    // Stores a record the quick statement could not: it leaves the rows it
-    // had that its values no longer name, then contests each row they name.
+    // Stores a record the quick way could not: it leaves the rows it had
+    // that its values no longer name, then contests each row they name.
     void Resolve(const Row& row, const std::vector<std::string>& keys);
     std::vector<Place> PlacesOf(const char* record);
     Holder HolderOf(const Row& row);
     // Stores the record under the row of its values.
     void Put(const Row& row, const Place* displacedHere);
+    void Take(std::int64_t rowid, const Row& row);
     // The record of place leaves it.
     void Leave(const Place& place);
     // The best record displaced under the row takes it when it beats the
@@ -98,25 +114,38 @@ private:
     void HandOver(std::int64_t rowid, const char* student, const char* date, const char* key, const char* header,
                   const Holder* holder);
     void Forget(std::int64_t displacedRowid);
+    // Whether a read of this fill brought back the row's record; notes it.
+    bool IsRead(std::int64_t rowid);
+    void SetRead(std::int64_t rowid, bool read);
+    // The condition on the rows (as alias) of the overlap's days, and on
+    // those of them no read of this fill brought back.
+    XString OverlapDays(const char* alias) const;
+    XString Unread(const char* alias) const;
 
     Cache& cache_;
     XString table_;
     bool firstFill_;
+    // The first day of the overlap as the cache stores it; empty for every
+    // day.
+    XString overlap_;
     // The row's date as stored, for the statements bound by Bind.
     std::string date_;
     KeyList moved_;
+    XString readList_;
     sqlite::Query upsert_;
-    sqlite::Query refresh_;
-    sqlite::Query held_;
-    sqlite::Query displaced_;
     sqlite::Query holder_;
     sqlite::Query take_;
+    sqlite::Query held_;
+    sqlite::Query displaced_;
     sqlite::Query displaceHolder_;
     sqlite::Query displaceRecord_;
     sqlite::Query best_;
     sqlite::Query promote_;
     sqlite::Query vacate_;
     sqlite::Query forget_;
+    sqlite::Query markRead_;
+    sqlite::Query unmarkRead_;
+    sqlite::Query isRead_;
 };
 
 }  // namespace Attendance

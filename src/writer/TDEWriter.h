@@ -170,8 +170,9 @@ public:
     // first, as a link.
     bool SetAttendanceDatabase(const char* folder);
     // The cached-attendance fill of "DAILY_ATT" or "PERIOD_ATT": opens the
-    // cache, moves the update date back by the overlap, blanks the codes
-    // from there and starts the table, whose plan the job then declares.
+    // cache, moves the update date back by the overlap (the fill empties
+    // the codes of the rows from there that no read brings back) and starts
+    // the table, whose plan the job then declares.
     // Throws, before anything in the cache is written, when the cache cannot
     // be opened, is damaged or its table cannot be created; the run then
     // exports no cached attendance.

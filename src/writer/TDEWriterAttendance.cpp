@@ -140,11 +140,6 @@ void TDEWriter::StartAttTable(const XString& tableName)
         // An overlap reaching before 1600 reads from the first day there is.
         updateDate_ = XDate(static_cast<std::int32_t>(moved < 0 ? 0 : moved > INT_MAX ? INT_MAX : moved));
     }
-    try {
-        Attendance::BlankNewCodeInSQLiteDB(cache, tableName, updateDate_);
-    } catch (const sqlite::SqlError& e) {
-        LogAndThrow(2, InTheCache(e, attendanceDb_), "");
-    }
     attendanceFillFailed_ = failedBefore;
     Log(8, XString("StartAttTable: Before StartTable: Update Date is: ") + updateDate_.Format(dateFormat_), "");
 

@@ -56,7 +56,7 @@ protected:
     // Stores as a fill of a cache that held rows before does.
     void Store(const Attendance::Row& row)
     {
-        Attendance::RecordBook book(cache, "DAILY_ATT", false);
+        Attendance::RecordBook book(cache, "DAILY_ATT", false, XDate());
         book.Store(row);
     }
 
@@ -152,10 +152,11 @@ TEST_F(AttendanceCacheTest, LongHeaderNameIsStoredWhole)
     EXPECT_EQ((std::vector<std::string>{"AttTimeFrameRefLonger"}), QueryRows(path, "SELECT header FROM DAILY_ATT"));
 }
 
-// From the date on, and on no date (a calendar day gone) wherever the date
-// lies, rows lose their code and are unread until a read brings them back;
-// so are the displaced records of those days.
-TEST_F(AttendanceCacheTest, BlankingClearsNewCodesFromTheDateOnAndOnNoDate)
+// A fill that read rows again from a date on settles those it did not read,
+// on that day or later or on no date (a calendar day gone) wherever the date
+// lies: they go out as removed. Rows before it take no part, and neither do
+// the displaced records of those days.
+TEST_F(AttendanceCacheTest, SettleEmptiesTheRowsNoReadBroughtBackFromTheOverlapOn)
 {
     for (const char* day : {"31", "1", "2"}) {
         Attendance::Row row = MakeRow(day, "A");
@@ -168,15 +169,15 @@ TEST_F(AttendanceCacheTest, BlankingClearsNewCodesFromTheDateOnAndOnNoDate)
     RunSql(path, "INSERT INTO DAILY_ATT_DISPLACED (srckey, stdkey, attdate, timeframe, header, changed) VALUES "
                  "('d1', '1', '2010-08-31', '', '', '2010-08-01'), ('d2', '1', '2010-09-02', '', '', '2010-08-01')");
 
-    const char* const rows = "SELECT stdkey || ':' || newcode || ':' || ifnull(unread, '') FROM DAILY_ATT ORDER BY 1";
-    const char* const displaced = "SELECT srckey || ':' || ifnull(unread, '') FROM DAILY_ATT_DISPLACED ORDER BY 1";
-    Attendance::BlankNewCodeInSQLiteDB(cache, "DAILY_ATT", XDate::FromYMD(2010, 9, 1));
-    EXPECT_EQ((std::vector<std::string>{"0::1", "1::1", "2::1", "31:A:"}), QueryRows(path, rows));
-    EXPECT_EQ((std::vector<std::string>{"d1:", "d2:1"}), QueryRows(path, displaced));
+    Attendance::RecordBook book(cache, "DAILY_ATT", false, XDate::FromYMD(2010, 9, 1));
+    Attendance::Row again = MakeRow("2", "T");
+    again.date = XDate::FromYMD(2010, 9, 2);
+    book.Store(again);
+    book.Settle();
 
-    Attendance::BlankNewCodeInSQLiteDB(cache, "DAILY_ATT", XDate());
-    EXPECT_EQ((std::vector<std::string>{"0::1", "1::1", "2::1", "31::1"}), QueryRows(path, rows));
-    EXPECT_EQ((std::vector<std::string>{"d1:1", "d2:1"}), QueryRows(path, displaced));
+    EXPECT_EQ((std::vector<std::string>{"0:", "1:", "2:T", "31:A"}),
+              QueryRows(path, "SELECT stdkey || ':' || newcode FROM DAILY_ATT ORDER BY 1"));
+    EXPECT_EQ((std::vector<std::string>{"d1"}), QueryRows(path, "SELECT srckey FROM DAILY_ATT_DISPLACED"));
 }
 
 TEST_F(AttendanceCacheTest, TableTestAnswersFalseForMissingTablesAndLogsOnlyFailures)
@@ -210,14 +211,14 @@ TEST_F(AttendanceCacheTest, RefusedWritesThrowAndLogTheStatementThatRan)
               "'R1', 'Y', '1', '', '', '', 'AM', 'AttTimeFrameRef', 'A', CASE WHEN 'A' = '' THEN '' END, '9101', "
               "'2010-09-07 00:00:00') ON CONFLICT (stdkey, attdate, timeframe, header) DO UPDATE SET srckey = '9101', "
               "newcode = 'A', reason = 'R1', excused = 'Y', absent = '1', tardy = '', truant = '', discipline = '', "
-              "changed = '2010-09-07 00:00:00', unread = NULL, oldcode = CASE WHEN 'A' = '' THEN COALESCE(oldcode, "
-              "'') ELSE oldcode END WHERE '9101' = '' OR (srckey = '9101' AND changed <= '2010-09-07 00:00:00')",
+              "changed = '2010-09-07 00:00:00', oldcode = CASE WHEN 'A' = '' THEN COALESCE(oldcode, '') ELSE "
+              "oldcode END WHERE '9101' = '' OR (srckey = '9101' AND changed <= '2010-09-07 00:00:00') RETURNING "
+              "rowid",
               log.lines[0].message);
     Store(MakeRow("good", "A"));
     EXPECT_EQ(1u, Rows().size());
 
     database.Execute("DROP TABLE DAILY_ATT");
-    EXPECT_THROW(Attendance::BlankNewCodeInSQLiteDB(cache, "DAILY_ATT", XDate()), sqlite::SqlError);
     EXPECT_THROW(Attendance::InsertRow(cache, "DAILY_ATT", MakeRow("1", "A")), sqlite::SqlError);
 }
 
@@ -277,9 +278,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, LaterChangeHoldsTheRow, ::testing::ValuesIn(kWin
 
 // What the cache knows of each record decides where it lies, whatever
 // happens to the others. Each case reads records in turn (a record: student
-// and day give its row), optionally blanks every row first and settles after
-// the reads, and then shows each row (student, day, code sent, code, holder)
-// and each displaced record (key, student, day).
+// and day give its row), as a fill that reads every day again and settles
+// after the reads or as one that reads no day again, and then shows each
+// row (student, day, code sent, code, holder) and each displaced record
+// (key, student, day).
 struct Record {
     const char* key;
     const char* student;
@@ -292,7 +294,7 @@ struct Record {
 struct KnowledgeCase {
     const char* name;
     std::vector<Record> before;  // read, then sent
-    bool blank;                  // blank every row, then read and settle
+    bool blank;                  // read every day again, and settle
     std::vector<Record> reads;
     std::vector<std::string> rows;
     std::vector<std::string> displaced;
@@ -323,16 +325,15 @@ TEST_P(RecordKnowledge, DecidesEveryRowItsRecordsFallUnder)
 {
     const KnowledgeCase& c = GetParam();
     {
-        Attendance::RecordBook book(cache, "DAILY_ATT", true);
+        Attendance::RecordBook book(cache, "DAILY_ATT", true, XDate());
         for (const Record& record : c.before) {
             Read(book, record);
         }
+        book.Settle();
     }
     database.Execute("UPDATE DAILY_ATT SET oldcode = newcode, oldreason = reason");
-    if (c.blank) {
-        Attendance::BlankNewCodeInSQLiteDB(cache, "DAILY_ATT", XDate());
-    }
-    Attendance::RecordBook book(cache, "DAILY_ATT", false);
+    // A fill that reads every day again, or none.
+    Attendance::RecordBook book(cache, "DAILY_ATT", false, c.blank ? XDate() : XDate::FromYMD(2011, 1, 1));
     for (const Record& record : c.reads) {
         Read(book, record);
     }
@@ -341,8 +342,7 @@ TEST_P(RecordKnowledge, DecidesEveryRowItsRecordsFallUnder)
     }
 
     EXPECT_EQ(c.rows, QueryRows(path, "SELECT stdkey || ' ' || attdate || ' ' || ifnull(oldcode, '<null>') || ':' || "
-                                      "newcode || ' ' || "
-                                      "ifnull(srckey, '') || ifnull(' ' || unread, '') FROM DAILY_ATT ORDER BY 1"));
+                                      "newcode || ' ' || ifnull(srckey, '') FROM DAILY_ATT ORDER BY 1"));
     EXPECT_EQ(c.displaced, QueryRows(path, "SELECT srckey || ' ' || stdkey || ' ' || attdate FROM DAILY_ATT_DISPLACED "
                                            "ORDER BY 1"));
     // The list of moved records belongs to the connection.
@@ -444,9 +444,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, RecordKnowledge, ::testing::ValuesIn(kKnowledgeC
                          });
 
 // A cache of an earlier build: its rows stay, a row sent was sent with the
-// reason it holds, its records are learnt at their next read, and the
-// index of the unread rows by the old test gives way; the upgrade can run
-// again. Until a fill has read every record, the cache does not claim to
+// reason it holds, its records are learnt at their next read, and its index
+// of the unread rows gives way; the upgrade can run again. Until a fill has read every record, the cache does not claim to
 // know them.
 TEST_F(AttendanceCacheTest, UpgradeKeepsTheRowsOfAnEarlierCache)
 {
@@ -463,7 +462,8 @@ TEST_F(AttendanceCacheTest, UpgradeKeepsTheRowsOfAnEarlierCache)
     EXPECT_EQ((std::vector<std::string>{"1:A:ILL:<null>:<null>", "2:A:<null>:<null>:<null>"}),
               QueryRows(path, "SELECT stdkey || ':' || newcode || ':' || ifnull(oldreason, '<null>') || ':' || "
                               "ifnull(srckey, '<null>') || ':' || ifnull(changed, '<null>') FROM DAILY_ATT ORDER BY 1"));
-    EXPECT_EQ((std::vector<std::string>{"DAILY_ATT_DISPLACED_RECORDS", "DAILY_ATT_RECORDS", "DAILY_ATT_UNREAD_RECORDS"}),
+    EXPECT_EQ((std::vector<std::string>{"DAILY_ATT_DAYS", "DAILY_ATT_DISPLACED_RECORDS", "DAILY_ATT_PENDING",
+                                        "DAILY_ATT_RECORDS"}),
               QueryRows(path, "SELECT name FROM sqlite_master WHERE type = 'index' AND tbl_name LIKE 'DAILY_ATT%' "
                               "AND sql IS NOT NULL ORDER BY 1"));
     EXPECT_FALSE(Attendance::KnowsEveryRecord(cache, "DAILY_ATT"));

@@ -110,7 +110,7 @@ const OverlapCase kOverlapCases[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, AttendanceOverlap, ::testing::ValuesIn(kOverlapCases),
                          [](const ::testing::TestParamInfo<OverlapCase>& info) { return std::string(info.param.name); });
 
-TEST_F(AttendanceFillTest, StartBlanksTheCodesFromTheMovedDateAndStartsTheTable)
+TEST_F(AttendanceFillTest, StartMovesTheDateBackAndStartsTheTableWritingNothing)
 {
     SaveConfig("20-Sep-2010", nullptr);
     job.StartAttTable("DAILY_ATT");
@@ -119,7 +119,7 @@ TEST_F(AttendanceFillTest, StartBlanksTheCodesFromTheMovedDateAndStartsTheTable)
 
     job.StartAttTable("DAILY_ATT");
 
-    EXPECT_EQ((std::vector<std::string>{"1:A", "2:"}),
+    EXPECT_EQ((std::vector<std::string>{"1:A", "2:A"}),
               QueryRows(cache, "SELECT stdkey || ':' || newcode FROM DAILY_ATT ORDER BY 1"));
     EXPECT_TRUE(job.HasLog(8, "StartAttTable: After: Update Date is: 20/09/2010"));
     EXPECT_TRUE(job.HasLog(8, "StartAttTable: Before StartTable: Update Date is: 06/09/2010"));
@@ -128,18 +128,37 @@ TEST_F(AttendanceFillTest, StartBlanksTheCodesFromTheMovedDateAndStartsTheTable)
     EXPECT_EQ("Student Daily Attendance", ToStd(job.currentTitle_));
 }
 
-TEST_F(AttendanceFillTest, WithoutSavedDateEveryRowIsBlanked)
+// The rows of the moved date and later, and those on no date, that no read
+// brought back go out as removed; the rows before the date stay.
+TEST_F(AttendanceFillTest, RowsNoReadBroughtBackFromTheMovedDateOnAreEmptied)
+{
+    SaveConfig("20-Sep-2010", nullptr);
+    KnowEveryRecord();
+    RunSql(cache, "INSERT INTO DAILY_ATT (stdkey, attdate, timeframe, header, oldcode, newcode) VALUES "
+                  "('1', '2010-09-05', '', '', 'A', 'A'), ('2', '2010-09-06', '', '', 'A', 'A'), "
+                  "('3', '2010-09-07', '', '', 'A', 'A'), ('4', '', '', '', 'A', 'A')");
+    job.records = {{{"3", "07/09/2010", "A"}}, {}, {}};
+
+    RunStep("DAILY_ATT", {"AttStdRef", "AttDate", "AttAttCodeRef"}, Ymd(2010, 8, 30), Ymd(2010, 9, 24));
+
+    EXPECT_EQ((std::vector<std::string>{"1:A", "2:", "3:A", "4:"}),
+              QueryRows(cache, "SELECT stdkey || ':' || newcode FROM DAILY_ATT ORDER BY 1"));
+}
+
+// Without a saved date every day is read again: the rows no read brought
+// back go out as removed, whatever their day.
+TEST_F(AttendanceFillTest, WithoutSavedDateEveryRowNotReadIsEmptied)
 {
     job.StartAttTable("PERIOD_ATT");
     RunSql(cache, "INSERT INTO PERIOD_ATT (stdkey, attdate, perkey, header, newcode) VALUES "
                   "('1', '2001-01-01', '', '', 'A'), ('2', '', '', '', 'A')");
+    job.records = {{}};
 
-    job.StartAttTable("PERIOD_ATT");
+    RunStep("PERIOD_ATT", {"AttStdRef", "AttDate", "AttAttCodeRef"}, Ymd(2010, 9, 7), Ymd(2010, 9, 7));
 
     EXPECT_TRUE(job.updateDate_.IsNull());
     EXPECT_EQ((std::vector<std::string>{"1:", "2:"}),
               QueryRows(cache, "SELECT stdkey || ':' || newcode FROM PERIOD_ATT ORDER BY 1"));
-    EXPECT_EQ("Reading Student Period Attendance...", job.progress.back());
 }
 
 TEST_F(AttendanceFillTest, ReadsWeeklyWindowsIntoTheCacheInOneCommittedTransaction)
@@ -504,7 +523,8 @@ TEST_F(AttendanceFillTest, WindowWhoseQueryDoesNotOpenFailsTheFillAndTheExport)
     EXPECT_TRUE(job.HasLog(4, "Attendance fill failed, skipping cached attendance."));
     job.SaveSchoolConfig();
     EXPECT_EQ(Ymd(2010, 9, 20), GetSchoolConfigUpdateDate(job.tdeFolder_));
-    EXPECT_EQ((std::vector<std::string>{"1:A:", "2:<null>:T"}),
+    // Nothing is emptied before every read is done.
+    EXPECT_EQ((std::vector<std::string>{"1:A:A", "2:<null>:T"}),
               QueryRows(cache, "SELECT stdkey || ':' || ifnull(oldcode, '<null>') || ':' || newcode FROM DAILY_ATT "
                                "ORDER BY 1"));
     job.FinishUpdate();

@@ -131,25 +131,28 @@ const char kTwoRecordsUnderOneRow[] =
     "INSERT INTO STU_ATTENDANCE VALUES (9205, 3016, 11005, 18003, '2026-02-10');"
     "INSERT INTO STU_ATTENDANCE VALUES (9206, 3017, 11005, 18002, '2026-01-05');";
 
-// The cache as a build without record keys left it: no record, change,
-// reason sent or read mark per row, no twin of displaced records, no index
-// of the rows by record or of the unread rows, nothing known of records.
+// The cache as a build without record keys left it: no record, change or
+// reason sent per row, no twin of displaced records, no index of the rows
+// by record, by day or of the rows to send, nothing known of records.
 const char kCacheWithoutRecordKeys[] =
-    "DROP INDEX DAILY_ATT_RECORDS; DROP INDEX DAILY_ATT_UNREAD_RECORDS; DROP TABLE DAILY_ATT_DISPLACED;"
-    "DROP INDEX PERIOD_ATT_RECORDS; DROP INDEX PERIOD_ATT_UNREAD_RECORDS; DROP TABLE PERIOD_ATT_DISPLACED;"
+    "DROP INDEX DAILY_ATT_RECORDS; DROP INDEX DAILY_ATT_DAYS; DROP INDEX DAILY_ATT_PENDING;"
+    "DROP TABLE DAILY_ATT_DISPLACED;"
+    "DROP INDEX PERIOD_ATT_RECORDS; DROP INDEX PERIOD_ATT_DAYS; DROP INDEX PERIOD_ATT_PENDING;"
+    "DROP TABLE PERIOD_ATT_DISPLACED;"
     "ALTER TABLE DAILY_ATT DROP COLUMN srckey; ALTER TABLE DAILY_ATT DROP COLUMN changed;"
-    "ALTER TABLE DAILY_ATT DROP COLUMN oldreason; ALTER TABLE DAILY_ATT DROP COLUMN unread;"
+    "ALTER TABLE DAILY_ATT DROP COLUMN oldreason;"
     "ALTER TABLE PERIOD_ATT DROP COLUMN srckey; ALTER TABLE PERIOD_ATT DROP COLUMN changed;"
-    "ALTER TABLE PERIOD_ATT DROP COLUMN oldreason; ALTER TABLE PERIOD_ATT DROP COLUMN unread;"
+    "ALTER TABLE PERIOD_ATT DROP COLUMN oldreason;"
     "PRAGMA user_version = 0;";
 
 // The cache as the build before left it: each row's record and change,
 // with the index of the rows unread by their change, and nothing of the
 // records that hold no row.
 const char kCacheOfTheBuildBefore[] =
-    "DROP INDEX DAILY_ATT_RECORDS; DROP INDEX DAILY_ATT_UNREAD_RECORDS; DROP TABLE DAILY_ATT_DISPLACED;"
-    "DROP INDEX PERIOD_ATT_RECORDS; DROP INDEX PERIOD_ATT_UNREAD_RECORDS; DROP TABLE PERIOD_ATT_DISPLACED;"
-    "ALTER TABLE DAILY_ATT DROP COLUMN unread; ALTER TABLE PERIOD_ATT DROP COLUMN unread;"
+    "DROP INDEX DAILY_ATT_RECORDS; DROP INDEX DAILY_ATT_DAYS; DROP INDEX DAILY_ATT_PENDING;"
+    "DROP TABLE DAILY_ATT_DISPLACED;"
+    "DROP INDEX PERIOD_ATT_RECORDS; DROP INDEX PERIOD_ATT_DAYS; DROP INDEX PERIOD_ATT_PENDING;"
+    "DROP TABLE PERIOD_ATT_DISPLACED;"
     "CREATE INDEX DAILY_ATT_UNREAD ON DAILY_ATT (attdate) WHERE changed IS NULL;"
     "CREATE INDEX PERIOD_ATT_UNREAD ON PERIOD_ATT (attdate) WHERE changed IS NULL;"
     "PRAGMA user_version = 0;";
@@ -286,6 +289,9 @@ void PrintTo(const ScenarioCase& c, std::ostream* os)
     *os << TestDriverName(c.driver) << c.scenario.name;
 }
 
+// The runs read attendance only: the import files take no part.
+const std::vector<std::string> kAttendanceOnly = {"--att"};
+
 class IncrementalAttendance : public ::testing::TestWithParam<ScenarioCase> {};
 
 TEST_P(IncrementalAttendance, HostHoldsWhatAFirstRunSends)
@@ -314,7 +320,7 @@ TEST_P(IncrementalAttendance, HostHoldsWhatAFirstRunSends)
             cache.Open(sqlite::DatabaseKey(), (run.Folder() + "/Attendance/Attendance.db").c_str());
             cache.Execute(cacheEdits.c_str());
         }
-        const ProgramResult result = run.Run();
+        const ProgramResult result = run.Run(kSampleToday, kAttendanceOnly);
         ++runs;
         ASSERT_EQ(0, result.exitCode) << result.out << result.err;
         const std::vector<std::string> rows = UpdateFileRows(run.Folder() + "/" + UpdateFileNames(run.Folder()).back());
@@ -324,7 +330,7 @@ TEST_P(IncrementalAttendance, HostHoldsWhatAFirstRunSends)
         }
         if (i == 0 || !edits.empty()) {
             SampleRun fresh(*sample);
-            const ProgramResult first = fresh.Run();
+            const ProgramResult first = fresh.Run(kSampleToday, kAttendanceOnly);
             ++runs;
             ASSERT_EQ(0, first.exitCode) << first.out << first.err;
             expected = HostAttendance(fresh.Folder());
