@@ -134,6 +134,70 @@ std::function<ProgramResult(SampleRun&)> WithFolderAt(std::string name)
     };
 }
 
+std::map<std::string, std::string> ImportSetBytes(const std::string& folder);
+
+// Where LinkTheCacheFolder moves the output folder's Attendance folder:
+// beside the output folder, outside it.
+std::string LinkedCacheTarget(const std::string& folder)
+{
+    return fs::path(folder).parent_path().string() + "/linked-cache";
+}
+
+// The Attendance folder moved out of the output folder and a link to it
+// left in its place.
+void LinkTheCacheFolder(const std::string& folder)
+{
+    fs::rename(folder + "/Attendance", LinkedCacheTarget(folder));
+    fs::create_directory_symlink(LinkedCacheTarget(folder), folder + "/Attendance");
+}
+
+// The run, checked to leave what the Attendance link leads to as it was;
+// the link itself stays, or gives way to the run's own folder.
+std::function<ProgramResult(SampleRun&)> LeavingTheLinkedCacheAlone(std::function<ProgramResult(SampleRun&)> run,
+                                                                     bool linkStays)
+{
+    return [run, linkStays](SampleRun& sampleRun) {
+        const std::string target = LinkedCacheTarget(sampleRun.Folder());
+        const std::map<std::string, std::string> before = ImportSetBytes(target);
+        const ProgramResult result = run(sampleRun);
+        EXPECT_EQ(before, ImportSetBytes(target)) << "the folder the link leads to changed";
+        EXPECT_EQ(linkStays, fs::is_symlink(sampleRun.Folder() + "/Attendance"));
+        return result;
+    };
+}
+
+// The next day's run, whose update file finds its name taken by a file
+// that came after the name was chosen (the rename waits for it); that
+// file goes afterwards.
+ProgramResult TakingTheUpdateFileNameMeanwhile(SampleRun& run)
+{
+    const std::string taken = run.Folder() + "/Update 20990101000001.TDU";
+    const InjectedFault slowRename{{taken + ".partial"}, kRenameCalls, "delay_enter=10s"};
+    bool planted = false;
+    const ProgramResult result = run.RunWatched(
+        slowRename,
+        [&](const std::string& line) {
+            if (!planted && line.find("Finished Creating Attendance at: ") != std::string::npos) {
+                WriteFileBytes(taken, "another's");
+                planted = true;
+            }
+            return false;
+        },
+        kSampleNextDay);
+    EXPECT_TRUE(planted);
+    EXPECT_EQ("another's", ReadFileBytes(taken));
+    fs::remove(taken);
+    return result;
+}
+
+// A reset: the settings changed, and an update file of a clock far ahead
+// names the new one.
+void ChangeTheVersionAfterAClockFarAhead(const std::string& folder)
+{
+    ChangeTheVersion(folder);
+    WriteFileBytes(folder + "/Update 20990101000000.TDU", "sent under a clock far ahead\r\n");
+}
+
 const FaultCase kFaultCases[] = {
     // The step is guarded, but a disk that refuses its file is no table the
     // school lacks.
@@ -186,6 +250,34 @@ const FaultCase kFaultCases[] = {
      LeaveFile("BridgeRun.journal", "remove BridgeRun.lock\nend\n")},
     {"JournalThatCannotBeRead", false, RunWith({}), Ending::kSucceeded, kSetAside,
      LeaveFile("BridgeRun.journal", "replace Students.tef\nreplace Staff.t")},
+    // A journal that leads through a linked Attendance folder is set aside;
+    // the run, whose cache folder leads elsewhere, starts afresh and puts a
+    // folder of its own in the link's place.
+    {"JournalNamingTheCacheThroughALinkedFolder", true, LeavingTheLinkedCacheAlone(RunWith({}), false),
+     Ending::kSucceeded, kSetAside,
+     [](const std::string& folder) {
+         LinkTheCacheFolder(folder);
+         WriteFileBytes(folder + "/BridgeRun.journal", "remove Attendance/Attendance.db\nend\n");
+     },
+     true},
+    // A reset that fails leaves the link; the next one replaces it.
+    {"FailedResetWithALinkedCacheFolder", true,
+     LeavingTheLinkedCacheAlone(Inject({"SchoolConfig.xml.partial"}, "write", "error=EIO"), true), Ending::kFailed,
+     "Error writing to file: <out>/SchoolConfig.xml \\(Input/output error\\)", LinkTheCacheFolder, true},
+    // The reset's update file is left out, and its rows stay unmarked in the
+    // fresh cache for the next run.
+    {"ResetWhoseUpdateFileFindsItsNameTaken", true, TakingTheUpdateFileNameMeanwhile, Ending::kSucceeded,
+     "A file of the import set found its name taken and was left out; the attendance rows are sent again\\.",
+     ChangeTheVersionAfterAClockFarAhead, true},
+    // A reset removes every update file, so it must see them all.
+    {"ResetThatCannotListTheFolder", true, Inject({""}, "getdents64", "error=EIO"), Ending::kFailed,
+     "Error: Failed while trying to remove TDU Files\\..*Could not list the update files in <out>/ "
+     "\\(Input/output error\\) Exiting Extractor\\.",
+     ChangeTheVersion, true},
+    {"FolderInTheWayOfTheFreshCache", true, WithFolderAt("Attendance/Attendance.db.partial"), Ending::kFailed,
+     "The fresh attendance cache cannot be made: <out>/Attendance/Attendance.db.partial is in the way \\(Is a "
+     "directory\\)\\.",
+     ChangeTheVersion, true},
     {"HangUpWhileTheSettingsAreWritten", true, Inject({"SchoolConfig.xml.partial"}, "write", "signal=SIGHUP"),
      Ending::kFailed, "Stopped by SIGHUP\\."},
     // The host reads the first line and closes its pipe.
