@@ -1,7 +1,8 @@
 // Faults from outside, forced on the real program in the folder of an
 // earlier run: each ends "Failed" with its reason in the status file and
 // writes finished.tmp (or, where the status cannot be written, leaves no
-// finished.tmp beside the earlier one), leaves the earlier run's import
+// finished.tmp beside the earlier one; where another run may hold the
+// folder, leaves both status files to it), leaves the earlier run's import
 // files, update files and sent marks as they were, marks nothing as sent
 // that no update file carries, and the next clean run sends everything. A
 // stop once the files take their names stops nothing, and a host that stops
@@ -17,6 +18,8 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include "engine/support/RunFolder.h"
 #include "engine/support/SampleRun.h"
@@ -32,6 +35,7 @@ enum class Ending {
     kFailed,     // "Failed on extraction. " and the reason
     kRefused,    // "Failed" and the refusal of its command line or its folder
     kNoStatus,   // an error line; the earlier status stands, without finished.tmp
+    kLeftToTheHolder,  // an error line; the status files stand as the run holding the folder left them
     kSucceeded,  // the fault came too late to undo anything, or cost nothing
 };
 
@@ -166,6 +170,21 @@ std::function<ProgramResult(SampleRun&)> LeavingTheLinkedCacheAlone(std::functio
     };
 }
 
+// The run while this process holds the folder's lock, as a run working
+// there does; the lock goes afterwards.
+std::function<ProgramResult(SampleRun&)> WhileTheFolderIsHeld(std::function<ProgramResult(SampleRun&)> run)
+{
+    return [run](SampleRun& sampleRun) {
+        const std::string lock = sampleRun.Folder() + "/" + kLockFile;
+        const int fd = open(lock.c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0666);
+        EXPECT_EQ(0, flock(fd, LOCK_EX | LOCK_NB));
+        const ProgramResult result = run(sampleRun);
+        fs::remove(lock);
+        close(fd);
+        return result;
+    };
+}
+
 // The next day's run, whose update file finds its name taken by a file
 // that came after the name was chosen (the rename waits for it); that
 // file goes afterwards.
@@ -286,8 +305,12 @@ const FaultCase kFaultCases[] = {
     // No run can hold the folder: this one says why.
     {"LockFailsOnAFileSystemWithoutLocks", false, Inject({}, "flock", "error=ENOLCK"), Ending::kRefused,
      "The folder <out> cannot be locked for the run \\(No locks available\\); this run did not start\\."},
-    {"LockRefusedWithoutPermission", false, Inject({}, "flock", "error=EACCES"), Ending::kRefused,
-     "The folder <out> cannot be locked for the run \\(Permission denied\\); this run did not start\\."},
+    // A lock file this process alone cannot open says nothing of the run
+    // that may hold the folder: its status files are left to it.
+    {"LockFileThisRunCannotOpenWhileAnotherHoldsIt", false,
+     WhileTheFolderIsHeld(Inject({kLockFile}, "openat", "error=EMFILE")), Ending::kLeftToTheHolder,
+     "error\tFolder Error\tThe folder <out> cannot be locked for the run \\(Too many open files\\); this run did "
+     "not start\\."},
     {"LockFileIsAFolder", false, WithFolderAt(kLockFile), Ending::kRefused,
      "The folder <out> cannot be locked for the run \\(BridgeRun.lock is a folder\\); this run did not start\\."},
     {"FolderInTheWayOfTheStatusFile", false, WithFolderAt(std::string(kStatusFile) + ".partial"), Ending::kNoStatus,
@@ -421,6 +444,7 @@ TEST_P(FailedRun, LeavesTheEarlierSetWholeAndTheNextRunSendsEverything)
     const std::map<std::string, std::string> updatesBefore = UpdateFileBytes(run.Folder());
     const std::map<std::string, std::string> sentBefore = SentCodes(run.Folder());
     const std::string statusBefore = ReadFileBytes(run.Folder() + "/" + kStatusFile);
+    const std::string finishedBefore = ReadFileBytes(run.Folder() + "/" + kFinishedFile);
     std::string says = c.says != nullptr ? c.says : "";
     ReplaceAll(says, "<out>", run.Folder());
 
@@ -440,13 +464,18 @@ TEST_P(FailedRun, LeavesTheEarlierSetWholeAndTheNextRunSendsEverything)
         EXPECT_EQ(statusBefore, status);
         EXPECT_FALSE(fs::exists(run.Folder() + "/" + kFinishedFile)) << "finished.tmp beside the earlier status";
         break;
+    case Ending::kLeftToTheHolder:
+        EXPECT_TRUE(std::regex_search(result.err, std::regex(says))) << result.err;
+        EXPECT_EQ(statusBefore, status);
+        EXPECT_EQ(finishedBefore, ReadFileBytes(run.Folder() + "/" + kFinishedFile));
+        break;
     case Ending::kSucceeded:
         EXPECT_NE(std::string::npos, status.find("\tSucceeded\tSucceeded\r\n")) << status;
         EXPECT_EQ(earlier->nextFiles, run.ImportFiles());
         EXPECT_TRUE(says.empty() || std::regex_search(result.out, std::regex(says))) << result.out;
         break;
     }
-    if (c.ending != Ending::kNoStatus) {
+    if (c.ending != Ending::kNoStatus && c.ending != Ending::kLeftToTheHolder) {
         EXPECT_EQ("finished\r\n", ReadFileBytes(run.Folder() + "/" + kFinishedFile));
     }
     std::size_t compared = earlier->nextFiles.size();
