@@ -3,6 +3,13 @@
 #include "utility/XException.h"
 
 namespace Attendance {
+namespace {
+
+// Names the marks' own transaction: it goes with the transaction, however
+// the transaction ends, so no later transaction passes for it.
+const char kSavepoint[] = "sent_marks";
+
+}  // namespace
 
 void SentMarks::Begin(sqlite::Database& database)
 {
@@ -10,6 +17,12 @@ void SentMarks::Begin(sqlite::Database& database)
         return;
     }
     database.Execute("begin transaction");
+    try {
+        database.Execute("savepoint %s", kSavepoint);
+    } catch (const XException&) {
+        database.Execute("rollback transaction");
+        throw;
+    }
     database_ = &database;
     spoiled_ = false;
 }
@@ -54,15 +67,26 @@ void SentMarks::Commit()
     if (database_ == nullptr) {
         return;
     }
-    // The engine ended the transaction (a full or failing disk): what it
-    // held is gone, and nothing may be committed in its name.
-    if (!database_->InTransaction()) {
+    // The engine ended the transaction (a full or failing disk), or
+    // something else did: what it held is gone, and nothing may be
+    // committed in its name, not even a transaction begun since.
+    if (!database_->InTransaction() || !ReleaseSavepoint()) {
         database_ = nullptr;
         spoiled_ = false;
         throw sqlite::SqlError(-1, "Attendance::SentMarks::Commit", "",
                                "the transaction of the marks was ended before its commit");
     }
     Finish(spoiled_ ? "rollback transaction" : "commit transaction");
+}
+
+bool SentMarks::ReleaseSavepoint()
+{
+    try {
+        database_->Execute("release savepoint %s", kSavepoint);
+        return true;
+    } catch (const XException&) {
+        return false;
+    }
 }
 
 void SentMarks::Abandon()

@@ -4,8 +4,9 @@
 // that carries those rows has its name. A crash before that rolls the marks
 // back, so the rows are sent again; a marked row is never missing from
 // every published update file. The marks are stored only inside that
-// transaction: once the engine has ended it (a full or failing disk), none
-// is ever committed. It borrows the database.
+// transaction: once the engine has ended it (a full or failing disk), or
+// anything else has, none is ever committed, also when another transaction
+// is open by then. It borrows the database.
 
 #include "utility/Sqlite.h"
 #include "utility/XFile.h"
@@ -43,6 +44,8 @@ public:
 
 private:
     void Finish(const char* statement);
+    // False when the marks' transaction is no longer the open one.
+    bool ReleaseSavepoint();
 
     sqlite::Database* database_ = nullptr;
     bool spoiled_ = false;

@@ -166,14 +166,16 @@ private:
     // cannot reach as given.
     bool foldersUsable();
     // Takes the output folder's lock for a run, waiting (bounded) while
-    // another run holds it; false, with an error line, when it gives up or
-    // is stopped first, and also with the line's text in refusal when no
-    // run can hold the folder (a file system without locks, a lock file that
-    // is a link, FIFO or folder, any failure of the lock itself). A folder
-    // that takes no new files at all passes: nothing can be written there.
+    // another run holds it; false, with an error line, when it gives up, is
+    // stopped first or cannot take the lock, and also with the line's text
+    // in refusal when no run can hold the folder (a file system without
+    // locks, a lock file that is a link, FIFO or folder). A folder that
+    // takes no new files at all passes: nothing can be written there.
     bool takeFolder(const QString& folder, QString& refusal);
-    // True when no run holds the folder, or this one does: the status files
-    // are then this command's to write.
+    // True when this command holds the folder now, no run can hold it, or
+    // it takes no files: the status files are then this command's to
+    // write. A lock this process alone cannot take leaves them to whichever
+    // run may hold the folder.
     bool statusFilesFree(const QString& folder);
     // False, with the message, when an encoded password is malformed.
     bool encodedPasswordsValid(QString& refusal) const;

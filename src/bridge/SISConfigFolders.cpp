@@ -51,6 +51,19 @@ bool TakesNoFiles(const std::string& lock, int error, platform::LockStep failed)
            (error == EROFS || error == EACCES || error == EPERM || error == ENOENT || error == ENOTDIR);
 }
 
+// The lock cannot be taken by any process: the file system has no locks,
+// or what stands at the lock file's name is no file to lock. Every other
+// failure (too many open files, no memory, another user's file that cannot
+// be opened) is this process's alone, and another run may hold the folder.
+bool NoRunCanHold(int error, platform::LockStep failed)
+{
+    if (failed == platform::LockStep::kLock) {
+        return error == ENOLCK || error == EOPNOTSUPP;
+    }
+    return failed == platform::LockStep::kOpen &&
+           (error == platform::kErrorSymbolicLink || error == platform::kErrorNotRegularFile || error == EISDIR);
+}
+
 // Why the lock cannot be taken, for the error line.
 QString LockProblem(int error)
 {
@@ -118,11 +131,16 @@ bool SISConfig::takeFolder(const QString& folder, QString& refusal)
         if (error == 0 || TakesNoFiles(lock, error, failed)) {
             return true;
         }
-        // Without the lock nothing keeps another run out of the folder.
+        // Without the lock nothing keeps another run out of the folder. Only
+        // where no run can hold it are the status files this run's to write.
         if (error != platform::kErrorLockHeld) {
-            refusal = QStringLiteral("The folder ") + folder + QStringLiteral(" cannot be locked for the run (") +
-                      LockProblem(error) + QStringLiteral("); this run did not start.");
-            emit writeError(QStringLiteral("Folder Error"), refusal);
+            const QString problem = QStringLiteral("The folder ") + folder +
+                                    QStringLiteral(" cannot be locked for the run (") + LockProblem(error) +
+                                    QStringLiteral("); this run did not start.");
+            emit writeError(QStringLiteral("Folder Error"), problem);
+            if (NoRunCanHold(error, failed)) {
+                refusal = problem;
+            }
             return false;
         }
         if (!waiting) {
@@ -151,8 +169,10 @@ bool SISConfig::statusFilesFree(const QString& folder)
     if (folderLock_->IsHeld()) {
         return true;
     }
-    // Where the lock cannot be taken at all, no run can hold the folder.
-    if (folderLock_->TryLock(LockPath(folder)) != platform::kErrorLockHeld) {
+    const std::string lock = LockPath(folder);
+    platform::LockStep failed = platform::LockStep::kOpen;
+    const int error = folderLock_->TryLock(lock, &failed);
+    if (error == 0 || NoRunCanHold(error, failed) || TakesNoFiles(lock, error, failed)) {
         return true;
     }
     emit writeLog(7,

@@ -80,7 +80,7 @@ void DataAccessBase::ExportCachedAttendance(bool filterStudents)
         // from the same saved date, which the save keeps by taking its one
         // day back from the day after.
         Log(4, "Attendance fill failed, skipping cached attendance.", "");
-        const XDate saved = GetSchoolConfigUpdateDate(tdeFolder_);
+        const XDate saved = StoredUpdateDate();
         updateDate_ = saved.IsNull() ? saved : XDate(saved.DayNumber() + 1);
         attendanceFillFailed_ = false;
         return;

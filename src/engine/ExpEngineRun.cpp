@@ -7,7 +7,6 @@
 
 #include "dataaccess/SISPickList.h"
 #include "utility/LUTEntry.h"
-#include "utility/ScopeExit.h"
 #include "utility/StopRequest.h"
 #include "utility/XException.h"
 #include "utility/XTextFile.h"
@@ -149,9 +148,6 @@ bool ExpEngine::Run(ValuesMap values, int extractMask)
     Log(7, XString("Execute: Version is ") + schemaVersion, kExecute);
 
     const XString connection = BuildConnectionString(dsn, user.CStr(), password.CStr());
-    // Whatever ends the run before its files take their names undoes it.
-    auto abandon = [this] { AbandonUnpublished(); };
-    ScopeExit<decltype(abandon)> unpublished(abandon);
     StartWriter();
     keepConnected = false;
     Connect(connection);
@@ -221,6 +217,5 @@ bool ExpEngine::Run(ValuesMap values, int extractMask)
     }
 
     FinishExport();
-    unpublished.Dismiss();
     return true;
 }

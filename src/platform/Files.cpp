@@ -360,6 +360,23 @@ int GetEntryKind(const std::string& path, EntryKind& kind)
     return 0;
 }
 
+int CheckRealFolders(const std::string& folder, const std::string& relative)
+{
+    std::string path = folder;
+    for (std::string::size_type start = 0, slash; (slash = relative.find('/', start)) != std::string::npos;
+         start = slash + 1) {
+        path += "/" + relative.substr(start, slash - start);
+        EntryKind kind = EntryKind::kFile;
+        if (const int error = GetEntryKind(path, kind)) {
+            return error;
+        }
+        if (kind != EntryKind::kFolder) {
+            return kind == EntryKind::kLink ? ELOOP : ENOTDIR;
+        }
+    }
+    return 0;
+}
+
 bool WildcardMatch(const std::string& pattern, const std::string& name)
 {
     if (pattern == "*.*") {

@@ -1,5 +1,6 @@
 #include "platform/PartialFiles.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <utility>
@@ -41,17 +42,30 @@ bool MatchesByParts(const std::string& pattern, const std::string& name)
     }
 }
 
-bool Admits(const SetNames& names, const std::string& name)
+// Whether the names admit name, and as what.
+enum class Admitted { kNo, kFile, kFolder };
+
+Admitted Admits(const SetNames& names, const std::string& name)
 {
     if (name.find('\n') != std::string::npos) {
-        return false;
+        return Admitted::kNo;
     }
     for (const std::string& pattern : names) {
-        if (MatchesByParts(pattern, name)) {
-            return true;
+        const bool folder = !pattern.empty() && pattern.back() == '/';
+        if (MatchesByParts(folder ? pattern.substr(0, pattern.size() - 1) : pattern, name)) {
+            return folder ? Admitted::kFolder : Admitted::kFile;
         }
     }
-    return false;
+    return Admitted::kNo;
+}
+
+// The path of an entry of the set, whose folders must be real folders of
+// the set's folder: ENOENT when one is missing, ELOOP or ENOTDIR when one
+// is a link or no folder.
+int Reach(const std::string& setFolder, const std::string& name, std::string& path)
+{
+    path = setFolder + "/" + name;
+    return CheckRealFolders(setFolder, name);
 }
 
 }  // namespace
@@ -152,10 +166,10 @@ std::string PartialSet::NameInSet(const std::string& path) const
         return std::string();
     }
     const std::string name = path.substr(prefix.size());
-    return Admits(names_, name) ? name : std::string();
+    return Admits(names_, name) != Admitted::kNo ? name : std::string();
 }
 
-int PartialSet::Add(const std::string& path, Publication how)
+int PartialSet::Add(const std::string& path, Publication how, Order order)
 {
     const std::string name = NameInSet(path);
     if (name.empty()) {
@@ -167,68 +181,109 @@ int PartialSet::Add(const std::string& path, Publication how)
             break;
         }
     }
-    changes_.push_back({name, how == Publication::kReplace ? Change::kReplace : Change::kKeepExisting});
+    changes_.push_back({name, how == Publication::kReplace ? Change::kReplace : Change::kKeepExisting, order});
     return 0;
 }
 
-int PartialSet::Remove(const std::string& path)
+int PartialSet::Remove(const std::string& path, Order order)
 {
-    const int error = Add(path, Publication::kReplace);
+    const int error = Add(path, Publication::kReplace, order);
     if (error != 0) {
         return error;
     }
     changes_.back().kind = Change::kRemove;
-    unlink(PartialPath(path).c_str());
+    RemovePartialOf(changes_.back());
     return 0;
 }
 
-int PartialSet::ApplyOne(const Change& change, const std::string& path, bool* allNamed)
+bool PartialSet::Holds(const std::string& path) const
 {
+    const std::string name = NameInSet(path);
+    return std::any_of(changes_.begin(), changes_.end(), [&name](const Change& change) {
+        return !name.empty() && change.name == name && change.kind != Change::kRemove;
+    });
+}
+
+void PartialSet::RemovePartialOf(const Change& change) const
+{
+    std::string path;
+    if (Reach(folder_, change.name, path) == 0) {
+        const std::string partial = PartialPath(path);
+        if (RemoveFile(partial) == EISDIR) {
+            RemoveFolder(partial);
+        }
+    }
+}
+
+int PartialSet::ApplyOne(const Change& change, const std::string& setFolder, const SetNames& names, bool* allNamed)
+{
+    std::string path;
+    int error = Reach(setFolder, change.name, path);
+    if (error != 0) {
+        return error;
+    }
+    const bool folderName = Admits(names, change.name) == Admitted::kFolder;
     if (change.kind == Change::kRemove) {
-        return RemoveFile(path);
+        error = RemoveFile(path);
+        // A folder name is removed only as a link: a real folder there is
+        // the one a replacement made, or no one's to remove.
+        return folderName && (error == EISDIR || error == EPERM) ? 0 : error;
     }
     const std::string partial = PartialPath(path);
     EntryKind kind = EntryKind::kFile;
-    int error = GetEntryKind(partial, kind);
+    error = GetEntryKind(partial, kind);
     if (error != 0) {
         return error;
     }
     // Only what a writer completed is ever renamed into the set.
-    if (kind != EntryKind::kFile) {
+    if (kind != (folderName ? EntryKind::kFolder : EntryKind::kFile)) {
         return kErrorNotRegularFile;
     }
-    if (change.kind == Change::kReplace) {
-        return RenameEntry(partial, path);
+    EntryKind standing = EntryKind::kFile;
+    if (folderName && GetEntryKind(path, standing) == 0 && standing == EntryKind::kLink) {
+        // rename(2) puts a folder only where no file or link stands.
+        error = RemoveFile(path);
     }
-    error = RenameNoReplace(partial, path);
-    if (error != EEXIST) {
+    if (error != 0) {
         return error;
     }
-    // Someone else's file took the name meanwhile: it stays.
-    if (allNamed != nullptr) {
-        *allNamed = false;
+    if (change.kind == Change::kReplace) {
+        error = RenameEntry(partial, path);
+    } else {
+        error = RenameNoReplace(partial, path);
+        if (error == EEXIST) {
+            // Someone else's file took the name meanwhile: it stays.
+            if (allNamed != nullptr) {
+                *allNamed = false;
+            }
+            error = RemoveFile(partial);
+        }
     }
-    return RemoveFile(partial);
+    // A change in a sub-folder is durable with that folder; the set's own
+    // folder is synced once at the end.
+    if (error == 0 && change.name.find('/') != std::string::npos) {
+        error = SyncFolder(FolderOf(path));
+    }
+    return error;
 }
 
-int PartialSet::Apply(const std::vector<Change>& changes, const std::string& folder, const std::string& journal,
+int PartialSet::Apply(const std::vector<Change>& changes, const std::string& setFolder, const SetNames& names,
                       bool* allNamed)
 {
-    if (allNamed != nullptr) {
-        *allNamed = true;
-    }
     for (const Change& change : changes) {
-        const int error = ApplyOne(change, folder + "/" + change.name, allNamed);
+        const int error = ApplyOne(change, setFolder, names, allNamed);
         // Done already, by the process that wrote the journal.
         if (error != 0 && error != ENOENT) {
             return error;
         }
     }
-    int error = SyncFolder(folder);
-    if (error == 0) {
-        error = RemoveFile(journal);
-    }
-    return error == 0 ? SyncFolder(folder) : error;
+    return SyncFolder(setFolder);
+}
+
+int PartialSet::EndJournal(const std::string& journal)
+{
+    const int error = RemoveFile(journal);
+    return error == 0 ? SyncFolder(FolderOf(journal)) : error;
 }
 
 int PartialSet::Publish(bool* allNamed)
@@ -239,6 +294,10 @@ int PartialSet::Publish(bool* allNamed)
     if (changes_.empty()) {
         return 0;
     }
+    // The changes that wait for the rest are listed last, so a journal
+    // completed by the next process makes them in the same order.
+    std::stable_partition(changes_.begin(), changes_.end(),
+                          [](const Change& change) { return change.order == Order::kWithTheRest; });
     std::string text;
     for (const Change& change : changes_) {
         text += std::string(kChangeWords[change.kind]) + " " + change.name + "\n";
@@ -248,29 +307,54 @@ int PartialSet::Publish(bool* allNamed)
     if (text.size() > kMaxJournalSize) {
         return EFBIG;
     }
-    const int error = WriteWhole(journal_, text.data(), text.size(), Publication::kReplace);
+    int error = WriteWhole(journal_, text.data(), text.size(), Publication::kReplace);
     if (error != 0) {
         // A journal that may still stand would list partial files that
         // Discard is about to remove.
         unlink(journal_.c_str());
         return error;
     }
-    const std::vector<Change> changes = std::move(changes_);
+    std::vector<Change> changes = std::move(changes_);
     changes_.clear();
-    return Apply(changes, folder_, journal_, allNamed);
+    const auto last = std::find_if(changes.begin(), changes.end(),
+                                   [](const Change& change) { return change.order == Order::kLast; });
+    waiting_.assign(last, changes.end());
+    changes.erase(last, changes.end());
+    error = Apply(changes, folder_, names_, allNamed);
+    if (error == 0 && waiting_.empty()) {
+        error = EndJournal(journal_);
+    }
+    if (error != 0) {
+        // The journal stands for the next process, waiting changes included.
+        waiting_.clear();
+    }
+    return error;
+}
+
+int PartialSet::Complete()
+{
+    if (waiting_.empty()) {
+        return 0;
+    }
+    const std::vector<Change> changes = std::move(waiting_);
+    waiting_.clear();
+    const int error = Apply(changes, folder_, names_, nullptr);
+    return error == 0 ? EndJournal(journal_) : error;
 }
 
 void PartialSet::Discard()
 {
     for (const Change& change : changes_) {
         if (change.kind != Change::kRemove) {
-            unlink(PartialPath(folder_ + "/" + change.name).c_str());
+            RemovePartialOf(change);
         }
     }
     changes_.clear();
+    waiting_.clear();
 }
 
-int PartialSet::ReadJournal(int fd, const std::string& folder, const SetNames& names, std::vector<Change>& changes)
+int PartialSet::ReadJournal(int fd, const std::string& setFolder, const SetNames& names,
+                            std::vector<Change>& changes)
 {
     std::int64_t size = 0;
     int error = FileSize(fd, size);
@@ -307,16 +391,28 @@ int PartialSet::ReadJournal(int fd, const std::string& folder, const SetNames& n
         while (kind <= Change::kRemove && word != kChangeWords[kind]) {
             ++kind;
         }
-        if (kind > Change::kRemove || !Admits(names, name)) {
+        const Admitted admitted = Admits(names, name);
+        if (kind > Change::kRemove || admitted == Admitted::kNo) {
+            return EINVAL;
+        }
+        // A set reaches its files through real folders of its own folder: a
+        // name whose path leads through a link leads elsewhere. A folder
+        // that is missing holds nothing left to do.
+        std::string path;
+        const int reached = Reach(setFolder, name, path);
+        if (reached != 0 && reached != ENOENT) {
             return EINVAL;
         }
         // The set renames only partial files its writers completed.
-        EntryKind entry = EntryKind::kFile;
-        const int found = kind == Change::kRemove ? ENOENT : GetEntryKind(PartialPath(folder + "/" + name), entry);
-        if (found == 0 && entry != EntryKind::kFile) {
+        const EntryKind completed = admitted == Admitted::kFolder ? EntryKind::kFolder : EntryKind::kFile;
+        EntryKind entry = completed;
+        const int found = kind == Change::kRemove || reached != 0
+                              ? ENOENT
+                              : GetEntryKind(PartialPath(path), entry);
+        if (found == 0 && entry != completed) {
             return EINVAL;
         }
-        changes.push_back({name, static_cast<Change::Kind>(kind)});
+        changes.push_back({name, static_cast<Change::Kind>(kind), Order::kWithTheRest});
     }
     return EINVAL;
 }
@@ -334,15 +430,17 @@ int PartialSet::Resume(const std::string& journal, const SetNames& names, int& u
     if (error != 0) {
         return error;
     }
+    const std::string setFolder = FolderOf(journal);
     std::vector<Change> changes;
-    error = ReadJournal(file.Get(), FolderOf(journal), names, changes);
+    error = ReadJournal(file.Get(), setFolder, names, changes);
     file.Reset();
     if (error == 0) {
-        return Apply(changes, FolderOf(journal), journal, nullptr);
+        error = Apply(changes, setFolder, names, nullptr);
+        return error == 0 ? EndJournal(journal) : error;
     }
     unreadable = error;
     error = RenameEntry(journal, journal + kUnreadableJournalSuffix);
-    return error == 0 ? SyncFolder(FolderOf(journal)) : error;
+    return error == 0 ? SyncFolder(setFolder) : error;
 }
 
 int ReservedFile::Reserve(const std::string& path, const void* bytes, std::size_t count)

@@ -52,6 +52,9 @@ int RemovePartialFiles(const std::string& folder);
 // names relative to the journal's folder (WildcardMatch: '*' and '?', letter
 // case ignored). A pattern with a '/' names a file of a sub-folder, matched
 // part by part, so '*' never stands for a '/' and no part may be "." or "..".
+// A pattern ending in '/' names a folder: removed only where it is a link,
+// replaced whole by a real folder standing at its partial name (a link at
+// the name goes first).
 using SetNames = std::vector<std::string>;
 
 // The largest journal Publish writes and Resume reads: far more than a set
@@ -67,11 +70,18 @@ constexpr char kUnreadableJournalSuffix[] = ".unreadable";
 // middle leaves the journal, and Resume in the next process completes the
 // changes it lists. Until Publish has written the journal, Discard (or the
 // destructor) removes the partial files; after that they belong to the
-// journal. A journal is trusted only as far as a set could have written
-// it: it names files the set's names admit, it is no larger than
-// kMaxJournalSize, and only a regular file is ever renamed.
+// journal. Every change acts on an entry of the journal's folder or of a
+// real folder below it, never through a link. A journal is trusted only as
+// far as a set could have written it: it names entries the set's names
+// admit, through real folders, it is no larger than kMaxJournalSize, and
+// only a regular file (or, for a folder name, a real folder) is ever
+// renamed.
 class PartialSet {
 public:
+    // When a change is made at the publication: with the rest, or after
+    // them, by Complete (a database that must be closed first).
+    enum class Order { kWithTheRest, kLast };
+
     // journal: the path of the journal; names: what the set may hold.
     PartialSet(std::string journal, SetNames names);
     ~PartialSet() { Discard(); }
@@ -82,52 +92,66 @@ public:
     // is published. A later change of the same name replaces this one.
     // EINVAL, with nothing changed, for a path outside the journal's folder
     // or a name the set does not hold.
-    int Add(const std::string& path, Publication how);
-    // The file at path (one left by an earlier set) is removed when the set
-    // is published; a partial file of that name goes now. Refuses what Add
-    // refuses.
-    int Remove(const std::string& path);
+    int Add(const std::string& path, Publication how, Order order = Order::kWithTheRest);
+    // The entry at path (one left by an earlier set) is removed when the
+    // set is published; a partial file of that name goes now. Refuses what
+    // Add refuses.
+    int Remove(const std::string& path, Order order = Order::kWithTheRest);
     bool IsEmpty() const { return changes_.empty(); }
-    // Publishes every change; 0, or the first failure. A failure before the
-    // journal is durable leaves every name as it was. allNamed, when given,
-    // tells whether every kKeepExisting file took its name: one whose name
-    // another file held meanwhile is removed, and that file stays.
+    // True when a completed partial file takes the name path.
+    bool Holds(const std::string& path) const;
+    // Writes the journal and makes every change but the last ones; 0, or
+    // the first failure. A failure before the journal is durable leaves
+    // every name as it was; one after it leaves the journal, for the next
+    // process. allNamed, when given, tells whether every kKeepExisting file
+    // took its name: one whose name another file held meanwhile is removed,
+    // and that file stays. Without last changes the journal goes at once.
     int Publish(bool* allNamed = nullptr);
+    // Makes the last changes and removes the journal; 0, or the first
+    // failure (the journal then stays). Nothing when there are none.
+    int Complete();
     // Removes the partial files not yet handed to a journal.
     void Discard();
     // Completes the changes a journal at this path lists, if there is one,
     // and removes it; 0, or the first failure (the journal then stays). A
     // journal that is a regular file but cannot be read as one of a set
-    // holding names (cut short, too large, naming a file the set does not
-    // hold or a partial file that is not a regular file, unreadable bytes)
-    // is set aside instead: nothing it lists is done, it takes its name
-    // plus kUnreadableJournalSuffix, and unreadable is set to why.
+    // holding names (cut short, too large, naming an entry the set does not
+    // hold or one reached through a link, a partial file that is not what
+    // a writer completes, unreadable bytes) is set aside instead: nothing
+    // it lists is done, it takes its name plus kUnreadableJournalSuffix,
+    // and unreadable is set to why.
     static int Resume(const std::string& journal, const SetNames& names, int& unreadable);
 
 private:
     struct Change {
         std::string name;  // relative to the journal's folder
         enum Kind { kReplace, kKeepExisting, kRemove } kind;
+        Order order;
     };
 
     // The name of path relative to the journal's folder, or "" when the set
     // may not hold it.
     std::string NameInSet(const std::string& path) const;
+    // Removes the partial file (or empty partial folder) of the change.
+    void RemovePartialOf(const Change& change) const;
     // Reads the changes of the open journal file: 0, or why it is no
-    // journal of a set holding names.
-    static int ReadJournal(int fd, const std::string& folder, const SetNames& names, std::vector<Change>& changes);
-    // Makes one change to the file at path; ENOENT when it was made
-    // already.
-    static int ApplyOne(const Change& change, const std::string& path, bool* allNamed);
-    // Makes the changes in folder, stopping at the first failure, then
-    // removes the journal that lists them. allNamed as for Publish.
-    static int Apply(const std::vector<Change>& changes, const std::string& folder, const std::string& journal,
+    // journal of a set holding names in setFolder.
+    static int ReadJournal(int fd, const std::string& setFolder, const SetNames& names, std::vector<Change>& changes);
+    // Makes one change in setFolder; ENOENT when it was made already.
+    static int ApplyOne(const Change& change, const std::string& setFolder, const SetNames& names, bool* allNamed);
+    // Makes the changes, stopping at the first failure, and syncs the
+    // folder. allNamed as for Publish.
+    static int Apply(const std::vector<Change>& changes, const std::string& setFolder, const SetNames& names,
                      bool* allNamed);
+    // Removes the journal that listed changes made.
+    static int EndJournal(const std::string& journal);
 
     std::string journal_;
     std::string folder_;
     SetNames names_;
     std::vector<Change> changes_;
+    // The last changes of a publication, made by Complete.
+    std::vector<Change> waiting_;
 };
 
 // A small file written now, when there is room, and given its name later,

@@ -67,9 +67,6 @@ public:
     // failure; a folder loses its contents and then itself, and the result
     // says whether it is gone. Symbolic links are removed, never followed.
     bool Delete(XProgress* progress = nullptr) const;
-    // Deletes the folder's update files ("*.tdu", any letter case) through
-    // the set: at its publication when it is open, else at once.
-    void DeleteMatching(XFileSet& set) const;
     // Renames the file to target, replacing what target names, and makes the
     // new name durable; throws "Could not rename file ( %d ): %s" (errno in
     // the text, code errno).
@@ -236,20 +233,29 @@ public:
     // set is discarded first.
     void Open(const XFileSpec& journal, platform::SetNames names);
     bool IsOpen() const { return set_ != nullptr; }
-    // The completed partial file of file takes its name at Publish (true);
-    // with the set not open, now, failing as XFile::Commit does (false for
-    // a kKeepExisting name that is taken). Throws XException "%s is no file
-    // of the set published in %s" for a file the open set does not hold.
-    bool Add(const XFileSpec& file, platform::Publication how);
-    // The file (of an earlier set) is removed at Publish; with the set not
-    // open, at once (throwing as XFileSpec::Delete does). Refuses what Add
-    // refuses.
-    void Remove(const XFileSpec& file);
-    // Publishes the set and closes it; false when a kKeepExisting file
-    // found its name taken by then (the other file stays, this one goes).
-    // Throws XWriteError "Could not publish the files written in %s (%s)";
-    // before the journal was written, every name is then as it was.
+    // The completed partial file of file takes its name at Publish (true),
+    // or at Complete for a kLast change; with the set not open, now,
+    // failing as XFile::Commit does (false for a kKeepExisting name that is
+    // taken). Throws XException "%s is no file of the set published in %s"
+    // for a file the open set does not hold.
+    bool Add(const XFileSpec& file, platform::Publication how,
+             platform::PartialSet::Order order = platform::PartialSet::Order::kWithTheRest);
+    // The entry (of an earlier set) is removed at Publish (or Complete);
+    // with the set not open, at once (throwing as XFileSpec::Delete does).
+    // Refuses what Add refuses.
+    void Remove(const XFileSpec& file, platform::PartialSet::Order order = platform::PartialSet::Order::kWithTheRest);
+    // True when the open set gives a file the name of file.
+    bool Holds(const XFileSpec& file) const;
+    // Publishes the set but its kLast changes; false when a kKeepExisting
+    // file found its name taken by then (the other file stays, this one
+    // goes). Throws XWriteError "Could not publish the files written in %s
+    // (%s)"; before the journal was written, every name is then as it was,
+    // after it the journal stands and the text says the next run completes
+    // the publication.
     bool Publish();
+    // Makes the kLast changes, ends the journal and closes the set; throws
+    // as Publish does once the journal stands.
+    void Complete();
     // Removes the partial files not yet published and closes the set.
     void Discard();
     // Completes the publication the journal at this path records, if there
@@ -260,7 +266,11 @@ public:
     static int Resume(const XFileSpec& journal, const platform::SetNames& names);
 
 private:
+    // Throws the failure of a publication.
+    [[noreturn]] void ThrowPublicationError(int error) const;
+
     std::unique_ptr<platform::PartialSet> set_;
+    XFileSpec journal_;
     XFileSpec folder_;
 };
 

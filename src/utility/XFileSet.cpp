@@ -14,14 +14,15 @@ void XFileSet::Open(const XFileSpec& journal, platform::SetNames names)
 {
     Discard();
     set_ = std::make_unique<platform::PartialSet>(platform::Utf8FromCp1252(journal.path), std::move(names));
+    journal_ = journal;
     journal.GetParent(folder_);
 }
 
-bool XFileSet::Add(const XFileSpec& file, platform::Publication how)
+bool XFileSet::Add(const XFileSpec& file, platform::Publication how, platform::PartialSet::Order order)
 {
     const std::string path = platform::Utf8FromCp1252(file.path);
     if (IsOpen()) {
-        if (set_->Add(path, how) != 0) {
+        if (set_->Add(path, how, order) != 0) {
             ThrowError(0, "%s is no file of the set published in %s", file.path, folder_.path);
         }
         return true;
@@ -37,15 +38,20 @@ bool XFileSet::Add(const XFileSpec& file, platform::Publication how)
     return true;
 }
 
-void XFileSet::Remove(const XFileSpec& file)
+void XFileSet::Remove(const XFileSpec& file, platform::PartialSet::Order order)
 {
     if (!IsOpen()) {
         file.Delete();
         return;
     }
-    if (set_->Remove(platform::Utf8FromCp1252(file.path)) != 0) {
+    if (set_->Remove(platform::Utf8FromCp1252(file.path), order) != 0) {
         ThrowError(0, "%s is no file of the set published in %s", file.path, folder_.path);
     }
+}
+
+bool XFileSet::Holds(const XFileSpec& file) const
+{
+    return IsOpen() && set_->Holds(platform::Utf8FromCp1252(file.path));
 }
 
 bool XFileSet::Publish()
@@ -55,12 +61,34 @@ bool XFileSet::Publish()
     }
     bool allNamed = true;
     const int error = set_->Publish(&allNamed);
-    set_.reset();
     if (error != 0) {
-        ThrowWriteError(error, "Could not publish the files written in %s (%s)", folder_.path,
-                        platform::ErrorText(error).c_str());
+        set_.reset();
+        ThrowPublicationError(error);
     }
     return allNamed;
+}
+
+void XFileSet::Complete()
+{
+    if (!IsOpen()) {
+        return;
+    }
+    const int error = set_->Complete();
+    set_.reset();
+    if (error != 0) {
+        ThrowPublicationError(error);
+    }
+}
+
+void XFileSet::ThrowPublicationError(int error) const
+{
+    // Once the journal stands, the names it lists are the next run's to give.
+    if (journal_.Exists()) {
+        ThrowWriteError(error, "Could not publish the files written in %s (%s); the next run completes the "
+                               "publication", folder_.path, platform::ErrorText(error).c_str());
+    }
+    ThrowWriteError(error, "Could not publish the files written in %s (%s)", folder_.path,
+                    platform::ErrorText(error).c_str());
 }
 
 void XFileSet::Discard()

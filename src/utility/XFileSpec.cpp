@@ -222,15 +222,6 @@ bool XFileSpec::Delete(XProgress* progress) const
     return platform::RemoveFolder(entry) == 0;
 }
 
-void XFileSpec::DeleteMatching(XFileSet& set) const
-{
-    XFolderIterator files("*.tdu", *this, XFolderIterator::kFiles);
-    XFileSpec entry;
-    for (bool more = files.First(entry); more; more = files.Next(entry)) {
-        set.Remove(entry);
-    }
-}
-
 void XFileSpec::Rename(const XFileSpec& target) const
 {
     const int error = platform::RenameEntry(SystemPath(path), SystemPath(target.path));

@@ -1,7 +1,6 @@
 #include "writer/SchoolConfig.h"
 
 #include <cstring>
-#include <set>
 #include <string>
 
 #include <QFileInfo>
@@ -138,13 +137,6 @@ XString Unescape(const XString& value)
     return plain;
 }
 
-// The folders whose settings a reset set aside in this process.
-std::set<std::string>& FoldersSetAside()
-{
-    static std::set<std::string> folders;
-    return folders;
-}
-
 XFileSpec ConfigFile(XFileSpec folder)
 {
     folder.SetName(kFileName);
@@ -159,7 +151,7 @@ void ForEachSetting(const XFileSpec& folder, Visit visit)
     // Opening for reading would create a missing file: a run that fails
     // before its end must not leave an empty settings file behind.
     const XFileSpec file = ConfigFile(folder);
-    if (FoldersSetAside().count(folder.path) != 0 || !file.Exists()) {
+    if (!file.Exists()) {
         return;
     }
     XTagFile tags;
@@ -317,13 +309,4 @@ XFileSpec GetSchoolConfigGlobalFolder(XFileSpec folder)
     }
     global.SetPath(path.CStr());
     return global;
-}
-
-void SetSchoolConfigAside(const XFileSpec& folder, bool aside)
-{
-    if (aside) {
-        FoldersSetAside().insert(folder.path);
-    } else {
-        FoldersSetAside().erase(folder.path);
-    }
 }

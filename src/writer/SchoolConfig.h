@@ -62,8 +62,3 @@ XString GetSchoolConfigOverlapInDays(XFileSpec folder);
 // folder; otherwise the empty spec.
 XFileSpec GetSchoolConfigGlobalFolder(XFileSpec folder);
 
-// A run that resets the folder starts from no stored settings, while the
-// folder's SchoolConfig.xml stays in place until the run's own replaces it
-// at the publication: while set aside, every reader above finds the
-// folder's settings missing. Holds for this process, until set back.
-void SetSchoolConfigAside(const XFileSpec& folder, bool aside);

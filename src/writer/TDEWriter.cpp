@@ -17,7 +17,8 @@ TDEWriter::TDEWriter()
       attendanceHeaderNames_(1, CompareByText),
       attendanceNames_(1, CompareByText),
       columns_(5),
-      headers_(5)
+      headers_(5),
+      attendanceMarks_(publication_.Marks())
 {
     attendanceHeaderNames_.Add(new XString("AttTimeFrameRef"));
 }
@@ -25,7 +26,6 @@ TDEWriter::TDEWriter()
 TDEWriter::~TDEWriter()
 {
     Log(7, StampNow() + "TDE Writer Desctructor start", "");
-    EndReset();
     attendanceHeaderNames_.DeleteAll<XString>();
     attendanceNames_.DeleteAll<XString>();
     DeleteOwnedObjects<SISExpHeader>(&headers_);
@@ -58,12 +58,18 @@ void TDEWriter::StartWriter()
 {
     Log(7, "Starting TDE Writer", "");
     globalFolder_ = GetSchoolConfigGlobalFolder(tdeFolder_);
-    if (HasConfigurationChanged()) {
+    // A cache folder that leads elsewhere holds no cache of this folder's:
+    // the run starts afresh, and its publication replaces the link.
+    const bool linkedCache = publication_.CacheFolderIsLink();
+    if (linkedCache) {
+        Log(4, XString("The attendance cache folder of ") + tdeFolder_.path +
+                   " is a link; the run sends all attendance anew and replaces the link when it publishes.", "");
+    }
+    if (HasConfigurationChanged() || linkedCache) {
         Log(7, "Bridge Configuration Changed.", "");
         // The earlier files stay, for the host and for a run that fails,
         // until this run's set replaces them.
-        resetting_ = true;
-        SetSchoolConfigAside(tdeFolder_, true);
+        publication_.StartReset();
         updateDate_ = XDate();
         // The save at the end of the run falls back on the date-time when
         // the date is none; a stale one would bring the old date back.
@@ -144,36 +150,11 @@ void TDEWriter::PublishImportFiles()
     // names, the run has happened.
     ThrowIfStopRequested();
     Log(8, "Publishing the import files", "");
-    if (importSet_.Publish()) {
-        CommitSentMarks();
-    } else {
-        // The update file may be the one left out.
-        attendanceMarks_.Abandon();
-        Log(3, "A file of the import set found its name taken and was left out; the attendance rows are sent "
-               "again.", "");
-    }
-    if (resetting_) {
-        EndReset();
+    const bool reset = publication_.IsResetting();
+    publication_.Publish();
+    if (reset) {
         DeleteWorkingFolders(tdeFolder_);
     }
-}
-
-void TDEWriter::CommitSentMarks()
-{
-    try {
-        attendanceMarks_.Commit();
-    } catch (const XException& e) {
-        // The rows are out: sending them again is harmless.
-        Log(3, XString("The attendance rows sent could not be marked in the cache: ") + e.what() +
-                   "; they are sent again.", "");
-    }
-}
-
-void TDEWriter::EndReset()
-{
-    resetting_ = false;
-    freshCache_ = false;
-    SetSchoolConfigAside(tdeFolder_, false);
 }
 
 XFileSpec TDEWriter::GetTableFilePath(const XString& fileName) const

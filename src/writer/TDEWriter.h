@@ -6,7 +6,7 @@
 // attendance cache connection; it borrows the custom-field lists the job
 // registers. It reads no database itself: the data-access operations it needs
 // are pure virtual and the data-access layer below fills them. The import
-// files and the update file go into the task's import set and take their
+// files and the update file go into the task's publication and take their
 // names together at the end of the run (PublishImportFiles), the run's one
 // point of no return: the attendance marks are committed after it, and a
 // reset of the output folder happens there. File failures are the file
@@ -67,13 +67,6 @@ void DeleteFieldBindings(XVector* bindings);
 
 namespace Attendance {
 struct Read;
-// Rolls back open marks, closes the cache connection and hands the output
-// folder's cache to the import set, which removes it with its rollback
-// journal (at once when the set is not open); a fresh cache the reset
-// filled takes its place instead. An Attendance folder that is a link goes
-// at once, as a link: what it leads to belongs elsewhere. A failed deletion
-// is logged, a failed close throws sqlite::SqlError.
-void DeleteDatabase(TDEWriter& writer);
 // Drops "DAILY_ATT" or "PERIOD_ATT" from the open cache when the writer's
 // staleness test allows it; failures are logged, never thrown.
 void DropTable(TDEWriter& writer, const char* name);
@@ -88,7 +81,8 @@ public:
     virtual void FieldHook(DataAccessField* field);
     // Reads the global folder; when the stored settings changed, the run
     // starts from none, fills a fresh cache and resets the output folder at
-    // its publication. Never throws for the reset.
+    // its publication. Throws, naming the path, when the fresh cache's
+    // place cannot be cleared.
     virtual void StartWriter();
     virtual void FinishExport();
     virtual void StartImport();
@@ -155,19 +149,14 @@ public:
 
     // Change detection and the output-folder reset.
     bool HasConfigurationChanged();
-    // The reset's files: the update files, SchoolConfig.xml and the cache
-    // (DeleteDatabase) leave with the import set, at once when it is not
-    // open. A failure leaves as an XException that says what to do.
-    void DeleteUpdateFiles(XFileSpec folder);
     // The rest of the reset, once the run has published: the folders "PAT"
     // and "DAT", every entry "AATP*" and "AATD*", and the cached tables of
     // the global folder's cache. Failures are logged, never thrown.
     void DeleteWorkingFolders(XFileSpec folder);
 
     // The attendance cache. False after a logged failure; never throws.
-    // In a reset the output folder's cache is a fresh file made anew beside
-    // it, under its partial name; an Attendance folder that is a link goes
-    // first, as a link.
+    // In a reset the output folder's cache is the publication's fresh
+    // cache, which takes the cache's name when the run publishes.
     bool SetAttendanceDatabase(const char* folder);
     // The cached-attendance fill of "DAILY_ATT" or "PERIOD_ATT": opens the
     // cache, moves the update date back by the overlap (the fill empties
@@ -183,17 +172,13 @@ public:
                               const AttendancePlan& plan);
 
     // Saves the run's fourteen settings into the output folder; in a reset,
-    // the reset's files join the import set first.
+    // the reset's removals join the import set first.
     void SaveSchoolConfig();
-    // Gives every file of the import set its name, unless a stop was asked
-    // for first (then it throws the stop's reason and publishes nothing),
-    // then commits the attendance marks and completes a reset. Throws
-    // XWriteError when the files cannot take their names; nothing after
-    // that throws.
+    // Publishes (ImportPublication::Publish), unless a stop was asked for
+    // first (then it throws the stop's reason and publishes nothing), then
+    // clears a reset's working folders. Throws XWriteError when the files
+    // cannot take their names.
     void PublishImportFiles();
-    // For a run that ends without publishing: the marks roll back and a
-    // fresh cache goes with its connection. Never throws.
-    void AbandonUnpublished();
 
 protected:
     bool updateMode_ = false;
@@ -246,14 +231,9 @@ protected:
     // Set while a fill runs and after one failed; cleared when the export
     // has skipped the run's cached attendance for it.
     bool attendanceFillFailed_ = false;
-    // The cached-attendance marks, open from the export until the update
-    // file has its name.
-    Attendance::SentMarks attendanceMarks_;
-    // The stored settings changed: the output folder is reset when the run
-    // publishes, and the run's cache is a fresh one until then.
-    bool resetting_ = false;
-    // attendanceDb_ is that fresh cache, not yet handed to the import set.
-    bool freshCache_ = false;
+    // The cached-attendance marks, open from the export until the
+    // publication; the publication's, borrowed.
+    Attendance::SentMarks& attendanceMarks_;
 
     // Takes a failed table out of the import: its header leaves headers_
     // and, outside update mode, its data file (one of an earlier run) goes
@@ -264,18 +244,12 @@ private:
     // The banner line of the import files: 91 slashes.
     static constexpr char kBanner[] = "///////////////////////////////////////////////////////////////////////////////////////////\r\n";
 
-    friend void Attendance::DeleteDatabase(TDEWriter& writer);
     friend void Attendance::DropTable(TDEWriter& writer, const char* name);
 
     // A value of the running command's values map; "" outside a run.
     XString Setting(const char* key) const;
-    // Commits the marks of an update file that has its name; a failure is
-    // logged, and the rows are sent again.
-    void CommitSentMarks();
-    // Commits the fresh cache's marks and closes it (it is invisible until
-    // it takes its name), then DeleteUpdateFiles. Throws what they throw.
+    // The reset's removals join the publication. A failure leaves as an
+    // XException that says what to do.
     void ResetWithTheSet();
-    // Ends the reset: the stored settings are read again.
-    void EndReset();
     void WriteColumn(XTextFile& target, ExportFieldBinding& binding, bool trace);
 };

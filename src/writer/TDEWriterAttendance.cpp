@@ -129,9 +129,9 @@ void TDEWriter::StartAttTable(const XString& tableName)
     const XString title = daily ? "Student Daily Attendance" : "Student Period Attendance";
     const XString dataFile = daily ? "StudentDailyAtt.tef" : "StudentPeriodAtt.tef";
 
-    updateDate_ = GetSchoolConfigUpdateDate(tdeFolder_);
+    updateDate_ = StoredUpdateDate();
     Log(8, XString("StartAttTable: After: Update Date is: ") + updateDate_.Format(dateFormat_), "");
-    overlapInDays_ = GetSchoolConfigOverlapInDays(tdeFolder_);
+    overlapInDays_ = StoredOverlapInDays();
     if (overlapInDays_.Length() == 0) {
         overlapInDays_ = "14";
     }

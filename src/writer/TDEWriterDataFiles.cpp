@@ -155,7 +155,7 @@ int TDEWriter::WriteTable(const XString& prefix, RowFilter filter)
             Log(8, XString("Finished TDU File. Lines= ") + Decimal(count), "");
         } else {
             Log(8, "Closing Table file", "");
-            target->Commit(importSet_);
+            target->Commit(publication_.Files());
             Log(8, XString("Closed Table File. Lines= ") + Decimal(count), "");
         }
     } catch (const XRunFault& e) {
@@ -239,7 +239,7 @@ void TDEWriter::AbandonTable(SISExpHeader* header)
         try {
             const XFileSpec spec = GetTableFilePath(header->dataFile);
             if (spec.name != nullptr) {
-                importSet_.Remove(spec);
+                publication_.Files().Remove(spec);
             }
         } catch (const XException& e) {
             Log(3, e.what(), "");
@@ -287,10 +287,10 @@ void TDEWriter::FinishUpdate()
         // A stopped run publishes nothing more.
         ThrowIfStopRequested();
         WriteTiming(*file);
-        if (importSet_.IsOpen()) {
+        if (publication_.Files().IsOpen()) {
             // The file takes its name with the import set, and its marks are
             // committed once the set stands.
-            file->Commit(importSet_, platform::Publication::kKeepExisting);
+            file->Commit(publication_.Files(), platform::Publication::kKeepExisting);
             return;
         }
     } catch (const XException&) {

@@ -63,7 +63,7 @@ void TDEWriter::WriteMainFile()
         customFieldLists_.Get<SISExpCustomFieldList>(i)->WriteInclude(file);
     }
     WriteTiming(file);
-    file.Commit(importSet_);
+    file.Commit(publication_.Files());
 }
 
 void TDEWriter::WriteFileHeader(XFile& file)
@@ -189,7 +189,7 @@ void TDEWriter::WriteCustomFieldFiles()
         const auto* list = customFieldLists_.Get<SISExpCustomFieldList>(i);
         XFileSpec spec(tdeFolder_);
         spec.SetName(list->configFile.CStr());
-        if (!list->WriteConfigFile(spec, importSet_)) {
+        if (!list->WriteConfigFile(spec, publication_.Files())) {
             // Written once, then the user's to edit.
             Log(7, list->configFile + " already exists, left unchanged.", "TDEWriter::WriteCustomFieldFiles");
         }

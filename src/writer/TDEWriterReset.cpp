@@ -1,6 +1,6 @@
 // TDEWriter: whether the stored settings of the output folder still hold,
 // and the reset of the folder when they do not: its files leave with the
-// run's import set, its working folders once that set stands.
+// run's publication, its working folders once that set stands.
 #include "writer/TDEWriter.h"
 
 #include <cstring>
@@ -64,18 +64,10 @@ bool TDEWriter::HasConfigurationChanged()
     return changed;
 }
 
-void TDEWriter::DeleteUpdateFiles(XFileSpec folder)
+void TDEWriter::ResetWithTheSet()
 {
     try {
-        XFileSpec work(folder);
-        Log(8, "DeleteUpdateFiles: Assigned import folder", "");
-        work.DeleteMatching(importSet_);
-        Log(8, "Deleted tdu files", "");
-        work.SetName("SchoolConfig.xml");
-        Log(8, "Changed FileName to SchoolConfig", "");
-        importSet_.Remove(work);
-        Log(8, "Deleted SchoolConfig", "");
-        Attendance::DeleteDatabase(*this);
+        publication_.ReplaceEarlierState();
     } catch (const XException& e) {
         LogAndThrow(2,
                     XString("Error: Failed while trying to remove TDU Files.\n Please manually remove all .tdu files "
@@ -83,14 +75,6 @@ void TDEWriter::DeleteUpdateFiles(XFileSpec folder)
                         + e.what() + kFailedTail,
                     "");
     }
-}
-
-void TDEWriter::ResetWithTheSet()
-{
-    // The fresh cache is invisible until it takes its name: its marks are
-    // committed, and it is closed, before it is renamed.
-    attendanceMarks_.Commit();
-    DeleteUpdateFiles(tdeFolder_);
 }
 
 void TDEWriter::DeleteWorkingFolders(XFileSpec folder)

@@ -6,7 +6,7 @@
 void TDEWriter::SaveSchoolConfig()
 {
     // The new settings replace the earlier state of a folder being reset.
-    if (resetting_) {
+    if (publication_.IsResetting()) {
         ResetWithTheSet();
     }
     // The saved dates reach one day back, so the next run overlaps this one.
@@ -40,6 +40,6 @@ void TDEWriter::SaveSchoolConfig()
     SetSchoolConfigItem(&configItems_, MakeUpdateDateTimeItem(dateTime.Format("dd-mmm-yyyy hh:nn:ss")));
     SetSchoolConfigItem(&configItems_, MakeOverlapInDaysItem(overlapInDays_));
     SetSchoolConfigItem(&configItems_, MakeLastBridgeLogLevelItem("7"));
-    WriteSchoolConfig(tdeFolder_, &configItems_, importSet_);
+    WriteSchoolConfig(tdeFolder_, &configItems_, publication_.Files());
     DeleteSchoolConfigItems(&configItems_);
 }

@@ -14,25 +14,6 @@
 
 namespace {
 
-// The file that lists the changes of the import set while it is being
-// published.
-XFileSpec PublicationJournal(const XFileSpec& folder)
-{
-    XFileSpec journal(folder);
-    journal.SetName("BridgeRun.journal");
-    return journal;
-}
-
-// What a run publishes or removes in its output folder, so all its import
-// set may hold and its journal name: data files, the main file, the
-// custom-field configuration files, update files, the settings, and the
-// attendance cache with its rollback journal. Never the lock, the status
-// files or a log.
-const platform::SetNames kPublishedNames = {
-    "*.tef", "*.tde", "*CustomConfig.txt", "*.tdu", "SchoolConfig.xml", "Attendance/Attendance.db",
-    "Attendance/Attendance.db-journal",
-};
-
 QString ToQ(const XString& text)
 {
     return QString::fromLatin1(text.CStr(), text.Length());
@@ -40,7 +21,7 @@ QString ToQ(const XString& text)
 
 }  // namespace
 
-TaskBase::TaskBase() : configItems_(5, CompareSchoolConfigItems) {}
+TaskBase::TaskBase() : publication_(*this), configItems_(5, CompareSchoolConfigItems) {}
 
 TaskBase::~TaskBase()
 {
@@ -61,11 +42,11 @@ bool TaskBase::Execute(ValuesMap values, int extractMask)
         settings_ = nullptr;
         return false;
     }
-    importSet_.Open(PublicationJournal(tdeFolder_), kPublishedNames);
+    publication_.Open();
     const QString folder = QString::fromStdString(platform::Utf8FromCp1252(tdeFolder_.path));
     emit writeLog(7, QStringLiteral("TDE Folder is: ") + folder, QString());
-    updateDate_ = GetSchoolConfigUpdateDate(tdeFolder_);
-    updateDateTime_ = GetSchoolConfigUpdateDateTime(tdeFolder_);
+    updateDate_ = StoredUpdateDate();
+    updateDateTime_ = StoredUpdateDateTime();
     emit writeLog(7, QStringLiteral("Update Date is: ") + ToQ(updateDate_.Format("MMM DD YYYY")), QString());
     progressSize_ = CalculateProgress(extractMask);
     emit writeProgress(QStringLiteral("start_progress"), progressSize_);
@@ -99,7 +80,7 @@ bool TaskBase::Execute(ValuesMap values, int extractMask)
     if (result) {
         failureReason_.clear();
     }
-    importSet_.Discard();
+    publication_.Abandon();
     settings_ = nullptr;
     return result;
 }
@@ -117,6 +98,21 @@ bool TaskBase::LoadList()
 TaskBase* TaskBase::Create()
 {
     return new TaskBase();
+}
+
+XDate TaskBase::StoredUpdateDate() const
+{
+    return publication_.IsResetting() ? XDate() : GetSchoolConfigUpdateDate(tdeFolder_);
+}
+
+XDateTime TaskBase::StoredUpdateDateTime() const
+{
+    return publication_.IsResetting() ? XDateTime() : GetSchoolConfigUpdateDateTime(tdeFolder_);
+}
+
+XString TaskBase::StoredOverlapInDays() const
+{
+    return publication_.IsResetting() ? XString() : GetSchoolConfigOverlapInDays(tdeFolder_);
 }
 
 bool TaskBase::NotSetUp(const char* method)
@@ -200,11 +196,12 @@ bool TaskBase::SetTDEFolder(const QString& path)
         folderPath += "/";
     }
     tdeFolder_.SetPath(folderPath.CStr());
+    publication_.SetFolder(tdeFolder_);
     // A run that ended while it published its files leaves them half named:
     // its journal says which are still to take their names.
     try {
-        const XFileSpec journal = PublicationJournal(tdeFolder_);
-        if (const int unreadable = XFileSet::Resume(journal, kPublishedNames)) {
+        if (const int unreadable = ImportPublication::Resume(tdeFolder_)) {
+            const XFileSpec journal = ImportPublication::Journal(tdeFolder_);
             const QString text = QStringLiteral("The publication journal ") + ToQ(journal.path) +
                                  QStringLiteral(" could not be read (") +
                                  QString::fromStdString(platform::ErrorText(unreadable)) +

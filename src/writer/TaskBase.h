@@ -1,8 +1,8 @@
 #pragma once
 // TaskBase is the root of the job object: the part the framework sees. It
 // prepares the output folder, reads the date of the last update, announces
-// the progress total and runs the job's Run under a guard. The import files
-// a run writes wait in importSet_ until the job publishes them together; a
+// the progress total and runs the job's Run under a guard. What a run
+// changes for the host waits in publication_ until the job publishes it; a
 // run that fails leaves the folder's files as they were. It also gives
 // every layer of the job its logging vocabulary and holds the run-wide
 // state the writer and the engine share. The framework creates the job once
@@ -16,6 +16,7 @@
 #include "utility/XFile.h"
 #include "utility/XString.h"
 #include "utility/XVector.h"
+#include "writer/ImportPublication.h"
 
 class XTextFile;
 
@@ -30,9 +31,9 @@ public:
 
     virtual int CalculateProgress(int extractMask);
     // The job's whole run. False when the output folder cannot be made or
-    // Run fails or throws; the files of the import set it wrote are then
-    // removed unpublished, and a disk that had no room for them is said to
-    // need room for a second copy of the set. A stop that comes after Run
+    // Run fails or throws; what it did not publish is then abandoned, and a
+    // disk that had no room for its files is said to need room for a
+    // second copy of the set. A stop that comes after Run
     // succeeded stops nothing. An exception from the preparation steps
     // passes to the caller.
     virtual bool Execute(ValuesMap values, int extractMask);
@@ -66,6 +67,12 @@ public:
     // to answer false.
     void LogFailure(int level, const XString& message, const XString& method, const XString& reason = XString());
     XString StampNow();
+    // The output folder's stored update date and time and overlap: none
+    // while a reset, which starts from no stored settings, has not
+    // published its own.
+    XDate StoredUpdateDate() const;
+    XDateTime StoredUpdateDateTime() const;
+    XString StoredOverlapInDays() const;
 
 signals:
     void writeLog(int loglevel, const QString& message, const QString& method);
@@ -101,9 +108,10 @@ protected:
     // The values of the running command; valid only while Execute runs.
     const ValuesMap* settings_ = nullptr;
     XFileSpec tdeFolder_;
-    // The import files of the running Execute, published together at the
-    // end of a successful run (open only while Execute runs).
-    XFileSet importSet_;
+    // The import set, the attendance marks and a reset of the running
+    // Execute, published together at the end of a successful run (the set
+    // is open only while Execute runs).
+    ImportPublication publication_;
     // The open update file while an update is written; owned by the caller.
     XTextFile* updateFile_ = nullptr;
     XDate inactiveDate_;

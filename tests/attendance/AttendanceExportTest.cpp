@@ -245,7 +245,7 @@ TEST_F(AttendanceExportTest, RefusedMarkFailsTheExportAndMarksNothing)
                           cache,
                       e.what());
         }
-        job.AbandonUnpublished();
+        job.attendanceMarks_.Abandon();
 
         EXPECT_EQ((std::vector<std::string>{"1:<null>:A", "2:<null>:A", "3:<null>:A", "4:<null>:T"}),
                   Codes("DAILY_ATT"));

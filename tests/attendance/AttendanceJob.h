@@ -21,6 +21,7 @@ public:
     using TDEWriter::attendanceDb_;
     using TDEWriter::attendanceFillFailed_;
     using TDEWriter::attendanceHeaderNames_;
+    using TDEWriter::attendanceMarks_;
     using TDEWriter::attendanceNames_;
     using TDEWriter::attendanceTable_;
     using TDEWriter::currentTitle_;

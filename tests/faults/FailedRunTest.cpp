@@ -1,7 +1,8 @@
 // Faults from outside, forced on the real program in the folder of an
 // earlier run: each ends "Failed" with its reason in the status file and
 // writes finished.tmp (or, where the status cannot be written, leaves no
-// finished.tmp beside the earlier one), leaves the earlier run's import
+// finished.tmp beside the earlier one; where another run may hold the
+// folder, leaves both status files to it), leaves the earlier run's import
 // files, update files and sent marks as they were, marks nothing as sent
 // that no update file carries, and the next clean run sends everything. A
 // stop once the files take their names stops nothing, and a host that stops
@@ -17,6 +18,8 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include "engine/support/RunFolder.h"
 #include "engine/support/SampleRun.h"
@@ -32,6 +35,7 @@ enum class Ending {
     kFailed,     // "Failed on extraction. " and the reason
     kRefused,    // "Failed" and the refusal of its command line or its folder
     kNoStatus,   // an error line; the earlier status stands, without finished.tmp
+    kLeftToTheHolder,  // an error line; the status files stand as the run holding the folder left them
     kSucceeded,  // the fault came too late to undo anything, or cost nothing
 };
 
@@ -134,6 +138,85 @@ std::function<ProgramResult(SampleRun&)> WithFolderAt(std::string name)
     };
 }
 
+std::map<std::string, std::string> ImportSetBytes(const std::string& folder);
+
+// Where LinkTheCacheFolder moves the output folder's Attendance folder:
+// beside the output folder, outside it.
+std::string LinkedCacheTarget(const std::string& folder)
+{
+    return fs::path(folder).parent_path().string() + "/linked-cache";
+}
+
+// The Attendance folder moved out of the output folder and a link to it
+// left in its place.
+void LinkTheCacheFolder(const std::string& folder)
+{
+    fs::rename(folder + "/Attendance", LinkedCacheTarget(folder));
+    fs::create_directory_symlink(LinkedCacheTarget(folder), folder + "/Attendance");
+}
+
+// The run, checked to leave what the Attendance link leads to as it was;
+// the link itself stays, or gives way to the run's own folder.
+std::function<ProgramResult(SampleRun&)> LeavingTheLinkedCacheAlone(std::function<ProgramResult(SampleRun&)> run,
+                                                                     bool linkStays)
+{
+    return [run, linkStays](SampleRun& sampleRun) {
+        const std::string target = LinkedCacheTarget(sampleRun.Folder());
+        const std::map<std::string, std::string> before = ImportSetBytes(target);
+        const ProgramResult result = run(sampleRun);
+        EXPECT_EQ(before, ImportSetBytes(target)) << "the folder the link leads to changed";
+        EXPECT_EQ(linkStays, fs::is_symlink(sampleRun.Folder() + "/Attendance"));
+        return result;
+    };
+}
+
+// The run while this process holds the folder's lock, as a run working
+// there does; the lock goes afterwards.
+std::function<ProgramResult(SampleRun&)> WhileTheFolderIsHeld(std::function<ProgramResult(SampleRun&)> run)
+{
+    return [run](SampleRun& sampleRun) {
+        const std::string lock = sampleRun.Folder() + "/" + kLockFile;
+        const int fd = open(lock.c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0666);
+        EXPECT_EQ(0, flock(fd, LOCK_EX | LOCK_NB));
+        const ProgramResult result = run(sampleRun);
+        fs::remove(lock);
+        close(fd);
+        return result;
+    };
+}
+
+// The next day's run, whose update file finds its name taken by a file
+// that came after the name was chosen (the rename waits for it); that
+// file goes afterwards.
+ProgramResult TakingTheUpdateFileNameMeanwhile(SampleRun& run)
+{
+    const std::string taken = run.Folder() + "/Update 20990101000001.TDU";
+    const InjectedFault slowRename{{taken + ".partial"}, kRenameCalls, "delay_enter=10s"};
+    bool planted = false;
+    const ProgramResult result = run.RunWatched(
+        slowRename,
+        [&](const std::string& line) {
+            if (!planted && line.find("Finished Creating Attendance at: ") != std::string::npos) {
+                WriteFileBytes(taken, "another's");
+                planted = true;
+            }
+            return false;
+        },
+        kSampleNextDay);
+    EXPECT_TRUE(planted);
+    EXPECT_EQ("another's", ReadFileBytes(taken));
+    fs::remove(taken);
+    return result;
+}
+
+// A reset: the settings changed, and an update file of a clock far ahead
+// names the new one.
+void ChangeTheVersionAfterAClockFarAhead(const std::string& folder)
+{
+    ChangeTheVersion(folder);
+    WriteFileBytes(folder + "/Update 20990101000000.TDU", "sent under a clock far ahead\r\n");
+}
+
 const FaultCase kFaultCases[] = {
     // The step is guarded, but a disk that refuses its file is no table the
     // school lacks.
@@ -192,6 +275,34 @@ const FaultCase kFaultCases[] = {
      LeaveFile("BridgeRun.journal", "remove BridgeRun.lock\nend\n")},
     {"JournalThatCannotBeRead", false, RunWith({}), Ending::kSucceeded, kSetAside,
      LeaveFile("BridgeRun.journal", "replace Students.tef\nreplace Staff.t")},
+    // A journal that leads through a linked Attendance folder is set aside;
+    // the run, whose cache folder leads elsewhere, starts afresh and puts a
+    // folder of its own in the link's place.
+    {"JournalNamingTheCacheThroughALinkedFolder", true, LeavingTheLinkedCacheAlone(RunWith({}), false),
+     Ending::kSucceeded, kSetAside,
+     [](const std::string& folder) {
+         LinkTheCacheFolder(folder);
+         WriteFileBytes(folder + "/BridgeRun.journal", "remove Attendance/Attendance.db\nend\n");
+     },
+     true},
+    // A reset that fails leaves the link; the next one replaces it.
+    {"FailedResetWithALinkedCacheFolder", true,
+     LeavingTheLinkedCacheAlone(Inject({"SchoolConfig.xml.partial"}, "write", "error=EIO"), true), Ending::kFailed,
+     "Error writing to file: <out>/SchoolConfig.xml \\(Input/output error\\)", LinkTheCacheFolder, true},
+    // The reset's update file is left out, and its rows stay unmarked in the
+    // fresh cache for the next run.
+    {"ResetWhoseUpdateFileFindsItsNameTaken", true, TakingTheUpdateFileNameMeanwhile, Ending::kSucceeded,
+     "A file of the import set found its name taken and was left out; the attendance rows are sent again\\.",
+     ChangeTheVersionAfterAClockFarAhead, true},
+    // A reset removes every update file, so it must see them all.
+    {"ResetThatCannotListTheFolder", true, Inject({""}, "getdents64", "error=EIO"), Ending::kFailed,
+     "Error: Failed while trying to remove TDU Files\\..*Could not list the update files in <out>/ "
+     "\\(Input/output error\\) Exiting Extractor\\.",
+     ChangeTheVersion, true},
+    {"FolderInTheWayOfTheFreshCache", true, WithFolderAt("Attendance/Attendance.db.partial"), Ending::kFailed,
+     "The fresh attendance cache cannot be made: <out>/Attendance/Attendance.db.partial is in the way \\(Is a "
+     "directory\\)\\.",
+     ChangeTheVersion, true},
     {"HangUpWhileTheSettingsAreWritten", true, Inject({"SchoolConfig.xml.partial"}, "write", "signal=SIGHUP"),
      Ending::kFailed, "Stopped by SIGHUP\\."},
     // The host reads the first line and closes its pipe.
@@ -200,8 +311,12 @@ const FaultCase kFaultCases[] = {
     // No run can hold the folder: this one says why.
     {"LockFailsOnAFileSystemWithoutLocks", false, Inject({}, "flock", "error=ENOLCK"), Ending::kRefused,
      "The folder <out> cannot be locked for the run \\(No locks available\\); this run did not start\\."},
-    {"LockRefusedWithoutPermission", false, Inject({}, "flock", "error=EACCES"), Ending::kRefused,
-     "The folder <out> cannot be locked for the run \\(Permission denied\\); this run did not start\\."},
+    // A lock file this process alone cannot open says nothing of the run
+    // that may hold the folder: its status files are left to it.
+    {"LockFileThisRunCannotOpenWhileAnotherHoldsIt", false,
+     WhileTheFolderIsHeld(Inject({kLockFile}, "openat", "error=EMFILE")), Ending::kLeftToTheHolder,
+     "error\tFolder Error\tThe folder <out> cannot be locked for the run \\(Too many open files\\); this run did "
+     "not start\\."},
     {"LockFileIsAFolder", false, WithFolderAt(kLockFile), Ending::kRefused,
      "The folder <out> cannot be locked for the run \\(BridgeRun.lock is a folder\\); this run did not start\\."},
     {"FolderInTheWayOfTheStatusFile", false, WithFolderAt(std::string(kStatusFile) + ".partial"), Ending::kNoStatus,
@@ -335,6 +450,7 @@ TEST_P(FailedRun, LeavesTheEarlierSetWholeAndTheNextRunSendsEverything)
     const std::map<std::string, std::string> updatesBefore = UpdateFileBytes(run.Folder());
     const std::map<std::string, std::string> sentBefore = SentCodes(run.Folder());
     const std::string statusBefore = ReadFileBytes(run.Folder() + "/" + kStatusFile);
+    const std::string finishedBefore = ReadFileBytes(run.Folder() + "/" + kFinishedFile);
     std::string says = c.says != nullptr ? c.says : "";
     ReplaceAll(says, "<out>", run.Folder());
 
@@ -354,13 +470,18 @@ TEST_P(FailedRun, LeavesTheEarlierSetWholeAndTheNextRunSendsEverything)
         EXPECT_EQ(statusBefore, status);
         EXPECT_FALSE(fs::exists(run.Folder() + "/" + kFinishedFile)) << "finished.tmp beside the earlier status";
         break;
+    case Ending::kLeftToTheHolder:
+        EXPECT_TRUE(std::regex_search(result.err, std::regex(says))) << result.err;
+        EXPECT_EQ(statusBefore, status);
+        EXPECT_EQ(finishedBefore, ReadFileBytes(run.Folder() + "/" + kFinishedFile));
+        break;
     case Ending::kSucceeded:
         EXPECT_NE(std::string::npos, status.find("\tSucceeded\tSucceeded\r\n")) << status;
         EXPECT_EQ(earlier->nextFiles, run.ImportFiles());
         EXPECT_TRUE(says.empty() || std::regex_search(result.out, std::regex(says))) << result.out;
         break;
     }
-    if (c.ending != Ending::kNoStatus) {
+    if (c.ending != Ending::kNoStatus && c.ending != Ending::kLeftToTheHolder) {
         EXPECT_EQ("finished\r\n", ReadFileBytes(run.Folder() + "/" + kFinishedFile));
     }
     std::size_t compared = earlier->nextFiles.size();

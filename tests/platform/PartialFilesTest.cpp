@@ -321,6 +321,26 @@ const UnreadableJournalCase kUnreadableJournalCases[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, UnreadableJournal, ::testing::ValuesIn(kUnreadableJournalCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A journal whose name leads through a link in the folder leads elsewhere:
+// it is set aside, and what the link leads to stays as it was.
+TEST_F(PartialSetTest, AJournalLeadingThroughALinkedFolderIsSetAside)
+{
+    ScopedTempDir elsewhere;
+    WriteFileBytes(elsewhere / "Cache.db", "theirs");
+    CompletedPartial(elsewhere / "Cache.db", "their partial");
+    fs::create_directory_symlink(elsewhere.Path(), dir / "Cache");
+    for (const char* text : {"remove Cache/Cache.db\nend\n", "replace Cache/Cache.db\nend\n"}) {
+        SCOPED_TRACE(text);
+        WriteFileBytes(journal, text);
+        int unreadable = 0;
+        ASSERT_EQ(0, platform::PartialSet::Resume(journal, kNames, unreadable));
+        EXPECT_EQ(EINVAL, unreadable);
+        EXPECT_EQ("theirs", ReadFileBytes(elsewhere / "Cache.db"));
+        EXPECT_EQ("their partial", ReadFileBytes(elsewhere / "Cache.db.partial"));
+        EXPECT_EQ(text, ReadFileBytes(journal + platform::kUnreadableJournalSuffix));
+    }
+}
+
 // What stands at the journal's name and is no file is no journal either,
 // and nothing renames it: the failure says what it is.
 TEST_F(PartialSetTest, AJournalThatIsNoFileIsLeftWhereItIs)

@@ -285,20 +285,6 @@ TEST_F(XFileSpecDisk, DeleteFilesAndFolders)
     }
 }
 
-TEST_F(XFileSpecDisk, DeleteMatchingTakesUpdateFilesOfAnyCase)
-{
-    for (const char* name : {"a.tdu", "b.TDU", "c.tef"}) {
-        WriteFileBytes(dir / name, "x");
-    }
-    fs::create_directory(dir / "d.tdu");
-    XFileSet atOnce;
-    Spec("").DeleteMatching(atOnce);
-    EXPECT_FALSE(fs::exists(dir / "a.tdu"));
-    EXPECT_FALSE(fs::exists(dir / "b.TDU"));
-    EXPECT_TRUE(fs::exists(dir / "c.tef"));
-    EXPECT_TRUE(fs::is_directory(dir / "d.tdu"));
-}
-
 TEST_F(XFileSpecDisk, DeleteContentsSparesDotFolders)
 {
     Spec("out/.git/").Create();

@@ -56,7 +56,8 @@ TEST_F(TDEWriterCache, OpensTheCacheBelowTheGivenFolder)
 
 TEST_F(TDEWriterCache, MissingFolderFallsBackToTheOutputFolder)
 {
-    Attendance::DeleteDatabase(writer);
+    writer.attendanceDb_.Close();
+    std::filesystem::remove(cache);
     const std::string missing = dir / "nope/";
 
     EXPECT_TRUE(writer.SetAttendanceDatabase(missing.c_str()));
@@ -78,15 +79,6 @@ TEST_F(TDEWriterCache, SecondFolderKeepsTheFirstConnection)
     EXPECT_FALSE(std::filesystem::exists(dir / "global/Attendance/Attendance.db"));
     writer.attendanceDb_.Execute("CREATE TABLE MARK (x)");
     EXPECT_EQ((std::vector<std::string>{"DAILY_ATT", "MARK", "PERIOD_ATT"}), Tables(cache));
-}
-
-TEST_F(TDEWriterCache, DeleteDatabaseClosesAndRemovesTheFile)
-{
-    Attendance::DeleteDatabase(writer);
-
-    EXPECT_FALSE(writer.attendanceDb_.IsOpen());
-    EXPECT_FALSE(std::filesystem::exists(cache));
-    EXPECT_TRUE(std::filesystem::is_directory(dir / "Attendance"));
 }
 
 TEST_F(TDEWriterCache, DropTableDropsOnlyTheCachedTables)

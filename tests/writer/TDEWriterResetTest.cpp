@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "TestWriter.h"
+#include "support/Process.h"
 #include "utility/Sqlite.h"
 #include "writer/SchoolConfig.h"
 
@@ -36,7 +37,7 @@ std::string FirstValue(const std::string& path, const char* sql)
     return value != nullptr ? value : "";
 }
 
-// How many settings a reader finds stored in the folder.
+// How many settings the folder's SchoolConfig.xml holds.
 int StoredSettings(const XFileSpec& folder)
 {
     XVector items(5, CompareSchoolConfigItems);
@@ -64,11 +65,12 @@ protected:
     {
         for (const char* file : {"Update 20260315101500.TDU", "old.tdu", "Students.tef", "korvadel.TDE",
                                  "StudentCustomConfig.txt", "AATP1", "aatd2.txt", "PAT/p.txt", "DAT/deep/d.txt",
-                                 "AATPfolder/x.txt"}) {
+                                 "AATPfolder/x.txt", "Folder.TDU/x.txt"}) {
             fs::create_directories(fs::path(out / file).parent_path());
             WriteFileBytes(out / file, "x");
         }
-        ASSERT_TRUE(writer.SetAttendanceDatabase(out.Path().c_str()));
+        fs::create_directory(out / "Attendance");
+        FirstValue(out / "Attendance/Attendance.db", "CREATE TABLE DAILY_ATT (stdkey TEXT)");
     }
 
     ScopedTempDir out;
@@ -100,8 +102,8 @@ TEST_F(TDEWriterReset, FirstRunCountsAsChangedAndResetsTheFolderAtTheEnd)
 
     writer.FinishExport();
 
-    EXPECT_EQ((std::vector<std::string>{"Attendance", "SchoolConfig.xml", "StudentCustomConfig.txt", "Students.tef",
-                                        "korvadel.TDE"}),
+    EXPECT_EQ((std::vector<std::string>{"Attendance", "Folder.TDU", "Folder.TDU/x.txt", "SchoolConfig.xml",
+                                        "StudentCustomConfig.txt", "Students.tef", "korvadel.TDE"}),
               Listing(out.Path()));
     EXPECT_TRUE(fs::exists(elsewhere / "kept/k.txt"));
     EXPECT_FALSE(writer.attendanceDb_.IsOpen());
@@ -126,9 +128,7 @@ protected:
         writer.attendanceDb_.Close();
         savedSettings = ReadFileBytes(out / "SchoolConfig.xml");
         earlierCache = ReadFileBytes(cache);
-        writer.importSet_.Open(XFileSpec((out / "BridgeRun.journal").c_str()),
-                               {"*.tdu", "SchoolConfig.xml", "Attendance/Attendance.db",
-                                "Attendance/Attendance.db-journal"});
+        writer.publication_.Open();
         writer.schoolYear_ = "'28'";
     }
 
@@ -136,7 +136,10 @@ protected:
     void Fill()
     {
         writer.StartWriter();
-        EXPECT_EQ(0, StoredSettings(writer.tdeFolder_)) << "the stored settings are set aside";
+        EXPECT_TRUE(writer.publication_.IsResetting());
+        EXPECT_TRUE(writer.StoredOverlapInDays().Length() == 0 && writer.StoredUpdateDate().IsNull())
+            << "the stored settings are set aside";
+        EXPECT_EQ(14, StoredSettings(writer.tdeFolder_)) << "the earlier settings stay in place";
         ASSERT_TRUE(writer.SetAttendanceDatabase(out.Path().c_str()));
         writer.attendanceDb_.Execute("CREATE TABLE DAILY_ATT (stdkey TEXT, oldcode TEXT)");
         writer.attendanceDb_.Execute("INSERT INTO DAILY_ATT VALUES ('fresh', NULL)");
@@ -167,56 +170,132 @@ TEST_F(TDEWriterResetRun, ReplacesTheEarlierFilesAtThePublication)
               Listing(out.Path()));
     EXPECT_EQ("fresh:T", FirstValue(cache, "SELECT group_concat(stdkey || ':' || oldcode) FROM DAILY_ATT"));
     EXPECT_NE(savedSettings, ReadFileBytes(out / "SchoolConfig.xml"));
-    EXPECT_EQ(14, StoredSettings(writer.tdeFolder_)) << "the new settings are read";
+    EXPECT_FALSE(writer.publication_.IsResetting());
+    EXPECT_EQ(14, StoredSettings(writer.tdeFolder_)) << "the new settings are in place";
 }
 
 TEST_F(TDEWriterResetRun, ThatNeverPublishesLeavesEverythingAsItWas)
 {
     Fill();
 
-    writer.AbandonUnpublished();
-    writer.importSet_.Discard();
+    writer.publication_.Abandon();
 
     ExpectTheEarlierFolder();
     EXPECT_EQ((std::vector<std::string>{"Attendance", "Attendance/Attendance.db", "SchoolConfig.xml",
                                         "Update 20260315101500.TDU"}),
               Listing(out.Path()));
-    EXPECT_EQ(14, StoredSettings(writer.tdeFolder_)) << "the stored settings are read again";
+    EXPECT_FALSE(writer.publication_.IsResetting()) << "the stored settings are read again";
 }
 
-// A folder of the output folder that is a link to a folder elsewhere loses
-// the link; what it leads to, the cache file included, stays.
-struct LinkedFolderCase {
-    const char* name;
-    const char* folder;
-    const char* file;
-    void (TDEWriter::*reset)(XFileSpec folder);
-};
-
-void PrintTo(const LinkedFolderCase& c, std::ostream* os) { *os << c.name; }
-
-class TDEWriterResetLinkedFolder : public TDEWriterReset, public ::testing::WithParamInterface<LinkedFolderCase> {};
-
-TEST_P(TDEWriterResetLinkedFolder, IsRemovedNotEmptied)
+// An update file of the reset whose name another file took meanwhile is
+// left out: its rows stay unmarked in the fresh cache, so the next run sends
+// them.
+TEST_F(TDEWriterResetRun, UpdateFileLeftOutLeavesItsRowsUnmarked)
 {
-    const LinkedFolderCase& c = GetParam();
-    fs::create_directory(elsewhere / "linked");
-    WriteFileBytes(elsewhere / (std::string("linked/") + c.file), "kept");
-    fs::create_directory_symlink(elsewhere / "linked", out / c.folder);
+    Fill();
+    const XFileSpec update((out / "Update 20990101000000.TDU").c_str());
+    WriteFileBytes(out / "Update 20990101000000.TDU.partial", "the rows");
+    ASSERT_TRUE(writer.publication_.Files().Add(update, platform::Publication::kKeepExisting));
+    WriteFileBytes(update.path, "taken");
 
-    (writer.*c.reset)(writer.tdeFolder_);
+    writer.FinishExport();
 
-    EXPECT_FALSE(fs::exists(fs::symlink_status(out / c.folder)));
-    EXPECT_EQ("kept", ReadFileBytes(elsewhere / (std::string("linked/") + c.file)));
+    EXPECT_EQ("fresh:", FirstValue(cache, "SELECT stdkey || ':' || ifnull(oldcode, '') FROM DAILY_ATT"));
+    EXPECT_EQ("taken", ReadFileBytes(update.path));
+    EXPECT_TRUE(writer.HasLog(3, "A file of the import set found its name taken and was left out; the attendance "
+                                 "rows are sent again."));
 }
 
-const LinkedFolderCase kLinkedFolderCases[] = {
-    {"WorkingFolder", "PAT", "p.txt", &TDEWriter::DeleteWorkingFolders},
-    {"AttendanceFolder", "Attendance", "Attendance.db", &TDEWriter::DeleteUpdateFiles},
+// An Attendance folder that is a link leads elsewhere: the reset's fresh
+// cache waits in a real folder of the output folder, and only the
+// publication replaces the link, as a link; a reset that never publishes
+// leaves it. What it leads to stays as it was either way.
+struct LinkedCacheFolderCase {
+    const char* name;
+    bool publishes;
 };
 
-INSTANTIATE_TEST_SUITE_P(Cases, TDEWriterResetLinkedFolder, ::testing::ValuesIn(kLinkedFolderCases),
+void PrintTo(const LinkedCacheFolderCase& c, std::ostream* os) { *os << c.name; }
+
+class TDEWriterResetLinkedCacheFolder : public TDEWriterResetRun,
+                                        public ::testing::WithParamInterface<LinkedCacheFolderCase> {};
+
+TEST_P(TDEWriterResetLinkedCacheFolder, IsReplacedOnlyAtThePublication)
+{
+    fs::rename(out / "Attendance", elsewhere / "linked");
+    fs::create_directory_symlink(elsewhere / "linked", out / "Attendance");
+    const std::string target = ReadFileBytes(elsewhere / "linked/Attendance.db");
+    Fill();
+    EXPECT_TRUE(fs::is_symlink(out / "Attendance"));
+
+    if (GetParam().publishes) {
+        writer.FinishExport();
+        EXPECT_FALSE(fs::is_symlink(out / "Attendance"));
+        EXPECT_EQ("fresh:T", FirstValue(cache, "SELECT group_concat(stdkey || ':' || oldcode) FROM DAILY_ATT"));
+    } else {
+        writer.publication_.Abandon();
+        EXPECT_TRUE(fs::is_symlink(out / "Attendance"));
+    }
+    EXPECT_FALSE(fs::exists(out / "Attendance.partial"));
+    EXPECT_EQ(target, ReadFileBytes(elsewhere / "linked/Attendance.db"));
+    EXPECT_EQ((std::vector<std::string>{"Attendance.db"}), Listing(elsewhere / "linked"));
+}
+
+const LinkedCacheFolderCase kLinkedCacheFolderCases[] = {
+    {"Published", true},
+    {"Abandoned", false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, TDEWriterResetLinkedCacheFolder, ::testing::ValuesIn(kLinkedCacheFolderCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A working folder that is a link to a folder elsewhere loses the link;
+// what it leads to stays.
+TEST_F(TDEWriterReset, LinkedWorkingFolderIsRemovedNotEmptied)
+{
+    fs::create_directory(elsewhere / "linked");
+    WriteFileBytes(elsewhere / "linked/p.txt", "kept");
+    fs::create_directory_symlink(elsewhere / "linked", out / "PAT");
+
+    writer.DeleteWorkingFolders(writer.tdeFolder_);
+
+    EXPECT_FALSE(fs::exists(fs::symlink_status(out / "PAT")));
+    EXPECT_EQ("kept", ReadFileBytes(elsewhere / "linked/p.txt"));
+}
+
+// A kill while a published reset committed its fresh cache leaves the
+// cache's rollback journal under the partial name: the next run plays it
+// back before the journal of the publication gives the file the cache's
+// name, where the rollback journal would not follow it.
+TEST(TDEWriterResetResumed, FreshCacheCutShortInItsCommitIsRolledBackFirst)
+{
+    ScopedTempDir out;
+    const std::string fresh = out / "Attendance/Attendance.db.partial";
+    fs::create_directory(out / "Attendance");
+    FirstValue(fresh, "CREATE TABLE T (k INTEGER PRIMARY KEY, oldcode TEXT, pad TEXT)");
+    FirstValue(fresh, "WITH RECURSIVE n(k) AS (SELECT 1 UNION ALL SELECT k + 1 FROM n WHERE k < 400) "
+                      "INSERT INTO T SELECT k, NULL, printf('%.200c', 'x') FROM n");
+    WriteFileBytes(out / "BridgeRun.journal", "replace Attendance/Attendance.db\nend\n");
+    const ChildResult child = RunInChild([&] {
+        sqlite::Database database;
+        database.Open(sqlite::DatabaseKey(), fresh.c_str());
+        // A small page cache spills the marks into the file before the commit.
+        database.Execute("PRAGMA cache_size = 2");
+        database.Execute("begin transaction");
+        database.Execute("UPDATE T SET oldcode = 'A'");
+        KillSelf();
+    });
+    ASSERT_TRUE(child.killed);
+    ASSERT_TRUE(fs::exists(fresh + "-journal"));
+
+    TestWriter next(out.Path());
+
+    EXPECT_FALSE(fs::exists(out / "BridgeRun.journal"));
+    EXPECT_FALSE(fs::exists(fresh));
+    const std::string cache = out / "Attendance/Attendance.db";
+    EXPECT_EQ("ok", FirstValue(cache, "PRAGMA integrity_check"));
+    EXPECT_EQ("0", FirstValue(cache, "SELECT count(*) FROM T WHERE oldcode IS NOT NULL"));
+}
 
 TEST_F(TDEWriterReset, EmptyFolderResetLogsOnlyWhatItFound)
 {
@@ -310,23 +389,22 @@ const ChangeCase kChangeCases[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, TDEWriterChange, ::testing::ValuesIn(kChangeCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(TDEWriterReset, UndeletableFileStopsTheResetWithTheComposedMessage)
+// What stands where the fresh cache goes and is none of a reset's leftovers
+// stops the reset before anything changed, and the failure names it.
+TEST_F(TDEWriterReset, EntryInTheWayOfTheFreshCacheIsNamed)
 {
-    WriteFileBytes(out / "a.tdu", "x");
-    fs::create_directories(out / "SchoolConfig.xml/inside");
+    fs::create_directories(out / "Attendance/Attendance.db.partial/inside");
 
     try {
-        writer.DeleteUpdateFiles(writer.tdeFolder_);
+        writer.StartWriter();
         FAIL() << "no exception";
     } catch (const XException& e) {
-        const std::string expected = "Error: Failed while trying to remove TDU Files.\n Please manually remove all "
-                                     ".tdu files from the Import Directory, and try extracting again.\n"
-                                     "Could not delete spec: "
-                                     + (out / "SchoolConfig.xml") + "\nExiting Extractor.";
-        EXPECT_EQ(expected, e.what());
-        EXPECT_TRUE(writer.HasLog(2, expected));
+        EXPECT_EQ("The fresh attendance cache cannot be made: " + (out / "Attendance/Attendance.db.partial") +
+                      " is in the way (Is a directory).",
+                  e.what());
     }
-    EXPECT_FALSE(fs::exists(out / "a.tdu"));
+    EXPECT_TRUE(fs::exists(out / "Attendance/Attendance.db.partial/inside"));
+    writer.publication_.Abandon();
 }
 
 // Once the run has published, a working folder that cannot go is only left

@@ -196,7 +196,7 @@ TEST_F(TDEWriterTest, TablesOfARunTakeTheirNamesTogether)
 {
     WriteFileBytes(dir / "Schools.tef", "old schools\r\n");
     WriteFileBytes(dir / "Students.tef", "old students\r\n");
-    writer.importSet_.Open(XFileSpec((dir / "BridgeRun.journal").c_str()), {"*.tef"});
+    writer.publication_.Open();
     writer.rows = {{"1"}};
     writer.StartTable("Schools", "Schools.tef");
     writer.BindColumns({"SchKey"});

@@ -48,7 +48,6 @@ public:
     using TDEWriter::globalFolder_;
     using TDEWriter::gradesDontCreateSections_;
     using TDEWriter::headers_;
-    using TDEWriter::importSet_;
     using TDEWriter::maxExpectedBins_;
     using TDEWriter::maxExpectedDays_;
     using TDEWriter::maxExpectedPeriods_;
@@ -57,6 +56,7 @@ public:
     using TDEWriter::minVersion_;
     using TDEWriter::nameFormat_;
     using TDEWriter::overlapInDays_;
+    using TDEWriter::publication_;
     using TDEWriter::quotes_;
     using TDEWriter::schoolName_;
     using TDEWriter::schoolNumber_;

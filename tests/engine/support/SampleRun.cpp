@@ -49,13 +49,32 @@ ProgramResult SampleRun::Run(const std::string& today, const std::vector<std::st
     return RunProgram(Arguments(extra), dir_.Path(), 600);
 }
 
+namespace {
+
+// The sanitizer's options for a traced program: LeakSanitizer cannot work
+// under a tracer.
+std::string WithoutLeakCheck()
+{
+    const char* sanitizer = std::getenv("ASAN_OPTIONS");
+    return std::string(sanitizer != nullptr ? sanitizer : "") + ":detect_leaks=0";
+}
+
+}  // namespace
+
 ProgramResult SampleRun::Run(const InjectedFault& fault, const std::string& today,
                              const std::vector<std::string>& extra)
 {
     const ScopedEnv day("KORVADEL_TEST_TODAY", today);
-    const char* sanitizer = std::getenv("ASAN_OPTIONS");
-    const ScopedEnv noLeakCheck("ASAN_OPTIONS", std::string(sanitizer != nullptr ? sanitizer : "") + ":detect_leaks=0");
+    const ScopedEnv noLeakCheck("ASAN_OPTIONS", WithoutLeakCheck());
     return RunProgram(UnderStrace(fault, Arguments(extra)), dir_.Path(), 600);
+}
+
+ProgramResult SampleRun::RunWatched(const InjectedFault& fault, const Watch& watch, const std::string& today,
+                                    int signal)
+{
+    const ScopedEnv day("KORVADEL_TEST_TODAY", today);
+    const ScopedEnv noLeakCheck("ASAN_OPTIONS", WithoutLeakCheck());
+    return RunProgramWatched(UnderStrace(fault, Arguments()), dir_.Path(), watch, signal);
 }
 
 ProgramResult SampleRun::RunWatched(const Watch& watch, const std::string& today, int signal)

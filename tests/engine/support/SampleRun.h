@@ -32,6 +32,9 @@ public:
     // result's exit code is -1 for a killed program.
     using Watch = std::function<bool(const std::string& line)>;
     ProgramResult RunWatched(const Watch& watch, const std::string& today = kSampleToday, int signal = SIGKILL);
+    // The same with the fault forced on the program.
+    ProgramResult RunWatched(const InjectedFault& fault, const Watch& watch, const std::string& today = kSampleToday,
+                             int signal = SIGKILL);
 
     // Runs as Run does; standard output is closed after its first line
     // (RunProgramClosingOutput).

@@ -1,0 +1,267 @@
+#include "writer/ImportPublication.h"
+
+#include <cerrno>
+#include <vector>
+
+#include "platform/CodePage.h"
+#include "platform/Files.h"
+#include "platform/PartialFiles.h"
+#include "utility/XException.h"
+#include "writer/SchoolConfig.h"
+#include "writer/TaskBase.h"
+
+namespace {
+
+using Order = platform::PartialSet::Order;
+
+const char kCacheFolder[] = "Attendance";
+const char kCacheName[] = "Attendance.db";
+// The engine's name for a database's rollback journal: the database's
+// name and this.
+const char kRollbackSuffix[] = "-journal";
+
+// What a run publishes or removes in its output folder, so all its import
+// set may hold and its journal name: data files, the main file, the
+// custom-field configuration files, update files, the settings, the
+// attendance cache with its rollback journal, and the cache's folder where
+// it is a link. Never the lock, the status files or a log.
+const platform::SetNames kPublishedNames = {
+    "*.tef", "*.tde", "*CustomConfig.txt", "*.tdu", "SchoolConfig.xml", "Attendance/Attendance.db",
+    "Attendance/Attendance.db-journal", "Attendance/",
+};
+
+// An entry of the output folder by its name there ("Attendance/Attendance.db").
+XFileSpec Entry(const XFileSpec& folder, const std::string& name)
+{
+    XFileSpec spec(folder);
+    spec.SetName(name.c_str());
+    return spec;
+}
+
+// A fresh cache whose commit a kill cut short has its rollback journal
+// beside it, under its partial name: it is played back before the
+// publication gives the file the cache's name, where the journal would not
+// follow it. An Attendance link takes the other way, whose folder moves
+// with the journal inside.
+void RollBackFreshCache(const XFileSpec& folder)
+{
+    const std::string freshName = std::string(kCacheFolder) + "/" + kCacheName + platform::kPartialSuffix;
+    const XFileSpec fresh = Entry(folder, freshName);
+    XFileSpec cacheFolder(folder);
+    cacheFolder.AppendFolder(kCacheFolder);
+    if (cacheFolder.IsLink() || !fresh.Exists() || !Entry(folder, freshName + kRollbackSuffix).Exists()) {
+        return;
+    }
+    try {
+        fresh.RequireRegularFile();
+        sqlite::Database database;
+        database.Open(sqlite::DatabaseKey(), fresh.path);
+        database.Execute("SELECT count(*) FROM sqlite_master");
+        database.Close();
+    } catch (const XException&) {
+        // The cache check of the run that opens it says what is wrong.
+    }
+}
+
+}  // namespace
+
+XFileSpec ImportPublication::Journal(const XFileSpec& folder)
+{
+    XFileSpec journal(folder);
+    journal.SetName("BridgeRun.journal");
+    return journal;
+}
+
+ImportPublication::ImportPublication(TaskBase& task) : task_(task) {}
+
+ImportPublication::~ImportPublication() = default;
+
+int ImportPublication::Resume(const XFileSpec& folder)
+{
+    const XFileSpec journal = Journal(folder);
+    if (journal.Exists()) {
+        RollBackFreshCache(folder);
+    }
+    return XFileSet::Resume(journal, kPublishedNames);
+}
+
+void ImportPublication::SetFolder(const XFileSpec& folder)
+{
+    folder_ = folder;
+}
+
+void ImportPublication::Open()
+{
+    set_.Open(Journal(folder_), kPublishedNames);
+}
+
+void ImportPublication::StartReset()
+{
+    resetting_ = true;
+    // A reset publishes through the journal also outside a run: the fresh
+    // cache takes its name only once closed.
+    if (!set_.IsOpen()) {
+        Open();
+    }
+    linkedCacheFolder_ = CacheFolderIsLink();
+    RemoveFreshCache();
+}
+
+bool ImportPublication::CacheFolderIsLink() const
+{
+    XFileSpec cacheFolder(folder_);
+    cacheFolder.AppendFolder(kCacheFolder);
+    return cacheFolder.IsLink();
+}
+
+std::string ImportPublication::FreshFolder() const
+{
+    return linkedCacheFolder_ ? std::string(kCacheFolder) + platform::kPartialSuffix : kCacheFolder;
+}
+
+std::string ImportPublication::FreshName() const
+{
+    return linkedCacheFolder_ ? kCacheName : std::string(kCacheName) + platform::kPartialSuffix;
+}
+
+XFileSpec ImportPublication::FreshCacheFile() const
+{
+    XFileSpec spec(folder_);
+    spec.AppendFolder(FreshFolder().c_str());
+    spec.SetName(FreshName().c_str());
+    return spec;
+}
+
+void ImportPublication::RemoveFreshCache() const
+{
+    // Through real folders only: what an Attendance link leads to is not
+    // this folder's.
+    const std::string output = platform::Utf8FromCp1252(folder_.path);
+    std::string inTheWay = FreshFolder() + "/";
+    int error = platform::CheckRealFolders(output, platform::Utf8FromCp1252(inTheWay.c_str()));
+    if (error == ENOENT) {
+        return;
+    }
+    for (const std::string& name : {FreshName(), FreshName() + kRollbackSuffix}) {
+        if (error == 0) {
+            inTheWay = FreshFolder() + "/" + name;
+            error = platform::RemoveFile(output + platform::Utf8FromCp1252(inTheWay.c_str()));
+            error = error == ENOENT ? 0 : error;
+        }
+    }
+    if (error != 0) {
+        ThrowError(error, "The fresh attendance cache cannot be made: %s is in the way (%s).",
+                   Entry(folder_, inTheWay).path, platform::ErrorText(error).c_str());
+    }
+}
+
+void ImportPublication::HoldFreshCache(sqlite::Database& cache)
+{
+    freshCache_ = &cache;
+}
+
+void ImportPublication::ReplaceEarlierState()
+{
+    // Every update file goes, so the listing must be whole: a reset that
+    // left one would have the host apply it over the attendance sent anew.
+    std::vector<platform::FolderEntry> updateFiles;
+    const int error = platform::ListFolder(platform::Utf8FromCp1252(folder_.path), "*.tdu", updateFiles);
+    if (error != 0) {
+        ThrowError(error, "Could not list the update files in %s (%s)", folder_.path,
+                   platform::ErrorText(error).c_str());
+    }
+    for (const platform::FolderEntry& entry : updateFiles) {
+        const XFileSpec file = Entry(folder_, platform::Cp1252FromUtf8(entry.name));
+        // This run's own update file, at a name another file took since it
+        // was chosen, stays in the set: it is left out at the publication,
+        // and its rows with it.
+        if (entry.kind != platform::EntryKind::kFolder && !set_.Holds(file)) {
+            set_.Remove(file);
+        }
+    }
+    set_.Remove(Entry(folder_, "SchoolConfig.xml"));
+    // The cache goes last: the fresh one is closed first.
+    if (linkedCacheFolder_) {
+        // The link goes as a link; a fresh cache's folder takes its name.
+        if (freshCache_ != nullptr) {
+            set_.Add(Entry(folder_, kCacheFolder), platform::Publication::kReplace, Order::kLast);
+        } else {
+            set_.Remove(Entry(folder_, kCacheFolder), Order::kLast);
+        }
+        return;
+    }
+    const std::string cache = std::string(kCacheFolder) + "/" + kCacheName;
+    // A rollback journal left beside the old file would be played back into
+    // whatever takes its name.
+    set_.Remove(Entry(folder_, cache + kRollbackSuffix), Order::kLast);
+    if (freshCache_ != nullptr) {
+        set_.Add(Entry(folder_, cache), platform::Publication::kReplace, Order::kLast);
+    } else {
+        set_.Remove(Entry(folder_, cache), Order::kLast);
+    }
+}
+
+void ImportPublication::Publish()
+{
+    if (set_.Publish()) {
+        try {
+            marks_.Commit();
+        } catch (const XException& e) {
+            // The rows are out: sending them again is harmless.
+            task_.Log(3, XString("The attendance rows sent could not be marked in the cache: ") + e.what() +
+                             "; they are sent again.", "");
+        }
+    } else {
+        // The update file may be the one left out.
+        marks_.Abandon();
+        task_.Log(3, "A file of the import set found its name taken and was left out; the attendance rows are "
+                     "sent again.", "");
+    }
+    if (freshCache_ != nullptr) {
+        // A database must not be renamed while open: its rollback journal's
+        // name comes from the path it was opened under.
+        sqlite::Database* fresh = freshCache_;
+        freshCache_ = nullptr;
+        try {
+            fresh->Close();
+        } catch (const XException& e) {
+            task_.Log(3, XString("Attendance: the fresh cache could not be closed: ") + e.what(), "");
+        }
+    }
+    set_.Complete();
+    EndReset();
+}
+
+void ImportPublication::Abandon()
+{
+    marks_.Abandon();
+    if (freshCache_ != nullptr) {
+        try {
+            freshCache_->Close();
+        } catch (const XException& e) {
+            task_.Log(8, XString("Attendance: the fresh cache could not be closed: ") + e.what(), "");
+        }
+        freshCache_ = nullptr;
+    }
+    // Once the journal stands, the fresh cache is the journal's to name.
+    if (resetting_ && !Journal(folder_).Exists()) {
+        try {
+            RemoveFreshCache();
+            if (linkedCacheFolder_) {
+                XFileSpec freshFolder(folder_);
+                freshFolder.AppendFolder(FreshFolder().c_str());
+                platform::RemoveFolder(platform::Utf8FromCp1252(freshFolder.path));
+            }
+        } catch (const XException& e) {
+            task_.Log(8, XString("Attendance: the fresh cache could not be removed: ") + e.what(), "");
+        }
+    }
+    set_.Discard();
+    EndReset();
+}
+
+void ImportPublication::EndReset()
+{
+    resetting_ = false;
+    linkedCacheFolder_ = false;
+}
