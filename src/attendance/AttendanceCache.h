@@ -85,10 +85,9 @@ private:
 // rewind; its handler has that failure already, so the repeat is dropped.
 void Rewind(sqlite::Query& query);
 // Steps a bound statement that writes a row once and rewinds it; its change
-// count. A statement that returns the rowid it wrote puts it in rowid. A
-// failure is logged with the statement as it ran, values and all, after
-// what ("Attendance: Insert Row: "), and thrown on.
-int StepRowStatement(Cache& cache, sqlite::Query& query, const char* what, std::int64_t* rowid = nullptr);
+// count. A failure is logged with the statement as it ran, values and all,
+// after what ("Attendance: Insert Row: "), and thrown on.
+int StepRowStatement(Cache& cache, sqlite::Query& query, const char* what);
 
 // Checks, reading only the schema, that the file is a whole database SQLite
 // can read and that both cached tables and their twins, where they exist,

@@ -2,8 +2,6 @@
 // code among them, and the step every row statement takes.
 #include "attendance/AttendanceCache.h"
 
-#include <cstdlib>
-
 #include "attendance/StoredRow.h"
 #include "utility/ScopeExit.h"
 
@@ -30,15 +28,12 @@ int InsertRow(Cache& cache, const XString& table, const Row& row)
     return StepRowStatement(cache, query, "Attendance: Insert Row: ");
 }
 
-int StepRowStatement(Cache& cache, sqlite::Query& query, const char* what, std::int64_t* rowid)
+int StepRowStatement(Cache& cache, sqlite::Query& query, const char* what)
 {
     const auto rewind = [&query] { Rewind(query); };
     const ScopeExit<decltype(rewind)> rewinder(rewind);
     try {
-        // A statement with RETURNING has done all its work at its first row.
-        if (query.Step() && rowid != nullptr) {
-            *rowid = std::strtoll(query.StringColumn(0), nullptr, 10);
-        }
+        query.Step();
     } catch (const sqlite::SqlError&) {
         cache.Log().Log(8, XString(what) + query.ExpandedSql(), "");
         throw;

@@ -2,7 +2,6 @@
 #include "attendance/RecordBook.h"
 
 #include <algorithm>
-#include <cstdlib>
 
 #include "attendance/StoredRow.h"
 #include "utility/ScopeExit.h"
@@ -41,10 +40,11 @@ std::string Text(sqlite::Query& query, int column)
 
 std::int64_t Rowid(sqlite::Query& query, int column)
 {
-    return std::strtoll(Text(query, column).c_str(), nullptr, 10);
+    return query.Int64Column(column);
 }
 
-// Steps a query that reads; it is rewound however the reading ends.
+// Steps a query that reads, bound since its last rewind; it is rewound
+// however the reading ends, so it is ready to bind again.
 template <typename Read>
 void ReadRows(sqlite::Query& query, Read read)
 {
@@ -90,7 +90,7 @@ RecordBook::RecordBook(Cache& cache, const XString& table, bool firstFill, XDate
     upsert_.Prepare("INSERT INTO %s (stdkey, attdate, reason, excused, absent, tardy, truant, discipline, %s, header, "
                     "newcode, oldcode, srckey, changed) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, "
                     "CASE WHEN ?11 = '' THEN '' END, ?13, ?14) ON CONFLICT (stdkey, attdate, %s, header) DO UPDATE "
-                    "SET %s WHERE ?13 = '' OR (srckey = ?13 AND changed <= ?14) RETURNING rowid",
+                    "SET %s WHERE ?13 = '' OR (srckey = ?13 AND changed <= ?14)",
                     t, k, k, kTakeValues);
     holder_.Prepare("SELECT rowid, srckey, changed, newcode, reason, excused, absent, tardy, truant, discipline, "
                     "oldcode IS NULL FROM %s WHERE stdkey = ?1 AND attdate = ?2 AND %s = ?3 AND header = ?4",
@@ -100,7 +100,7 @@ RecordBook::RecordBook(Cache& cache, const XString& table, bool firstFill, XDate
                   t);
     displaced_.Prepare("SELECT rowid, stdkey, attdate, %s, header, reason FROM %s WHERE srckey = ?1", k, d);
     displaceHolder_.Prepare("INSERT OR REPLACE INTO %s (stdkey, attdate, %s, header, %s, unread) SELECT stdkey, "
-                            "attdate, %s, header, %s, ?2 FROM %s WHERE rowid = ?1",
+                            "attdate, %s, header, %s, NULLIF(?2, 0) FROM %s WHERE rowid = ?1",
                             d, k, kRecordColumns, k, kRecordColumns, t);
     displaceRecord_.Prepare("INSERT OR REPLACE INTO %s (stdkey, attdate, %s, header, %s, unread) VALUES (?1, ?2, ?9, "
                             "?10, ?11, ?3, ?4, ?5, ?6, ?7, ?8, ?13, ?14, NULL)",
@@ -144,28 +144,22 @@ void RecordBook::Bind(sqlite::Query& query, const Row& row)
 
 int RecordBook::StepBound(sqlite::Query& query, const Row& row)
 {
-    Rewind(query);
     Bind(query, row);
     return StepRowStatement(cache_, query, "Attendance: Update Row: ");
 }
 
-int RecordBook::StepWith(sqlite::Query& query, std::initializer_list<const char*> texts)
+int RecordBook::StepWith(sqlite::Query& query, std::initializer_list<std::int64_t> values)
 {
-    Rewind(query);
     int index = 1;
-    for (const char* text : texts) {
-        query.BindTextInPlace(index++, text);
+    for (const std::int64_t value : values) {
+        query.BindInt64(index++, value);
     }
     return StepRowStatement(cache_, query, "Attendance: Update Row: ");
 }
 
-std::int64_t RecordBook::Upsert(const Row& row)
+bool RecordBook::Upsert(const Row& row)
 {
-    Rewind(upsert_);
-    Bind(upsert_, row);
-    std::int64_t rowid = 0;
-    StepRowStatement(cache_, upsert_, "Attendance: Update Row: ", &rowid);
-    return rowid;
+    return StepBound(upsert_, row) > 0;
 }
 
 void RecordBook::Store(const Row& row)
@@ -178,13 +172,15 @@ void RecordBook::Store(const Row& row)
     }
     date_ = date;
     const bool keyed = *values.sourceKey != '\0';
-    if (!keyed || firstFill_) {
-        const std::int64_t rowid = Upsert(values);
-        if (rowid != 0 || !keyed) {
-            SetRead(rowid, true);
-            return;
+    if (firstFill_) {
+        if (!Upsert(values) && keyed) {
+            Resolve(values, {values.key});
         }
-        Resolve(values, {values.key});
+        return;
+    }
+    if (!keyed) {
+        Upsert(values);
+        SetRead(HolderOf(values).rowid, true);
         return;
     }
     // Most records come back as the cache knows them, on the same row: the
@@ -255,7 +251,6 @@ std::vector<RecordBook::Place> RecordBook::PlacesOf(const char* record)
 {
     std::vector<Place> places;
     for (sqlite::Query* query : {&held_, &displaced_}) {
-        Rewind(*query);
         query->BindTextInPlace(1, record);
         ReadRows(*query, [&] {
             places.push_back({query == &displaced_, Rowid(*query, 0), Text(*query, 1), Text(*query, 2),
@@ -268,7 +263,6 @@ std::vector<RecordBook::Place> RecordBook::PlacesOf(const char* record)
 
 RecordBook::Holder RecordBook::HolderOf(const Row& row)
 {
-    Rewind(holder_);
     holder_.BindTextInPlace(1, row.studentKey);
     holder_.BindTextInPlace(2, date_.c_str());
     holder_.BindTextInPlace(3, row.key);
@@ -283,7 +277,7 @@ RecordBook::Holder RecordBook::HolderOf(const Row& row)
         for (int i = 0; i < 7; ++i) {
             holder.values[i] = Text(holder_, 3 + i);
         }
-        holder.neverSent = Text(holder_, 10) == "1";
+        holder.neverSent = holder_.Int64Column(10) != 0;
         return false;
     });
     return holder;
@@ -293,7 +287,8 @@ void RecordBook::Put(const Row& row, const Place* displacedHere)
 {
     const Holder holder = HolderOf(row);
     if (!holder.present) {
-        SetRead(Upsert(row), true);
+        Upsert(row);
+        SetRead(cache_.Database().LastInsertRowid(), true);
         return;
     }
     if (holder.record == row.sourceKey) {
@@ -311,8 +306,7 @@ void RecordBook::Put(const Row& row, const Place* displacedHere)
     const bool empty = holder.record.empty() || holder.ghost;
     if (empty || Beats(row.changed, row.sourceKey, holder.changed, holder.record)) {
         if (!empty) {
-            const std::string rowid = std::to_string(holder.rowid);
-            StepWith(displaceHolder_, {rowid.c_str(), IsRead(holder.rowid) ? nullptr : "1"});
+            StepWith(displaceHolder_, {holder.rowid, IsRead(holder.rowid) ? 0 : 1});
         }
         Take(holder.rowid, row);
         SetRead(holder.rowid, true);
@@ -326,10 +320,8 @@ void RecordBook::Put(const Row& row, const Place* displacedHere)
 
 void RecordBook::Take(std::int64_t rowid, const Row& row)
 {
-    const std::string text = std::to_string(rowid);
-    Rewind(take_);
     Bind(take_, row);
-    take_.BindTextInPlace(15, text.c_str());
+    take_.BindInt64(15, rowid);
     StepRowStatement(cache_, take_, "Attendance: Update Row: ");
 }
 
@@ -346,23 +338,21 @@ void RecordBook::Leave(const Place& place)
 void RecordBook::HandOver(std::int64_t rowid, const char* student, const char* date, const char* key,
                           const char* header, const Holder* holder)
 {
-    const std::string row = std::to_string(rowid);
-    Rewind(best_);
     best_.BindTextInPlace(1, student);
     best_.BindTextInPlace(2, date);
     best_.BindTextInPlace(3, key);
     best_.BindTextInPlace(4, header);
     bool found = false;
     bool read = false;
-    std::string best;
+    std::int64_t best = 0;
     std::string record;
     std::string changed;
     ReadRows(best_, [&] {
         found = true;
-        best = Text(best_, 0);
+        best = Rowid(best_, 0);
         record = Text(best_, 1);
         changed = Text(best_, 2);
-        read = Text(best_, 3) == "1";
+        read = best_.Int64Column(3) != 0;
         return false;
     });
     if (holder != nullptr) {
@@ -370,19 +360,19 @@ void RecordBook::HandOver(std::int64_t rowid, const char* student, const char* d
         if (!found || !Beats(changed, record, holder->changed, holder->record)) {
             return;
         }
-        StepWith(displaceHolder_, {row.c_str(), IsRead(rowid) ? nullptr : "1"});
+        StepWith(displaceHolder_, {rowid, IsRead(rowid) ? 0 : 1});
     } else if (!found) {
-        StepWith(vacate_, {row.c_str()});
+        StepWith(vacate_, {rowid});
         return;
     }
-    StepWith(promote_, {row.c_str(), best.c_str()});
+    StepWith(promote_, {rowid, best});
     SetRead(rowid, read);
-    Forget(std::strtoll(best.c_str(), nullptr, 10));
+    Forget(best);
 }
 
 void RecordBook::Forget(std::int64_t displacedRowid)
 {
-    StepWith(forget_, {std::to_string(displacedRowid).c_str()});
+    StepWith(forget_, {displacedRowid});
 }
 
 bool RecordBook::IsRead(std::int64_t rowid)
@@ -391,9 +381,7 @@ bool RecordBook::IsRead(std::int64_t rowid)
     if (firstFill_) {
         return true;
     }
-    const std::string text = std::to_string(rowid);
-    Rewind(isRead_);
-    isRead_.BindTextInPlace(1, text.c_str());
+    isRead_.BindInt64(1, rowid);
     bool read = false;
     ReadRows(isRead_, [&] {
         read = true;
@@ -407,8 +395,7 @@ void RecordBook::SetRead(std::int64_t rowid, bool read)
     if (firstFill_ || rowid == 0) {
         return;
     }
-    const std::string text = std::to_string(rowid);
-    StepWith(read ? markRead_ : unmarkRead_, {text.c_str()});
+    StepWith(read ? markRead_ : unmarkRead_, {rowid});
 }
 
 }  // namespace Attendance

@@ -16,7 +16,8 @@
 // are settled: their records are gone from the source's view.
 //
 // A RecordBook serves one fill of one table: it borrows the cache and owns
-// its statements. Every failure leaves as sqlite::SqlError.
+// its statements, which it leaves rewound after every use. Every failure
+// leaves as sqlite::SqlError.
 
 #include <cstdint>
 #include <initializer_list>
@@ -92,11 +93,12 @@ private:
     void Bind(sqlite::Query& query, const Row& row);
     // Runs a statement bound by Bind once; its change count.
     int StepBound(sqlite::Query& query, const Row& row);
-    // Runs a statement whose parameters are the texts given, in order.
-    int StepWith(sqlite::Query& query, std::initializer_list<const char*> texts);
+    // Runs a statement whose parameters are the integers given (rowids), in
+    // order.
+    int StepWith(sqlite::Query& query, std::initializer_list<std::int64_t> values);
     // Inserts the row, or updates a row of the same record changed no later
-    // (any row when the record is unknown); the rowid written, or 0.
-    std::int64_t Upsert(const Row& row);
+    // (any row without a record); false when it wrote nothing.
+    bool Upsert(const Row& row);
 
     // Stores a record the quick way could not: it leaves the rows it had
     // that its values no longer name, then contests each row they name.

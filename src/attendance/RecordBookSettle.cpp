@@ -1,8 +1,6 @@
 // RecordBook: what the overlap's reads did not bring back.
 #include "attendance/RecordBook.h"
 
-#include <cstdlib>
-
 namespace Attendance {
 
 XString RecordBook::OverlapDays(const char* alias) const
@@ -56,7 +54,7 @@ void RecordBook::Settle()
             break;
         }
         Place place;
-        place.rowid = std::strtoll(next.StringColumn(0), nullptr, 10);
+        place.rowid = next.Int64Column(0);
         place.student = next.StringColumn(1);
         place.date = next.StringColumn(2);
         place.key = next.StringColumn(3);

@@ -105,6 +105,9 @@ public:
     // live; the connection then stays open.
     void Close();
     bool IsOpen() const { return db_ != nullptr; }
+    // The rowid of the latest row the connection inserted (an update by
+    // UPSERT inserts none).
+    std::int64_t LastInsertRowid() const;
     // True when the open file may only be read: the engine opens a file it
     // may not write (another user's, an I/O error on the read-write open)
     // for reading without a word, and every write then fails.
@@ -162,6 +165,8 @@ public:
     // As BindText without the copy: the statement reads value itself, which
     // must stay unchanged until the statement is reset or rebound.
     void BindTextInPlace(int index, const char* value);
+    // Binds an integer, such as a rowid.
+    void BindInt64(int index, std::int64_t value);
     // Rewinds the statement so it can be stepped again and clears its
     // bindings. After a failed step the engine reports that failure again
     // here (the statement is rewound all the same).
@@ -175,6 +180,8 @@ public:
     // The text of a column of the current row, owned by the statement and
     // valid until the next step; null for SQL NULL.
     const char* StringColumn(int index);
+    // A column of the current row as an integer (0 for SQL NULL).
+    std::int64_t Int64Column(int index);
     // The index of the result column with that name, ignoring ASCII case;
     // throws 'Request for non-existent column "<name>"' when none has it.
     int FindColumn(const char* name);

@@ -138,7 +138,9 @@ void Database::Open(const DatabaseKey& key, const char* path)
 {
     path_.Assign(path);
     key_ = key;
-    openFlags_ = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+    // One thread uses a connection: the engine's lock around every call of
+    // the serialized mode is waste.
+    openFlags_ = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
     if (db_) {
         return;
     }
@@ -189,6 +191,11 @@ int Database::Execute(const char* sql)
     const EngineText error(rawError);
     CheckResult(executed == SQLITE_OK, executed, db_, kExecute, error ? error.get() : "failed");
     return sqlite3_changes(db_);
+}
+
+std::int64_t Database::LastInsertRowid() const
+{
+    return db_ != nullptr ? sqlite3_last_insert_rowid(db_) : 0;
 }
 
 bool Database::IsReadOnly() const

@@ -111,6 +111,14 @@ void Query::BindTextInPlace(int index, const char* value)
     Bind(index, value, SQLITE_STATIC);
 }
 
+void Query::BindInt64(int index, std::int64_t value)
+{
+    constexpr const char* kWhere = "sqlite::Query::BindInt64";
+    imp_->RequireStatement(kWhere);
+    const int bound = sqlite3_bind_int64(imp_->stmt_, index, value);
+    CheckResult(bound == SQLITE_OK, bound, imp_->StatementConnection(), kWhere, "failed");
+}
+
 void Query::Bind(int index, const char* value, void (*lifetime)(void*))
 {
     constexpr const char* kWhere = "sqlite::Query::BindText";
@@ -151,6 +159,12 @@ const char* Query::StringColumn(int index)
 {
     imp_->RequireStatement("sqlite::Query::StringColumn");
     return reinterpret_cast<const char*>(sqlite3_column_text(imp_->stmt_, index));
+}
+
+std::int64_t Query::Int64Column(int index)
+{
+    imp_->RequireStatement("sqlite::Query::Int64Column");
+    return sqlite3_column_int64(imp_->stmt_, index);
 }
 
 int Query::find_column(const char* name)

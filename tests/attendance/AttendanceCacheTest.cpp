@@ -212,8 +212,7 @@ TEST_F(AttendanceCacheTest, RefusedWritesThrowAndLogTheStatementThatRan)
               "'2010-09-07 00:00:00') ON CONFLICT (stdkey, attdate, timeframe, header) DO UPDATE SET srckey = '9101', "
               "newcode = 'A', reason = 'R1', excused = 'Y', absent = '1', tardy = '', truant = '', discipline = '', "
               "changed = '2010-09-07 00:00:00', oldcode = CASE WHEN 'A' = '' THEN COALESCE(oldcode, '') ELSE "
-              "oldcode END WHERE '9101' = '' OR (srckey = '9101' AND changed <= '2010-09-07 00:00:00') RETURNING "
-              "rowid",
+              "oldcode END WHERE '9101' = '' OR (srckey = '9101' AND changed <= '2010-09-07 00:00:00')",
               log.lines[0].message);
     Store(MakeRow("good", "A"));
     EXPECT_EQ(1u, Rows().size());
