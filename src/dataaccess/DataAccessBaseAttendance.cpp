@@ -7,6 +7,7 @@
 #include "utility/XTextFile.h"
 #include "writer/SISExpHeader.h"
 #include "writer/SchoolConfig.h"
+#include "writer/TaskLogSink.h"
 
 namespace {
 
@@ -51,16 +52,6 @@ private:
     XDateTime& updateDateTime_;
 };
 
-// The job's log as the cache code writes it.
-class JobLog : public Attendance::LogSink {
-public:
-    explicit JobLog(DataAccessBase& job) : job_(job) {}
-    void Log(int level, const XString& message, const XString& method) override { job_.Log(level, message, method); }
-
-private:
-    DataAccessBase& job_;
-};
-
 // The export writes into the run's open update file.
 XTextFile& UpdateFile(XTextFile* file)
 {
@@ -96,7 +87,7 @@ void DataAccessBase::ExportCachedAttendance(bool filterStudents)
         CreateStudentPeriodAttendanceFromDB(filterStudents);
         // A first run exports without the index of the rows to send, every
         // row being one; made now, with the marks, it holds none of them.
-        JobLog log(*this);
+        TaskLogSink log(*this);
         for (const char* table : {"DAILY_ATT", "PERIOD_ATT"}) {
             if (attendanceDb_.IsOpen() && SQLiteTableExists(log, attendanceDb_, table)) {
                 Attendance::IndexPendingRows(attendanceDb_, table, true);

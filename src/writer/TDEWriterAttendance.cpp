@@ -8,18 +8,9 @@
 #include "attendance/AttendanceFill.h"
 #include "writer/SISExpHeader.h"
 #include "writer/SchoolConfig.h"
+#include "writer/TaskLogSink.h"
 
 namespace {
-
-// The job's log as the cache code writes it.
-class WriterLog : public Attendance::LogSink {
-public:
-    explicit WriterLog(TaskBase& task) : task_(task) {}
-    void Log(int level, const XString& message, const XString& method) override { task_.Log(level, message, method); }
-
-private:
-    TaskBase& task_;
-};
 
 // The job's data access and its current table as the fill reads them. The
 // bindings and the binding being written are the writer's, lent here.
@@ -108,7 +99,7 @@ void TDEWriter::StartAttTable(const XString& tableName)
                            " opens for reading only (no permission to write it, or an I/O error): the run could not "
                            "note what it sends.", "");
     }
-    WriterLog log(*this);
+    TaskLogSink log(*this);
     Attendance::Cache cache(attendanceDb_, log);
     try {
         Attendance::RequireSoundCache(cache);
@@ -154,7 +145,7 @@ void TDEWriter::WriteAttendanceTable(XDate& schoolStartDate, XDate& schoolEndDat
                                      const AttendancePlan& plan)
 {
     attendanceFilterCount = 0;
-    WriterLog log(*this);
+    TaskLogSink log(*this);
     Attendance::Cache cache(attendanceDb_, log);
     Attendance::FillTarget target{cache,       attendanceTable_,       currentTitle_,     {},
                                   dateFormat_, attendanceHeaderNames_, attendanceNames_,  warnUntestedHeaders_,
