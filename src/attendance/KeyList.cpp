@@ -1,6 +1,5 @@
 #include "attendance/KeyList.h"
 
-#include <cstdlib>
 #include <string>
 
 namespace Attendance {
@@ -37,7 +36,7 @@ bool KeyList::NextBatch(std::size_t size, std::int64_t& after, std::vector<XStri
     query.Prepare("SELECT rowid, srckey FROM %s WHERE rowid > %s ORDER BY rowid LIMIT %s", table_.CStr(),
                   std::to_string(after).c_str(), std::to_string(size).c_str());
     while (query.Step()) {
-        after = std::strtoll(query.StringColumn(0), nullptr, 10);
+        after = query.Int64Column(0);
         batch.emplace_back(query.StringColumn(1));
     }
     return !batch.empty();

@@ -128,6 +128,15 @@ XString RecordBook::MovedList(const XString& table)
     return XString("MOVED_") + table;
 }
 
+void RecordBook::KeepDate(const Row& row)
+{
+    char date[16] = "";
+    if (!row.date.IsNull()) {
+        *row.date.WriteISO(date) = '\0';
+    }
+    date_ = date;
+}
+
 void RecordBook::Bind(sqlite::Query& query, const Row& row)
 {
     const char* texts[] = {row.studentKey, date_.c_str(), row.reason, row.excused, row.absent,
@@ -166,11 +175,7 @@ void RecordBook::Store(const Row& row)
 {
     const StoredRow stored(row);
     const Row& values = stored.Get();
-    char date[16] = "";
-    if (!values.date.IsNull()) {
-        *values.date.WriteISO(date) = '\0';
-    }
-    date_ = date;
+    KeepDate(values);
     const bool keyed = *values.sourceKey != '\0';
     if (firstFill_) {
         if (!Upsert(values) && keyed) {
@@ -203,8 +208,8 @@ void RecordBook::Store(const Row& row)
 
 void RecordBook::Store(const Row& row, const std::vector<std::string>& keys)
 {
-    Row one = row;
     if (*row.sourceKey == '\0') {
+        Row one = row;
         for (const std::string& key : keys) {
             one.key = key.c_str();
             Store(one);
@@ -213,7 +218,7 @@ void RecordBook::Store(const Row& row, const std::vector<std::string>& keys)
     }
     const StoredRow stored(row);
     const Row& values = stored.Get();
-    date_ = values.date.ToISO().CStr();
+    KeepDate(values);
     Resolve(values, keys);
 }
 

@@ -89,6 +89,8 @@ private:
         bool neverSent = false;
     };
 
+    // Keeps the row's date as stored (empty for no date) for Bind.
+    void KeepDate(const Row& row);
     // Binds the row's stored values as ?1 to ?14 (the insert's order).
     void Bind(sqlite::Query& query, const Row& row);
     // Runs a statement bound by Bind once; its change count.
