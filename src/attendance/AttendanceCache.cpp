@@ -22,10 +22,26 @@ const char* const kColumns[] = {"stdkey", "attdate", "reason",  "excused", "abse
 const char* const kDisplacedColumns[] = {"srckey", "stdkey", "attdate", "header", "newcode", "reason", "excused",
                                          "absent", "tardy",  "truant", "discipline", "changed", "unread"};
 
-// The bit of PRAGMA user_version that says the table knows every record.
+// The bit of PRAGMA user_version that says the table knows every record,
+// and the version that says both do: no build wrote a larger one.
 int KnownBit(const XString& table)
 {
     return table == kDaily ? 1 : 2;
+}
+constexpr int kEveryRecordKnown = 3;
+
+// The bits of the tables whose rows take their day and reason from the
+// table's records.
+int FollowersBits(const XString& table)
+{
+    return table == kDaily ? KnownBit(kPeriod) : 0;
+}
+
+int UserVersion(sqlite::Database& database)
+{
+    sqlite::Query query(database);
+    query.Prepare("PRAGMA user_version");
+    return query.Step() ? static_cast<int>(query.Int64Column(0)) : 0;
 }
 
 std::string Lower(const char* text)
@@ -183,8 +199,6 @@ bool CreateTable(Cache& cache, const XString& table, XString* failure)
         return true;
     }
     try {
-        // Sets the size of a new file only.
-        cache.Database().Execute("PRAGMA page_size = %d", kCachePageSize);
         cache.Database().Execute(
             "CREATE TABLE %s (%s VARCHAR(100), %s DATETIME, %s VARCHAR(100), %s VARCHAR(100), %s VARCHAR(100), "
             "%s VARCHAR(100), %s VARCHAR(100), %s VARCHAR(100), %s VARCHAR(100), %s VARCHAR(10), %s VARCHAR(100), "
@@ -195,6 +209,12 @@ bool CreateTable(Cache& cache, const XString& table, XString* failure)
         cache.Log().Log(8, XString("Attendance: Create Table Failed: ") + table + ": " + DetailOf(e), "");
         if (failure != nullptr) {
             *failure = DetailOf(e);
+        }
+        // The engine may have ended the run's transaction: nothing may go
+        // on as if the table were there.
+        const auto* sql = dynamic_cast<const sqlite::SqlError*>(&e);
+        if (sql != nullptr && sql->IsStorageFault()) {
+            throw;
         }
         return false;
     }
@@ -211,7 +231,12 @@ void RequireSoundCache(Cache& cache)
                 break;
             }
         }
-    } catch (const XException& e) {
+    } catch (const sqlite::SqlError& e) {
+        // A read the disk refused says nothing of the file: it stays.
+        if (e.IsStorageFault()) {
+            ThrowError(e.Code(), "The attendance cache %s could not be read: %s.", cache.Database().Path(),
+                       e.Detail() != nullptr ? e.Detail() : e.what());
+        }
         fault = e.Detail() != nullptr ? XString(e.Detail()) : XString(e.what());
     }
     if (fault.Length() > 0) {
@@ -231,55 +256,54 @@ void UpgradeTable(Cache& cache, const XString& table)
     sqlite::Database& database = cache.Database();
     const char* name = table.CStr();
     const std::vector<std::string> present = Names(database, "pragma_table_info", name);
-    database.Execute("begin transaction");
-    try {
-        for (const char* column : kAddedColumns) {
-            if (!Holds(present, column)) {
-                database.Execute("ALTER TABLE %s ADD COLUMN %s VARCHAR(100)", name, column);
-            }
+    const bool twinPresent = !Names(database, "pragma_table_info", DisplacedTable(table).CStr()).empty();
+    sqlite::Savepoint upgrade(database, "attendance_upgrade");
+    bool lacking = !twinPresent;
+    for (const char* column : kAddedColumns) {
+        if (!Holds(present, column)) {
+            database.Execute("ALTER TABLE %s ADD COLUMN %s VARCHAR(100)", name, column);
+            lacking = true;
         }
-        // A row of an earlier build was sent with the reason it holds: that
-        // reason was stored once, when the row was first read.
-        if (!Holds(present, "oldreason")) {
-            database.Execute("UPDATE %s SET oldreason = reason WHERE oldcode IS NOT NULL", name);
-        }
-        database.Execute("CREATE TABLE IF NOT EXISTS %s_DISPLACED (srckey VARCHAR(100), stdkey VARCHAR(100), "
-                         "attdate DATETIME, %s VARCHAR(100), header VARCHAR(100), newcode VARCHAR(100), "
-                         "reason VARCHAR(100), excused VARCHAR(100), absent VARCHAR(100), tardy VARCHAR(100), "
-                         "truant VARCHAR(100), discipline VARCHAR(100), changed VARCHAR(100), unread VARCHAR(100), "
-                         "UNIQUE (stdkey, attdate, %s, header, srckey))",
-                         name, keyColumn, keyColumn);
-        // An earlier build's index of the rows no read brought back.
-        database.Execute("DROP INDEX IF EXISTS %s_UNREAD", name);
-        database.Execute("CREATE INDEX IF NOT EXISTS %s_DISPLACED_RECORDS ON %s_DISPLACED (srckey)", name, name);
-        IndexRows(cache, table, true);
-        IndexPendingRows(database, table, true);
-        database.Execute("commit transaction");
-    } catch (const XException&) {
-        if (database.InTransaction()) {
-            try {
-                database.Execute("rollback transaction");
-            } catch (const XException&) {
-                // Closing the database rolls it back as well.
-            }
-        }
-        throw;
     }
+    // A row of an earlier build was sent with the reason it holds: that
+    // reason was stored once, when the row was first read.
+    if (!Holds(present, "oldreason")) {
+        database.Execute("UPDATE %s SET oldreason = reason WHERE oldcode IS NOT NULL", name);
+    }
+    database.Execute("CREATE TABLE IF NOT EXISTS %s_DISPLACED (srckey VARCHAR(100), stdkey VARCHAR(100), "
+                     "attdate DATETIME, %s VARCHAR(100), header VARCHAR(100), newcode VARCHAR(100), "
+                     "reason VARCHAR(100), excused VARCHAR(100), absent VARCHAR(100), tardy VARCHAR(100), "
+                     "truant VARCHAR(100), discipline VARCHAR(100), changed VARCHAR(100), unread VARCHAR(100), "
+                     "UNIQUE (stdkey, attdate, %s, header, srckey))",
+                     name, keyColumn, keyColumn);
+    // An earlier build's index of the rows no read brought back.
+    database.Execute("DROP INDEX IF EXISTS %s_UNREAD", name);
+    database.Execute("CREATE INDEX IF NOT EXISTS %s_DISPLACED_RECORDS ON %s_DISPLACED (srckey)", name, name);
+    IndexRows(cache, table, true);
+    IndexPendingRows(database, table, true);
+    // What the version claims the cache knows must be there. A table that
+    // lacked the records' keys or the twin (an earlier build's, one a tool
+    // copied or a backup restored) knows nothing for sure, and neither do
+    // the class rows that follow its records; a version no build wrote says
+    // nothing of any table. Their next fills read every change of the year.
+    const int version = UserVersion(database);
+    const int known = version < 0 || version > kEveryRecordKnown ? 0
+                      : lacking ? version & ~KnownBit(table) & ~FollowersBits(table)
+                                : version;
+    if (known != version) {
+        database.Execute("PRAGMA user_version = %d", known);
+    }
+    upgrade.Release();
 }
 
 bool KnowsEveryRecord(Cache& cache, const XString& table)
 {
-    sqlite::Query query(cache.Database());
-    query.Prepare("PRAGMA user_version");
-    return query.Step() && (std::atoi(query.StringColumn(0)) & KnownBit(table)) != 0;
+    return (UserVersion(cache.Database()) & KnownBit(table)) != 0;
 }
 
 void NoteEveryRecordKnown(Cache& cache, const XString& table)
 {
-    sqlite::Query query(cache.Database());
-    query.Prepare("PRAGMA user_version");
-    const int known = query.Step() ? std::atoi(query.StringColumn(0)) : 0;
-    query.Finalize();
+    const int known = UserVersion(cache.Database());
     cache.Database().Execute("PRAGMA user_version = %d", known | KnownBit(table));
 }
 
@@ -316,6 +340,6 @@ bool SQLiteTableExists(Attendance::LogSink& log, sqlite::Database& database, con
         return found;
     } catch (const XException& e) {
         log.Log(8, XString("SQLite: Create Table Failed: ") + table + ": " + Attendance::DetailOf(e), "");
-        return false;
+        throw;
     }
 }

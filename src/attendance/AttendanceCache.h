@@ -102,19 +102,22 @@ constexpr int kCachePageSize = 16384;
 
 // True when the statement ran or the name is neither table; false after a
 // logged failure, such as the table existing already (its rows stay), with
-// the engine's message in failure when one is given.
+// the engine's message in failure when one is given. A full or failing disk
+// is thrown on as sqlite::SqlError once logged.
 bool CreateTable(Cache& cache, const XString& table, XString* failure = nullptr);
 // Gives a table what a cache written by an earlier build lacks (each row's
 // source record, change stamp and reason last sent; the twin of displaced
 // records; the indexes of the rows by record, by day and of the rows to
-// send), in one transaction. The reason last sent is the reason stored.
-// Throws SqlError.
+// send), in one savepoint. The reason last sent is the reason stored. A
+// table that lacked any of it is noted as not knowing every record, and so
+// are the tables that follow its records; a version no build wrote is
+// taken for none. Throws SqlError.
 void UpgradeTable(Cache& cache, const XString& table);
 // True when the cache knows every record of the table that a read of the
-// source has met: a fill that read the whole source into it has committed.
-// A cache of an earlier build knows only the records holding its rows.
+// source has met: a fill that read the whole source into it was kept. A
+// cache of an earlier build knows only the records holding its rows.
 bool KnowsEveryRecord(Cache& cache, const XString& table);
-// Notes, inside the fill's transaction, that the table knows every record.
+// Notes, inside the fill's savepoint, that the table knows every record.
 void NoteEveryRecordKnown(Cache& cache, const XString& table);
 // True when the table holds no row.
 bool IsEmpty(Cache& cache, const XString& table);
@@ -134,6 +137,7 @@ int InsertRow(Cache& cache, const XString& table, const Row& row);
 
 }  // namespace Attendance
 
-// True when the database holds the table; false when it does not or the
-// query failed, which is logged.
+// True when the database holds the table, false when it does not. A failed
+// query is logged and thrown on: a cache that cannot be read is no cache
+// without the table.
 bool SQLiteTableExists(Attendance::LogSink& log, sqlite::Database& database, const XString& table);

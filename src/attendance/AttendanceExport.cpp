@@ -92,14 +92,12 @@ const char* OrEmpty(const char* text)
     return text != nullptr ? text : "";
 }
 
-// True when a failure ends the export's marks: the disk refused the
-// engine's writes, or the engine ended the transaction the marks belong to
-// (inside: there was one). The export then fails with it; no mark may
-// follow.
-bool EndsTheMarks(const XException& e, bool inside, const sqlite::Database& database)
+// True when the engine ended the transaction the marks belong to (inside:
+// there was one) while the job failed: the export then fails with it, and
+// no mark may follow.
+bool EndsTheMarks(bool inside, const sqlite::Database& database)
 {
-    const auto* sql = dynamic_cast<const sqlite::SqlError*>(&e);
-    return (sql != nullptr && sql->IsStorageFault()) || (inside && !database.InTransaction());
+    return inside && !database.InTransaction();
 }
 
 // The values a row's marking statement compares: student, date written
@@ -246,7 +244,8 @@ private:
 
 void TableExport::Run()
 {
-    if (!SQLiteTableExists(host_, database_, twin_.table)) {
+    // No fill of this run opened the cache: it holds nothing of the run.
+    if (!database_.IsOpen() || !SQLiteTableExists(host_, database_, twin_.table)) {
         host_.PutJobText(twin_.missingText);
         return;
     }
@@ -311,8 +310,13 @@ void TableExport::ExportGroup(Group& group, LineBuffer& lines)
         // this group may stay marked.
         RollBackOwnTransaction(ownTransaction);
         throw;
+    } catch (const sqlite::SqlError&) {
+        // The cache could not be read or marked: the section would lack
+        // rows a clean run sends.
+        RollBackOwnTransaction(ownTransaction);
+        throw;
     } catch (const XException& e) {
-        if ((marks && marks->Failed()) || EndsTheMarks(e, ownTransaction || target_.marks.IsOpen(), database_)) {
+        if ((marks && marks->Failed()) || EndsTheMarks(ownTransaction || target_.marks.IsOpen(), database_)) {
             RollBackOwnTransaction(ownTransaction);
             throw;
         }

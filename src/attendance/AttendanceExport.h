@@ -3,12 +3,13 @@
 // the code last sent goes into the open update file, one section per header
 // name, and is marked as sent inside the export's SentMarks. The job supplies
 // its tables and per-table end through ExportHost; the export borrows the
-// database, the file and the header-name set. Failures while rows are read
-// or written (a missing column, the student hook) are logged and end only
-// their section; the others leave as exceptions: a failure of the update
-// file, of the disk under the cache, of any marking statement, or one after
-// which the engine ended the marks' transaction. No mark is ever stored
-// outside it, and no row goes out that the cache could not mark.
+// database, the file and the header-name set. A failure of the job while
+// rows are written (the student hook) is logged and ends only its section;
+// the others leave as exceptions: a failure of the update file, any failure
+// of the cache (a table it cannot tell exists, rows it cannot read, a
+// marking statement), or one after which the engine ended the marks'
+// transaction. No mark is ever stored outside it, no row goes out that the
+// cache could not mark, and no section is cut short by the cache.
 
 #include <vector>
 
@@ -67,7 +68,8 @@ struct ExportTarget {
     bool filterStudents;
 };
 
-// Exports one cached table; a missing table gives only its progress text.
+// Exports one cached table; a missing table gives only its progress text,
+// one that cannot be looked for fails the export.
 void ExportTable(ExportHost& host, const CachedTable& twin, ExportTarget& target);
 
 // The statements of the group of one header name, as the export runs them.

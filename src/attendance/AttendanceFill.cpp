@@ -5,7 +5,6 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "attendance/KeyList.h"
 #include "utility/StopRequest.h"
 
 namespace Attendance {
@@ -118,7 +117,7 @@ void Fill(FillSource& source, FillTarget& target, XDate updateDate, XDate school
     XDate end;
     XString windowText = target.title;
 
-    database.Execute("begin transaction");
+    sqlite::Savepoint fill(database, "attendance_fill");
     log.Log(8, XString("Update Date is: ") + text(cursor), "");
     log.Log(8, XString("startUpdateDate is: ") + text(start), "");
     log.Log(8, XString("endUpdateDate is: ") + text(end), "");
@@ -126,10 +125,12 @@ void Fill(FillSource& source, FillTarget& target, XDate updateDate, XDate school
     log.Log(8, XString("School End Date is: ") + text(schoolEnd), "");
     try {
         // A cache that does not know every record yet (a first fill, a cache
-        // of an earlier build) reads every change before the first window
-        // too; from then on it knows where each record lies.
+        // of an earlier build) reads every change of the year, and then
+        // knows where each record lies: every row no read brought back is
+        // gone, whatever its day.
         const bool readsAll = !updateDate.IsPresent() || !KnowsEveryRecord(target.cache, target.table);
-        RecordBook book(target.cache, target.table, IsEmpty(target.cache, target.table), updateDate);
+        RecordBook book(target.cache, target.table, IsEmpty(target.cache, target.table),
+                        readsAll ? XDate() : updateDate, target.movedRecords);
         RecordStore store(target, book);
         std::vector<XString> values;
         XDate lastChange;
@@ -153,47 +154,37 @@ void Fill(FillSource& source, FillTarget& target, XDate updateDate, XDate school
             source.Filter(window);
             ReadFiltered(source, store, values, log, windowText);
         }
-        // Rows that take their day and reason from another table's records
-        // that moved or changed their reason in this run, whenever the rows
-        // changed themselves.
-        if (!readsAll && target.reasonTable.Length() > 0) {
-            KeyList moved(database, RecordBook::MovedList(target.reasonTable));
-            ReadByKeys(source, target, store, values, moved, Read::Kind::kReasonRecords, lastChange,
-                       "records with a new reason or day");
+        // The windows read every record there is: none is left to look for.
+        if (!readsAll) {
+            // Rows that take their day and reason from another table's
+            // records that moved or changed their reason in this run,
+            // whenever the rows changed themselves.
+            if (target.movedReasonRecords != nullptr) {
+                ReadByKeys(source, target, store, values, *target.movedReasonRecords, Read::Kind::kReasonRecords,
+                           lastChange, "records with a new reason or day");
+            }
+            // The overlap's records that no read brought back are gone from
+            // the source, out of the school's view, moved to another day or
+            // last changed before the first window (entered in advance); a
+            // displaced record may take a row only once read. They are read
+            // by their keys, wherever their days now lie. None of these
+            // reads takes a change the windows did not take: one after
+            // lastChange waits for its day.
+            book.ListUnread();
+            ReadByKeys(source, target, store, values, book.ToReadAgain(), Read::Kind::kRecords, lastChange,
+                       "records of rows no window read");
         }
-        // The overlap's records that no read brought back are gone from the
-        // source, out of the school's view, moved to another day or last
-        // changed before the first window (entered in advance): they are
-        // read by their keys, wherever their days now lie. None of these
-        // reads takes a change the windows did not take: one after
-        // lastChange waits for its day.
-        KeyList unread(database, XString("UNREAD_") + target.table);
-        unread.Clear();
-        book.ListUnread(unread);
-        ReadByKeys(source, target, store, values, unread, Read::Kind::kRecords, lastChange,
-                   "records of rows no window read");
-        unread.Clear();
         book.Settle();
         NoteEveryRecordKnown(target.cache, target.table);
+        fill.Release();
     } catch (...) {
-        // Every failure: the rows stored so far stay, then it goes on. The
-        // engine may have rolled the transaction back already (a full
-        // disk), and a commit that fails too must not hide the first
-        // failure; one it left open goes, rather than staying for later.
+        // Every failure: nothing of the fill stays, so that the next fill
+        // reads again what this one read.
         log.Log(7, "Write Attendance Table: Failed with Error.  Cleaning up.", "");
-        for (const char* end : {"commit transaction", "rollback transaction"}) {
-            try {
-                if (database.InTransaction()) {
-                    database.Execute(end);
-                }
-            } catch (const XException&) {
-                log.Log(8, XString("Write Attendance Table: ") + end + " failed.", "");
-            }
-        }
+        fill.RollBack();
         source.ResetAttendanceFilter();
         throw;
     }
-    database.Execute("commit transaction");
     source.ResetAttendanceFilter();
 }
 

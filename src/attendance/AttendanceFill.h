@@ -2,14 +2,15 @@
 // The fill of the attendance cache: the source's attendance read in windows
 // of seven days, each record's formatted columns mapped onto one cached row
 // (or one per period of a range) and stored with what the cache knows of the
-// record, all in one transaction. The job
-// supplies the source through FillSource and the writer state through
-// FillTarget; the fill owns nothing of either. A failure of the fill leaves
-// it as an exception after the rows stored so far are committed.
+// record, all kept whole or not at all. The job supplies the source through
+// FillSource and the writer state through FillTarget; the fill owns nothing
+// of either. A failure of the fill leaves it as an exception, with nothing
+// it stored kept.
 
 #include <vector>
 
 #include "attendance/AttendanceCache.h"
+#include "attendance/KeyList.h"
 #include "attendance/RecordBook.h"
 #include "attendance/TextMemo.h"
 #include "utility/XDateTime.h"
@@ -76,9 +77,14 @@ struct FillTarget {
     XVector& periodHeaderNames;
     // True until the first untested or unsupported column is reported.
     bool& warnHeaders;
-    // The cached table whose records this table's rows take their day and
-    // reason from, filled before this one in the run; empty for none.
-    XString reasonTable;
+    // Where this table's records that move or change their reason are
+    // noted, for the rows that take their day and reason from them; null
+    // when none do.
+    KeyList* movedRecords;
+    // The records this table's rows take their day and reason from that
+    // moved or changed their reason in this run, noted by a fill before
+    // this one; null when the rows take them from no other record.
+    KeyList* movedReasonRecords;
 };
 
 // Today as the local system date.
@@ -122,14 +128,15 @@ private:
     TextMemo<XDate> days_;
 };
 
-// The whole fill from the update date: begins the transaction, reads every
-// window (from the first change on when the cache does not yet know every
-// record), then again the records whose day or reason moved under this
-// table's rows and the overlap's records that no read brought back (see the
-// source), settles the rows of the records gone, commits and resets the
-// source's filter. A failure inside the reads is logged, the
-// transaction committed, the filter reset and the exception thrown on; a
-// query that does not open is such a failure.
+// The whole fill from the update date, in a savepoint of the cache (nested
+// in the run's transaction, or one of its own): reads every window (from
+// the first change on when the cache does not yet know every record), then
+// again the records whose day or reason moved under this table's rows and
+// the overlap's records that no read brought back (see the source),
+// settles the rows of the records gone, keeps the savepoint and resets the
+// source's filter. A failure inside the reads is logged, the savepoint
+// rolled back, the filter reset and the exception thrown on; a query that
+// does not open is such a failure.
 void Fill(FillSource& source, FillTarget& target, XDate updateDate, XDate schoolStart, XDate schoolEnd);
 
 }  // namespace Attendance

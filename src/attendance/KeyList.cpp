@@ -2,13 +2,20 @@
 
 #include <string>
 
+#include "attendance/AttendanceCache.h"
+#include "utility/ScopeExit.h"
+
 namespace Attendance {
 
-KeyList::KeyList(sqlite::Database& database, const XString& name)
-    : database_(database), table_(XString("temp.") + name), add_(database)
+KeyList::KeyList(sqlite::Database& database, const XString& name, Keys keys)
+    : database_(database), table_(XString("temp.") + name), add_(database), holds_(database)
 {
-    database_.Execute("CREATE TEMP TABLE IF NOT EXISTS %s (srckey TEXT PRIMARY KEY)", name.CStr());
-    add_.Prepare("INSERT OR IGNORE INTO %s (srckey) VALUES (?1)", table_.CStr());
+    // A rowid key is the table's own rowid; a text key keeps the order it
+    // came in by the rowid beside it.
+    database_.Execute("CREATE TEMP TABLE IF NOT EXISTS %s (key %s PRIMARY KEY)", name.CStr(),
+                      keys == Keys::kRowids ? "INTEGER" : "TEXT");
+    add_.Prepare("INSERT OR IGNORE INTO %s (key) VALUES (?1)", table_.CStr());
+    holds_.Prepare("SELECT 1 FROM %s WHERE key = ?1", table_.CStr());
 }
 
 void KeyList::Clear()
@@ -18,22 +25,39 @@ void KeyList::Clear()
 
 void KeyList::Add(const char* key)
 {
-    add_.Reset();
     add_.BindText(1, key);
-    add_.Step();
-    add_.Reset();
+    StepOnce(add_);
+}
+
+void KeyList::Add(std::int64_t key)
+{
+    add_.BindInt64(1, key);
+    StepOnce(add_);
+}
+
+bool KeyList::Holds(std::int64_t key)
+{
+    holds_.BindInt64(1, key);
+    return StepOnce(holds_);
 }
 
 void KeyList::AddRows(const XString& select)
 {
-    database_.Execute("INSERT OR IGNORE INTO %s (srckey) %s", table_.CStr(), select.CStr());
+    database_.Execute("INSERT OR IGNORE INTO %s (key) %s", table_.CStr(), select.CStr());
+}
+
+bool KeyList::StepOnce(sqlite::Query& query)
+{
+    const auto rewind = [&query] { Rewind(query); };
+    const ScopeExit<decltype(rewind)> rewinder(rewind);
+    return query.Step();
 }
 
 bool KeyList::NextBatch(std::size_t size, std::int64_t& after, std::vector<XString>& batch)
 {
     batch.clear();
     sqlite::Query query(database_);
-    query.Prepare("SELECT rowid, srckey FROM %s WHERE rowid > %s ORDER BY rowid LIMIT %s", table_.CStr(),
+    query.Prepare("SELECT rowid, key FROM %s WHERE rowid > %s ORDER BY rowid LIMIT %s", table_.CStr(),
                   std::to_string(after).c_str(), std::to_string(size).c_str());
     while (query.Step()) {
         after = query.Int64Column(0);

@@ -1,10 +1,11 @@
 #pragma once
-// A list of source record keys kept in a temporary table of the cache's
-// connection, so that no list of a large school's records is held whole in
-// memory: keys join it one by one or by a query, each once, and are read
-// back in batches in the order they came. The table lives as long as the
-// connection; a KeyList names it and owns the statement that adds to it.
-// Failures leave as sqlite::SqlError.
+// A list of keys kept in a temporary table of the cache's connection, so
+// that no list of a large school's records or rows is held whole in memory:
+// source record keys (texts) that join one by one or by a query, each once,
+// and are read back in batches in the order they came; or rowids of the
+// cache's rows, asked for one by one and named in statements as a table.
+// The table lives as long as the connection; a KeyList names it and owns
+// the statements it prepares. Failures leave as sqlite::SqlError.
 
 #include <cstddef>
 #include <cstdint>
@@ -17,14 +18,22 @@ namespace Attendance {
 
 class KeyList {
 public:
+    enum class Keys { kTexts, kRowids };
+
     // Makes the list when the connection has none of that name; its keys
     // stay.
-    KeyList(sqlite::Database& database, const XString& name);
+    KeyList(sqlite::Database& database, const XString& name, Keys keys = Keys::kTexts);
     KeyList(const KeyList&) = delete;
     KeyList& operator=(const KeyList&) = delete;
 
+    // The table, as a statement names it ("temp.NAME"); its one column is
+    // "key".
+    const XString& Table() const { return table_; }
+
     void Clear();
     void Add(const char* key);
+    void Add(std::int64_t key);
+    bool Holds(std::int64_t key);
     // Adds the first column of every row of the SELECT.
     void AddRows(const XString& select);
     // Calls read with each batch of at most size keys, in the order they
@@ -41,10 +50,14 @@ public:
 private:
     // The keys after the rowid after, at most size; false when none is left.
     bool NextBatch(std::size_t size, std::int64_t& after, std::vector<XString>& batch);
+    // Steps a statement bound since its last rewind; true when it gave a
+    // row. It is rewound afterwards, however the step ends.
+    static bool StepOnce(sqlite::Query& query);
 
     sqlite::Database& database_;
     XString table_;
     sqlite::Query add_;
+    sqlite::Query holds_;
 };
 
 }  // namespace Attendance

@@ -1,4 +1,24 @@
 // RecordBook: its statements and the store of a record read.
+//
+// The life of a source record in the cache, and the verbs that move it:
+// - A read brings a record back with its row (student, day, key, header),
+//   codes and change stamp. Store takes the quick way when the record comes
+//   back on the row it holds; Resolve does the rest: the record Leaves the
+//   places its values no longer name and is Put under the rows they name.
+// - Put: the record contests the row. A vacant row, or one whose record is
+//   gone, it Takes at once; a holder it beats is displaced; one that beats
+//   it leaves the record displaced.
+// - Holds its row: the row's srckey names it and the row's codes are its.
+// - Displaced: it waits in the twin with its values. Until a read of this
+//   fill brings it back it is unread, and takes no row: it is read again by
+//   its key first (ToReadAgain).
+// - Leave: a holder's row is handed over (HandOver) to the best displaced
+//   record read in this fill, or vacated (its removal goes out once); a
+//   displaced place is forgotten (Forget).
+// - Settled: after the last read, what no read brought back is gone from
+//   the source's view (Settle): displaced ones are forgotten, a row one
+//   held is handed over or kept "gone" (its record without a change, which
+//   a later read may bring back and any record read under the row takes).
 #include "attendance/RecordBook.h"
 
 #include <algorithm>
@@ -59,13 +79,14 @@ void ReadRows(sqlite::Query& query, Read read)
 
 }  // namespace
 
-RecordBook::RecordBook(Cache& cache, const XString& table, bool firstFill, XDate overlap)
-    : cache_(cache), table_(table), firstFill_(firstFill), moved_(cache.Database(), MovedList(table)),
-      readList_(XString("temp.READ_") + table), upsert_(cache.Database()), holder_(cache.Database()),
-      take_(cache.Database()), held_(cache.Database()), displaced_(cache.Database()),
+RecordBook::RecordBook(Cache& cache, const XString& table, bool firstFill, XDate overlap, KeyList* moved)
+    : cache_(cache), table_(table), firstFill_(firstFill), moved_(moved),
+      read_(cache.Database(), XString("READ_") + table, KeyList::Keys::kRowids),
+      toReadAgain_(cache.Database(), XString("AGAIN_") + table), upsert_(cache.Database()),
+      holder_(cache.Database()), take_(cache.Database()), held_(cache.Database()), displaced_(cache.Database()),
       displaceHolder_(cache.Database()), displaceRecord_(cache.Database()), best_(cache.Database()),
-      promote_(cache.Database()), vacate_(cache.Database()), forget_(cache.Database()),
-      markRead_(cache.Database()), unmarkRead_(cache.Database()), isRead_(cache.Database())
+      listDisplaced_(cache.Database()), promote_(cache.Database()), vacate_(cache.Database()),
+      forget_(cache.Database())
 {
     const char* t = table_.CStr();
     const char* k = KeyColumn(table_);
@@ -76,13 +97,16 @@ RecordBook::RecordBook(Cache& cache, const XString& table, bool firstFill, XDate
     const char* d = twin.CStr();
     sqlite::Database& database = cache.Database();
     overlap_ = overlap.IsPresent() ? overlap.ToISO() : XString();
-    database.Execute("CREATE TEMP TABLE IF NOT EXISTS READ_%s (row INTEGER PRIMARY KEY)", t);
-    database.Execute("DELETE FROM %s", readList_.CStr());
-    moved_.Clear();
+    read_.Clear();
+    toReadAgain_.Clear();
+    if (moved_ != nullptr) {
+        moved_->Clear();
+    }
     if (firstFill_) {
         IndexRows(cache_, table_, false);
     } else {
-        database.Execute("UPDATE %s SET unread = 1 WHERE %s", d, OverlapDays(d).CStr());
+        // No displaced record is read yet, wherever it lies.
+        database.Execute("UPDATE %s SET unread = 1 WHERE unread IS NULL", d);
     }
 
     // A record's row updates only the same record's reading of an earlier
@@ -105,10 +129,13 @@ RecordBook::RecordBook(Cache& cache, const XString& table, bool firstFill, XDate
     displaceRecord_.Prepare("INSERT OR REPLACE INTO %s (stdkey, attdate, %s, header, %s, unread) VALUES (?1, ?2, ?9, "
                             "?10, ?11, ?3, ?4, ?5, ?6, ?7, ?8, ?13, ?14, NULL)",
                             d, k, kRecordColumns);
-    best_.Prepare("SELECT rowid, srckey, changed, unread IS NULL FROM %s WHERE stdkey = ?1 AND attdate = ?2 AND "
-                  "%s = ?3 AND header = ?4 ORDER BY changed IS NULL, changed DESC, length(srckey) DESC, srckey DESC "
-                  "LIMIT 1",
+    best_.Prepare("SELECT rowid, srckey, changed FROM %s WHERE stdkey = ?1 AND attdate = ?2 AND %s = ?3 AND "
+                  "header = ?4 AND unread IS NULL ORDER BY changed IS NULL, changed DESC, length(srckey) DESC, "
+                  "srckey DESC LIMIT 1",
                   d, k);
+    listDisplaced_.Prepare("INSERT OR IGNORE INTO %s (key) SELECT srckey FROM %s WHERE stdkey = ?1 AND attdate = ?2 "
+                           "AND %s = ?3 AND header = ?4 AND unread IS NOT NULL",
+                           toReadAgain_.Table().CStr(), d, k);
     promote_.Prepare("UPDATE %s SET (%s) = (SELECT %s FROM %s WHERE rowid = ?2), oldcode = CASE WHEN (SELECT "
                      "newcode FROM %s WHERE rowid = ?2) = '' THEN COALESCE(oldcode, '') ELSE oldcode END "
                      "WHERE rowid = ?1",
@@ -118,14 +145,6 @@ RecordBook::RecordBook(Cache& cache, const XString& table, bool firstFill, XDate
                     "WHERE rowid = ?1",
                     t);
     forget_.Prepare("DELETE FROM %s WHERE rowid = ?1", d);
-    markRead_.Prepare("INSERT OR IGNORE INTO %s (row) VALUES (?1)", readList_.CStr());
-    unmarkRead_.Prepare("DELETE FROM %s WHERE row = ?1", readList_.CStr());
-    isRead_.Prepare("SELECT 1 FROM %s WHERE row = ?1", readList_.CStr());
-}
-
-XString RecordBook::MovedList(const XString& table)
-{
-    return XString("MOVED_") + table;
 }
 
 void RecordBook::KeepDate(const Row& row)
@@ -185,13 +204,13 @@ void RecordBook::Store(const Row& row)
     }
     if (!keyed) {
         Upsert(values);
-        SetRead(HolderOf(values).rowid, true);
+        MarkRead(HolderOf(values).rowid);
         return;
     }
     // Most records come back as the cache knows them, on the same row: the
     // row is written only when something of it changed.
     const Holder holder = HolderOf(values);
-    if (holder.present && holder.record == values.sourceKey && !holder.ghost && holder.changed <= values.changed &&
+    if (holder.present && holder.record == values.sourceKey && !holder.gone && holder.changed <= values.changed &&
         holder.values[1] == values.reason) {
         const char* now[] = {values.newCode, values.reason, values.excused,   values.absent,
                              values.tardy,   values.truant, values.discipline};
@@ -200,7 +219,7 @@ void RecordBook::Store(const Row& row)
         if (!same) {
             Take(holder.rowid, values);
         }
-        SetRead(holder.rowid, true);
+        MarkRead(holder.rowid);
         return;
     }
     Resolve(values, {values.key});
@@ -238,8 +257,8 @@ void RecordBook::Resolve(const Row& row, const std::vector<std::string>& keys)
         newReason = newReason || place.reason != row.reason;
     }
     // Rows that take their day and reason from this record follow it.
-    if (!places.empty() && (left || newReason)) {
-        moved_.Add(row.sourceKey);
+    if (moved_ != nullptr && !places.empty() && (left || newReason)) {
+        moved_->Add(row.sourceKey);
     }
     Row one = row;
     for (const std::string& key : keys) {
@@ -278,7 +297,7 @@ RecordBook::Holder RecordBook::HolderOf(const Row& row)
         holder.rowid = Rowid(holder_, 0);
         holder.record = Text(holder_, 1);
         holder.changed = Text(holder_, 2);
-        holder.ghost = holder_.StringColumn(2) == nullptr;
+        holder.gone = holder_.StringColumn(2) == nullptr;
         for (int i = 0; i < 7; ++i) {
             holder.values[i] = Text(holder_, 3 + i);
         }
@@ -293,14 +312,14 @@ void RecordBook::Put(const Row& row, const Place* displacedHere)
     const Holder holder = HolderOf(row);
     if (!holder.present) {
         Upsert(row);
-        SetRead(cache_.Database().LastInsertRowid(), true);
+        MarkRead(cache_.Database().LastInsertRowid());
         return;
     }
     if (holder.record == row.sourceKey) {
         // Its change may have gone back: a record displaced here may be the
         // later one now.
         Take(holder.rowid, row);
-        SetRead(holder.rowid, true);
+        MarkRead(holder.rowid);
         Holder now = holder;
         now.changed = row.changed;
         HandOver(holder.rowid, row.studentKey, date_.c_str(), row.key, row.header, &now);
@@ -308,13 +327,13 @@ void RecordBook::Put(const Row& row, const Place* displacedHere)
     }
     // An empty row, or one whose record is gone, is the record's for the
     // taking; a holder it beats waits in the twin.
-    const bool empty = holder.record.empty() || holder.ghost;
+    const bool empty = holder.record.empty() || holder.gone;
     if (empty || Beats(row.changed, row.sourceKey, holder.changed, holder.record)) {
         if (!empty) {
             StepWith(displaceHolder_, {holder.rowid, IsRead(holder.rowid) ? 0 : 1});
         }
         Take(holder.rowid, row);
-        SetRead(holder.rowid, true);
+        MarkRead(holder.rowid);
         if (displacedHere != nullptr) {
             Forget(displacedHere->rowid);
         }
@@ -343,12 +362,16 @@ void RecordBook::Leave(const Place& place)
 void RecordBook::HandOver(std::int64_t rowid, const char* student, const char* date, const char* key,
                           const char* header, const Holder* holder)
 {
-    best_.BindTextInPlace(1, student);
-    best_.BindTextInPlace(2, date);
-    best_.BindTextInPlace(3, key);
-    best_.BindTextInPlace(4, header);
+    // A displaced record this fill has not read may be gone from the
+    // source: it is read again, and contests the row when it comes back.
+    for (sqlite::Query* query : {&listDisplaced_, &best_}) {
+        query->BindTextInPlace(1, student);
+        query->BindTextInPlace(2, date);
+        query->BindTextInPlace(3, key);
+        query->BindTextInPlace(4, header);
+    }
+    StepRowStatement(cache_, listDisplaced_, "Attendance: Update Row: ");
     bool found = false;
-    bool read = false;
     std::int64_t best = 0;
     std::string record;
     std::string changed;
@@ -357,7 +380,6 @@ void RecordBook::HandOver(std::int64_t rowid, const char* student, const char* d
         best = Rowid(best_, 0);
         record = Text(best_, 1);
         changed = Text(best_, 2);
-        read = best_.Int64Column(3) != 0;
         return false;
     });
     if (holder != nullptr) {
@@ -371,7 +393,7 @@ void RecordBook::HandOver(std::int64_t rowid, const char* student, const char* d
         return;
     }
     StepWith(promote_, {rowid, best});
-    SetRead(rowid, read);
+    MarkRead(rowid);
     Forget(best);
 }
 
@@ -383,24 +405,14 @@ void RecordBook::Forget(std::int64_t displacedRowid)
 bool RecordBook::IsRead(std::int64_t rowid)
 {
     // A first fill reads every row it has.
-    if (firstFill_) {
-        return true;
-    }
-    isRead_.BindInt64(1, rowid);
-    bool read = false;
-    ReadRows(isRead_, [&] {
-        read = true;
-        return false;
-    });
-    return read;
+    return firstFill_ || read_.Holds(rowid);
 }
 
-void RecordBook::SetRead(std::int64_t rowid, bool read)
+void RecordBook::MarkRead(std::int64_t rowid)
 {
-    if (firstFill_ || rowid == 0) {
-        return;
+    if (!firstFill_ && rowid != 0) {
+        read_.Add(rowid);
     }
-    StepWith(read ? markRead_ : unmarkRead_, {rowid});
 }
 
 }  // namespace Attendance

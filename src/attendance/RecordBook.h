@@ -5,15 +5,15 @@
 // key): it then waits in the table's twin of displaced records, values and
 // all, to take the row when the holder goes. A record read under another row
 // than before leaves the rows it had; a row it held goes to the best record
-// displaced under it or, with none, to the host as removed. Which record
-// holds a row follows from the change stamps the cache holds for both, never
-// from the order of the reads.
+// displaced under it that this fill has read, or, with none, to the host as
+// removed. Which record holds a row follows from the change stamps the cache
+// holds for both, never from the order of the reads.
 //
 // A fill reads the overlap's records again, and most come back unchanged:
 // the book writes a row only when something of it changed, and keeps which
-// rows a read of this fill brought back in a temporary list of the
-// connection. After the last read, the overlap's rows no read brought back
-// are settled: their records are gone from the source's view.
+// rows a read of this fill brought back in a list of the connection. After
+// the last read, the overlap's rows no read brought back are settled: their
+// records are gone from the source's view.
 //
 // A RecordBook serves one fill of one table: it borrows the cache and owns
 // its statements, which it leaves rewound after every use. Every failure
@@ -37,10 +37,11 @@ public:
     // firstFill: the table held no row when the fill began, so every row is
     // read in this fill and a record read is known nowhere else; the indexes
     // of the rows wait for Settle. overlap: the first day whose rows the
-    // fill reads again (none: every day); the records displaced on those
-    // days, and on no date, are unread until a read brings them back.
-    // Empties the table's lists of moved and read records.
-    RecordBook(Cache& cache, const XString& table, bool firstFill, XDate overlap);
+    // fill reads again (none: every day, when the fill reads every change).
+    // moved: where the records that move or change their reason are noted
+    // for the rows that take their day and reason from them (null: none
+    // do); it is emptied.
+    RecordBook(Cache& cache, const XString& table, bool firstFill, XDate overlap, KeyList* moved);
     RecordBook(const RecordBook&) = delete;
     RecordBook& operator=(const RecordBook&) = delete;
 
@@ -50,19 +51,20 @@ public:
     void Store(const Row& row);
     void Store(const Row& row, const std::vector<std::string>& keys);
 
-    // The name of the connection's list of the records of table read in this
-    // run under another row or with another reason than the cache knew:
-    // those whose day and reason other records take are read again.
-    static XString MovedList(const XString& table);
-
-    // Adds to list the records of the overlap that no read of this fill
-    // brought back, rows held or displaced, each once.
-    void ListUnread(KeyList& list);
-    // After the last read, the overlap's records no read brought back are
-    // gone from the source's view: a displaced one is forgotten; a row one
-    // held goes to the best record displaced under it or goes out as
-    // removed, its record kept without its change so that a later run may
-    // bring it back; a row without a record goes out as removed. After a
+    // The records to read again by their keys: those displaced under a row
+    // they may take, and, once ListUnread has run, the overlap's records
+    // that no read of this fill brought back. Keys added while it is read
+    // come in later batches.
+    KeyList& ToReadAgain() { return toReadAgain_; }
+    // After the reads of the fill's windows: adds the overlap's records that
+    // no read brought back, rows held or displaced, each once.
+    void ListUnread();
+    // After the last read, the records no read of this fill brought back
+    // are gone from the source's view, those of the overlap and those read
+    // again by their keys: a displaced one is forgotten; a row one held goes
+    // to the best record displaced under it or goes out as removed, its
+    // record kept without its change so that a later run may bring it back;
+    // a row of the overlap without a record goes out as removed. After a
     // first fill the rows are indexed instead.
     void Settle();
 
@@ -83,7 +85,9 @@ private:
         std::int64_t rowid = 0;
         std::string record;
         std::string changed;
-        bool ghost = false;
+        // The row keeps a record no read brought back, without its change:
+        // any record read under the row takes it.
+        bool gone = false;
         // newcode, reason, excused, absent, tardy, truant, discipline
         std::string values[7];
         bool neverSent = false;
@@ -112,15 +116,17 @@ private:
     void Take(std::int64_t rowid, const Row& row);
     // The record of place leaves it.
     void Leave(const Place& place);
-    // The best record displaced under the row takes it when it beats the
-    // holder given; with no holder given (it left), the best one takes it or
-    // the row is vacated.
+    // The best record displaced under the row that this fill has read takes
+    // it when it beats the holder given; with no holder given (it left), the
+    // best one takes it or the row is vacated. The displaced records not
+    // read yet are read again first, and contest the row when they come.
     void HandOver(std::int64_t rowid, const char* student, const char* date, const char* key, const char* header,
                   const Holder* holder);
     void Forget(std::int64_t displacedRowid);
-    // Whether a read of this fill brought back the row's record; notes it.
+    // Whether a read of this fill brought back the row's record, and the
+    // note that one did.
     bool IsRead(std::int64_t rowid);
-    void SetRead(std::int64_t rowid, bool read);
+    void MarkRead(std::int64_t rowid);
     // The condition on the rows (as alias) of the overlap's days, and on
     // those of them no read of this fill brought back.
     XString OverlapDays(const char* alias) const;
@@ -134,8 +140,9 @@ private:
     XString overlap_;
     // The row's date as stored, for the statements bound by Bind.
     std::string date_;
-    KeyList moved_;
-    XString readList_;
+    KeyList* moved_;
+    KeyList read_;
+    KeyList toReadAgain_;
     sqlite::Query upsert_;
     sqlite::Query holder_;
     sqlite::Query take_;
@@ -144,12 +151,10 @@ private:
     sqlite::Query displaceHolder_;
     sqlite::Query displaceRecord_;
     sqlite::Query best_;
+    sqlite::Query listDisplaced_;
     sqlite::Query promote_;
     sqlite::Query vacate_;
     sqlite::Query forget_;
-    sqlite::Query markRead_;
-    sqlite::Query unmarkRead_;
-    sqlite::Query isRead_;
 };
 
 }  // namespace Attendance

@@ -1,4 +1,4 @@
-// RecordBook: what the overlap's reads did not bring back.
+// RecordBook: what the reads of the fill did not bring back.
 #include "attendance/RecordBook.h"
 
 namespace Attendance {
@@ -16,17 +16,20 @@ XString RecordBook::OverlapDays(const char* alias) const
 
 XString RecordBook::Unread(const char* alias) const
 {
-    return OverlapDays(alias) + " AND " + alias + ".rowid NOT IN (SELECT row FROM " + readList_ + ")";
+    return OverlapDays(alias) + " AND " + alias + ".rowid NOT IN (SELECT key FROM " + read_.Table() + ")";
 }
 
-void RecordBook::ListUnread(KeyList& list)
+void RecordBook::ListUnread()
 {
     // A first fill has read every row it has.
     if (firstFill_) {
         return;
     }
-    list.AddRows(XString("SELECT t.srckey FROM ") + table_ + " AS t WHERE " + Unread("t") + " AND t.srckey <> ''");
-    list.AddRows(XString("SELECT srckey FROM ") + DisplacedTable(table_) + " WHERE unread IS NOT NULL");
+    toReadAgain_.AddRows(XString("SELECT t.srckey FROM ") + table_ + " AS t WHERE " + Unread("t") +
+                         " AND t.srckey <> ''");
+    const XString twin = DisplacedTable(table_);
+    toReadAgain_.AddRows(XString("SELECT d.srckey FROM ") + twin + " AS d WHERE d.unread IS NOT NULL AND " +
+                         OverlapDays("d"));
 }
 
 void RecordBook::Settle()
@@ -40,13 +43,16 @@ void RecordBook::Settle()
     const char* k = KeyColumn(table_);
     const XString twin = DisplacedTable(table_);
     const XString unread = Unread("t");
-    database.Execute("DELETE FROM %s WHERE unread IS NOT NULL", twin.CStr());
+    // What the reads did not bring back of the overlap, or of the records
+    // read again by their keys, is gone; the rest was not looked for.
+    database.Execute("DELETE FROM %s AS d WHERE d.unread IS NOT NULL AND (%s OR d.srckey IN (SELECT key FROM %s))",
+                     twin.CStr(), OverlapDays("d").CStr(), toReadAgain_.Table().CStr());
     // Rows whose record is gone, with a record displaced under them: the best
     // one takes each. A row taken is read; the next query finds the next.
     sqlite::Query next(database);
     next.Prepare("SELECT t.rowid, t.stdkey, t.attdate, t.%s, t.header FROM %s AS d JOIN %s AS t ON t.stdkey = "
                  "d.stdkey AND t.attdate = d.attdate AND t.%s = d.%s AND t.header = d.header WHERE t.srckey <> '' "
-                 "AND %s LIMIT 1",
+                 "AND d.unread IS NULL AND %s LIMIT 1",
                  k, twin.CStr(), t, k, k, unread.CStr());
     for (;;) {
         Rewind(next);

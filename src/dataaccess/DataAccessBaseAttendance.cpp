@@ -79,24 +79,27 @@ void DataAccessBase::ExportCachedAttendance(bool filterStudents)
     UpdateFile(updateFile_);
     Log(8, XString("Students: Total:") + XString(static_cast<std::int32_t>(studentCount)), "");
     Log(8, XString("Students: Total After Filter:") + XString(static_cast<std::int32_t>(filteredStudentCount)), "");
-    if (attendanceDb_.IsOpen()) {
-        attendanceMarks_.Begin(attendanceDb_);
-    }
+    sqlite::Database& cache = publication_.Cache().Database();
     try {
+        if (cache.IsOpen()) {
+            // Every fill is done: what they read stays, whatever the export
+            // and the publication make of it.
+            publication_.Cache().BeginMarks();
+        }
         CreateStudentDailyAttendanceFromDB(filterStudents);
         CreateStudentPeriodAttendanceFromDB(filterStudents);
         // A first run exports without the index of the rows to send, every
         // row being one; made now, with the marks, it holds none of them.
         TaskLogSink log(*this);
         for (const char* table : {"DAILY_ATT", "PERIOD_ATT"}) {
-            if (attendanceDb_.IsOpen() && SQLiteTableExists(log, attendanceDb_, table)) {
-                Attendance::IndexPendingRows(attendanceDb_, table, true);
+            if (cache.IsOpen() && SQLiteTableExists(log, cache, table)) {
+                Attendance::IndexPendingRows(cache, table, true);
             }
         }
     } catch (const sqlite::SqlError& e) {
         // The engine's first error ended the export; its message names no
         // file.
-        LogAndThrow(2, XString(e.what()) + " in the attendance cache " + XString(attendanceDb_.Path()), "");
+        LogAndThrow(2, XString(e.what()) + " in the attendance cache " + XString(cache.Path()), "");
     }
 }
 
@@ -104,8 +107,9 @@ void DataAccessBase::CreateStudentDailyAttendanceFromDB(bool filterStudents)
 {
     XTextFile& file = UpdateFile(updateFile_);
     JobExportHost host(*this, columns_, currentHeader_, file, updateDate_, updateDateTime_);
-    Attendance::ExportTarget target{attendanceDb_, file, dateFormat_, attendanceHeaderNames_, attendanceMarks_,
-                                    filterStudents};
+    Attendance::RunCache& cache = publication_.Cache();
+    Attendance::ExportTarget target{cache.Database(), file,          dateFormat_, attendanceHeaderNames_,
+                                    cache.Marks(),    filterStudents};
     Attendance::ExportTable(host, Attendance::kDailyAttendance, target);
 }
 
@@ -113,7 +117,7 @@ void DataAccessBase::CreateStudentPeriodAttendanceFromDB(bool filterStudents)
 {
     XTextFile& file = UpdateFile(updateFile_);
     JobExportHost host(*this, columns_, currentHeader_, file, updateDate_, updateDateTime_);
-    Attendance::ExportTarget target{attendanceDb_, file, dateFormat_, attendanceNames_, attendanceMarks_,
-                                    filterStudents};
+    Attendance::RunCache& cache = publication_.Cache();
+    Attendance::ExportTarget target{cache.Database(), file, dateFormat_, attendanceNames_, cache.Marks(), filterStudents};
     Attendance::ExportTable(host, Attendance::kPeriodAttendance, target);
 }

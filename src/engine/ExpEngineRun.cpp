@@ -204,8 +204,10 @@ bool ExpEngine::Run(ValuesMap values, int extractMask)
                 Log(5, "Skipping Student Period Attendance...", kExecute);
             }
         } catch (...) {
-            // The failed fill's rows must not be sent; the export learns it
+            // The failed step's rows must not be sent, nor what the fills
+            // read kept, wherever in the step it failed; the export learns it
             // and puts the update date back for the next run.
+            attendanceFillFailed_ = true;
             ExportAllCachedAttendance();
             throw;
         }

@@ -115,6 +115,10 @@ public:
     // True while a transaction is open (the engine may have rolled one back
     // by itself after a failure).
     bool InTransaction() const;
+    // Writes the pages an open transaction changed to the file ahead of its
+    // commit (their earlier contents safe in the rollback journal), so that
+    // a full disk fails here rather than at the commit. Throws SqlError.
+    void WriteChangedPages();
     // The file named by the last Open, Windows-1252 text.
     const char* Path() const { return path_.Get() != nullptr ? path_.Get() : ""; }
 
@@ -198,6 +202,37 @@ private:
     int find_column(const char* name);
 
     std::unique_ptr<QueryImp> imp_;
+};
+
+// A named savepoint over a Database it borrows: what runs in its scope is
+// kept whole or not at all. Begun inside an open transaction it nests there,
+// and Release only merges it into that transaction; begun outside one it is
+// a transaction of its own, which Release commits. One neither released nor
+// rolled back is rolled back when it goes. The engine may end a transaction
+// by itself (a full or failing disk): the savepoint is gone with it, and
+// Release throws rather than keep anything of its scope.
+class Savepoint {
+public:
+    // Throws SqlError when the engine refuses.
+    Savepoint(Database& database, const char* name);
+    ~Savepoint() { RollBack(); }
+    Savepoint(const Savepoint&) = delete;
+    Savepoint& operator=(const Savepoint&) = delete;
+
+    bool IsOpen() const { return open_; }
+    // Keeps the scope: merged into the enclosing transaction, or committed.
+    // Throws SqlError, the scope then rolled back, when the engine refuses
+    // or ended the transaction before.
+    void Release();
+    // Undoes the scope and ends the savepoint; never throws.
+    void RollBack();
+
+private:
+    Database& database_;
+    std::string name_;
+    // The savepoint began the transaction: rolling it back ends it.
+    bool own_;
+    bool open_ = false;
 };
 
 template <typename>

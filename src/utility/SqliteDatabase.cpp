@@ -70,6 +70,11 @@ void CheckResult(bool success, int resultCode, sqlite3* db, const char* where, c
         return;
     }
     const char* engineMessage = db ? sqlite3_errmsg(db) : nullptr;
+    // A call that does not record its result on the connection (the cache
+    // flush) leaves "not an error" there: the code's own text says more.
+    if (db != nullptr && sqlite3_errcode(db) == SQLITE_OK && resultCode > 0) {
+        engineMessage = sqlite3_errstr(resultCode);
+    }
     switch (resultCode & 255) {
     case SQLITE_PERM:
         throw PermError(resultCode, where, engineMessage, text);
@@ -206,6 +211,13 @@ bool Database::IsReadOnly() const
 bool Database::InTransaction() const
 {
     return db_ != nullptr && sqlite3_get_autocommit(db_) == 0;
+}
+
+void Database::WriteChangedPages()
+{
+    CheckResult(db_ != nullptr, -1, nullptr, kExecute, "db not open");
+    const int written = sqlite3_db_cacheflush(db_);
+    CheckResult(written == SQLITE_OK, written, db_, "sqlite::Database::WriteChangedPages", "failed");
 }
 
 }  // namespace sqlite

@@ -124,11 +124,11 @@ std::string ImportPublication::FreshName() const
     return linkedCacheFolder_ ? kCacheName : std::string(kCacheName) + platform::kPartialSuffix;
 }
 
-XFileSpec ImportPublication::FreshCacheFile() const
+XFileSpec ImportPublication::CacheFile() const
 {
     XFileSpec spec(folder_);
-    spec.AppendFolder(FreshFolder().c_str());
-    spec.SetName(FreshName().c_str());
+    spec.AppendFolder(resetting_ ? FreshFolder().c_str() : kCacheFolder);
+    spec.SetName(resetting_ ? FreshName().c_str() : kCacheName);
     return spec;
 }
 
@@ -155,9 +155,32 @@ void ImportPublication::RemoveFreshCache() const
     }
 }
 
-void ImportPublication::HoldFreshCache(sqlite::Database& cache)
+void ImportPublication::OpenCache()
 {
-    freshCache_ = &cache;
+    if (cache_.IsOpen()) {
+        return;
+    }
+    // A reset fills a cache of its own beside the folder's, which takes its
+    // name with the run's set and is invisible until then.
+    const XFileSpec file = CacheFile();
+    XFileSpec cacheFolder(file);
+    cacheFolder.SetName(nullptr);
+    cacheFolder.Create();
+    // SQLite would follow a link at the file's name and block on a FIFO.
+    // Checked without opening: closing a descriptor of a database file
+    // would drop the locks SQLite holds on it in this process.
+    file.RequireRegularFile();
+    cache_.Open(file.path, set_.IsOpen());
+    freshCacheOpened_ = resetting_;
+}
+
+void ImportPublication::CloseCache()
+{
+    try {
+        cache_.Close();
+    } catch (const XException& e) {
+        task_.Log(3, XString("Attendance: the cache could not be closed: ") + e.what(), "");
+    }
 }
 
 void ImportPublication::ReplaceEarlierState()
@@ -183,7 +206,7 @@ void ImportPublication::ReplaceEarlierState()
     // The cache goes last: the fresh one is closed first.
     if (linkedCacheFolder_) {
         // The link goes as a link; a fresh cache's folder takes its name.
-        if (freshCache_ != nullptr) {
+        if (freshCacheOpened_) {
             set_.Add(Entry(folder_, kCacheFolder), platform::Publication::kReplace, Order::kLast);
         } else {
             set_.Remove(Entry(folder_, kCacheFolder), Order::kLast);
@@ -194,7 +217,7 @@ void ImportPublication::ReplaceEarlierState()
     // A rollback journal left beside the old file would be played back into
     // whatever takes its name.
     set_.Remove(Entry(folder_, cache + kRollbackSuffix), Order::kLast);
-    if (freshCache_ != nullptr) {
+    if (freshCacheOpened_) {
         set_.Add(Entry(folder_, cache), platform::Publication::kReplace, Order::kLast);
     } else {
         set_.Remove(Entry(folder_, cache), Order::kLast);
@@ -203,46 +226,37 @@ void ImportPublication::ReplaceEarlierState()
 
 void ImportPublication::Publish()
 {
-    if (set_.Publish()) {
-        try {
-            marks_.Commit();
-        } catch (const XException& e) {
-            // The rows are out: sending them again is harmless.
-            task_.Log(3, XString("The attendance rows sent could not be marked in the cache: ") + e.what() +
-                             "; they are sent again.", "");
-        }
-    } else {
-        // The update file may be the one left out.
-        marks_.Abandon();
+    try {
+        cache_.KeepReads();
+        cache_.WriteAhead();
+    } catch (const sqlite::SqlError& e) {
+        // The engine's message names no file.
+        ThrowError(e.Code(), "%s in the attendance cache %s", e.what(), cache_.Database().Path());
+    }
+    const bool allNamed = set_.Publish();
+    if (!allNamed) {
         task_.Log(3, "A file of the import set found its name taken and was left out; the attendance rows are "
                      "sent again.", "");
     }
-    if (freshCache_ != nullptr) {
-        // A database must not be renamed while open: its rollback journal's
-        // name comes from the path it was opened under.
-        sqlite::Database* fresh = freshCache_;
-        freshCache_ = nullptr;
-        try {
-            fresh->Close();
-        } catch (const XException& e) {
-            task_.Log(3, XString("Attendance: the fresh cache could not be closed: ") + e.what(), "");
-        }
+    try {
+        // The update file may be the one left out: its rows stay unmarked.
+        cache_.Commit(allNamed);
+    } catch (const XException& e) {
+        // The rows are out: sending them again is harmless.
+        task_.Log(3, XString("The attendance rows sent could not be marked in the cache: ") + e.what() +
+                         "; they are sent again.", "");
     }
+    // A database must not be renamed while open: its rollback journal's
+    // name comes from the path it was opened under.
+    CloseCache();
     set_.Complete();
     EndReset();
 }
 
 void ImportPublication::Abandon()
 {
-    marks_.Abandon();
-    if (freshCache_ != nullptr) {
-        try {
-            freshCache_->Close();
-        } catch (const XException& e) {
-            task_.Log(8, XString("Attendance: the fresh cache could not be closed: ") + e.what(), "");
-        }
-        freshCache_ = nullptr;
-    }
+    cache_.Abandon();
+    CloseCache();
     // Once the journal stands, the fresh cache is the journal's to name.
     if (resetting_ && !Journal(folder_).Exists()) {
         try {
@@ -264,4 +278,5 @@ void ImportPublication::EndReset()
 {
     resetting_ = false;
     linkedCacheFolder_ = false;
+    freshCacheOpened_ = false;
 }

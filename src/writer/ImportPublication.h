@@ -1,17 +1,18 @@
 #pragma once
 // ImportPublication owns what a run changes for the host at its one point
-// of no return: the import set, the attendance marks and, in a reset of the
+// of no return: the import set, the attendance cache of the run (what the
+// fills read, and the marks of the update file) and, in a reset of the
 // output folder, the fresh cache and the removals of the earlier state. It
-// has one commit point, Publish: the set takes its names, then the marks are
-// committed (rolled back when the update file was left out), then the
-// fresh cache, closed, takes the cache's name. A run that ends without
-// publishing leaves everything as it was through Abandon. It borrows the
-// cache connection of the run and logs through the task. Failures are
-// XExceptions (XWriteError for the files), thrown with the path in question.
+// has one commit point, Publish: the set takes its names, then the marks
+// are committed (rolled back when the update file was left out), then the
+// cache is closed and a fresh one takes the cache's name. A run that ends
+// without publishing leaves everything the host reads as it was through
+// Abandon, and marks nothing. It logs through the task. Failures are XExceptions (XWriteError for the files),
+// thrown with the path in question.
 
 #include <string>
 
-#include "attendance/SentMarks.h"
+#include "attendance/RunCache.h"
 #include "utility/Sqlite.h"
 #include "utility/XFile.h"
 
@@ -20,8 +21,7 @@ class TaskBase;
 class ImportPublication {
 public:
     explicit ImportPublication(TaskBase& task);
-    // The set's partial files go with it. The cache connection is no longer
-    // borrowed by then.
+    // The set's partial files go with it; the cache's changes roll back.
     ~ImportPublication();
     ImportPublication(const ImportPublication&) = delete;
     ImportPublication& operator=(const ImportPublication&) = delete;
@@ -42,8 +42,14 @@ public:
     // The files of the set; outside a run the set is not open and files
     // take their names at once.
     XFileSet& Files() { return set_; }
-    // The marks of the update file, committed at Publish.
-    Attendance::SentMarks& Marks() { return marks_; }
+    // Opens the run's attendance cache, "Attendance/Attendance.db" of the
+    // folder or, in a reset, the fresh cache, making its folder; in a run
+    // its fills are kept only together. Nothing when it is open. Throws
+    // XException, naming the file, when a link or anything but a regular
+    // file stands at its name, or the engine cannot open it.
+    void OpenCache();
+    // The run's attendance cache; closed until OpenCache.
+    Attendance::RunCache& Cache() { return cache_; }
 
     // The stored settings changed: the run starts from none (the task reads
     // the stored settings as missing while IsResetting), fills a fresh
@@ -54,24 +60,24 @@ public:
     bool IsResetting() const { return resetting_; }
     // True when the folder's Attendance folder is a symbolic link.
     bool CacheFolderIsLink() const;
-    // Where a reset's fresh cache is.
-    XFileSpec FreshCacheFile() const;
-    // The run has opened its fresh cache on cache, which Publish closes
-    // before the file takes its name, and Abandon before it goes.
-    void HoldFreshCache(sqlite::Database& cache);
+    // Where the run's cache is: in a reset, the fresh cache.
+    XFileSpec CacheFile() const;
     // A reset's removals join the set: every update file, the settings and
     // the earlier cache with its rollback journal, or an Attendance link.
     // Throws when the folder cannot be listed; nothing has changed then.
     void ReplaceEarlierState();
 
-    // The one commit point; see above. Throws XWriteError when the set
+    // The one commit point; see above. First the cache's changes are
+    // written into its file, so that a full disk fails before anything is
+    // named (XException naming the cache). Throws XWriteError when the set
     // cannot take its names; once the journal stands, the next run
-    // completes the publication. A failure of the marks' commit is logged:
-    // their rows are sent again. Nothing is left to abandon afterwards.
+    // completes the publication. A failure of the cache's commit is logged:
+    // the rows are sent again. Nothing is left to abandon afterwards.
     void Publish();
-    // For a run that ends without publishing: the marks roll back, the
-    // fresh cache goes, the set's partial files go and the stored settings
-    // are read again. Never throws; nothing after Publish.
+    // For a run that ends without publishing: the marks roll back, and so
+    // do the fills unless all were done, the fresh cache goes, the set's
+    // partial files go and the stored settings are read again. Never
+    // throws; nothing after Publish.
     void Abandon();
 
 private:
@@ -84,14 +90,17 @@ private:
     void RemoveFreshCache() const;
     void EndReset();
 
+    // Closes the cache, logging what the engine refused.
+    void CloseCache();
+
     TaskBase& task_;
     XFileSpec folder_;
     XFileSet set_;
-    Attendance::SentMarks marks_;
+    Attendance::RunCache cache_;
     bool resetting_ = false;
     // Attendance was a link when the reset started: it goes at the
     // publication, and the fresh cache waits in a real folder of its own.
     bool linkedCacheFolder_ = false;
-    // The fresh cache's connection, borrowed from the run.
-    sqlite::Database* freshCache_ = nullptr;
+    // The run opened the fresh cache: it takes the cache's name.
+    bool freshCacheOpened_ = false;
 };

@@ -17,8 +17,7 @@ TDEWriter::TDEWriter()
       attendanceHeaderNames_(1, CompareByText),
       attendanceNames_(1, CompareByText),
       columns_(5),
-      headers_(5),
-      attendanceMarks_(publication_.Marks())
+      headers_(5)
 {
     attendanceHeaderNames_.Add(new XString("AttTimeFrameRef"));
 }

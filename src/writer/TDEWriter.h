@@ -2,14 +2,15 @@
 // TDEWriter turns the engine's exports into the host's import files: the TDE
 // main file, one .tef data file per table, the TDU update file, the custom
 // field configuration files and SchoolConfig.xml. It owns the table headers,
-// the current table's column bindings, the attendance name sets and the
-// attendance cache connection; it borrows the custom-field lists the job
-// registers. It reads no database itself: the data-access operations it needs
-// are pure virtual and the data-access layer below fills them. The import
-// files and the update file go into the task's publication and take their
-// names together at the end of the run (PublishImportFiles), the run's one
-// point of no return: the attendance marks are committed after it, and a
-// reset of the output folder happens there. File failures are the file
+// the current table's column bindings and the attendance name sets; it
+// borrows the custom-field lists the job registers. It reads no database
+// itself: the data-access operations it needs are pure virtual and the
+// data-access layer below fills them. The import files and the update file
+// go into the task's publication and take their names together at the end
+// of the run (PublishImportFiles), the run's one point of no return: the
+// attendance cache the publication holds for the run keeps what the run
+// changed in it only after it, and a reset of the output folder happens
+// there. File failures are the file
 // layer's XWriteErrors, which fail the run; any other failed table write is
 // logged and thrown again as an XException naming the data file and the
 // query.
@@ -17,7 +18,6 @@
 #include <cstdint>
 #include <vector>
 
-#include "attendance/SentMarks.h"
 #include "utility/Sqlite.h"
 #include "utility/XDateTime.h"
 #include "utility/XFile.h"
@@ -154,9 +154,11 @@ public:
     // the global folder's cache. Failures are logged, never thrown.
     void DeleteWorkingFolders(XFileSpec folder);
 
-    // The attendance cache. False after a logged failure; never throws.
-    // In a reset the output folder's cache is the publication's fresh
-    // cache, which takes the cache's name when the run publishes.
+    // The attendance cache of the folder (the output folder when it does
+    // not exist). The output folder's is the run's, which the publication
+    // holds (in a reset, its fresh cache, which takes the cache's name when
+    // the run publishes); another folder's opens on globalCacheDb_, unless
+    // that is open. False after a logged failure; never throws.
     bool SetAttendanceDatabase(const char* folder);
     // The cached-attendance fill of "DAILY_ATT" or "PERIOD_ATT": opens the
     // cache, moves the update date back by the overlap (the fill empties
@@ -222,7 +224,10 @@ protected:
     // SISExpHeader records in start order; owned.
     XVector headers_;
     SISExpHeader* currentHeader_ = nullptr;
-    sqlite::Database attendanceDb_;
+    // The cache of another folder than the output folder (the global
+    // folder's), whose cached tables a reset drops; the run's own cache is
+    // the publication's.
+    sqlite::Database globalCacheDb_;
     XFileSpec masterFile_;
     XFileSpec masterFolder_;
     XFileSpec securityFile_;
@@ -231,9 +236,6 @@ protected:
     // Set while a fill runs and after one failed; cleared when the export
     // has skipped the run's cached attendance for it.
     bool attendanceFillFailed_ = false;
-    // The cached-attendance marks, open from the export until the
-    // publication; the publication's, borrowed.
-    Attendance::SentMarks& attendanceMarks_;
 
     // Takes a failed table out of the import: its header leaves headers_
     // and, outside update mode, its data file (one of an earlier run) goes

@@ -94,27 +94,28 @@ void TDEWriter::StartAttTable(const XString& tableName)
     if (!SetAttendanceDatabase(tdeFolder_.path)) {
         LogAndThrow(2, XString("The attendance cache in ") + tdeFolder_.path + "Attendance/ could not be opened.", "");
     }
-    if (attendanceDb_.IsReadOnly()) {
-        LogAndThrow(2, XString("The attendance cache ") + attendanceDb_.Path() +
+    sqlite::Database& database = publication_.Cache().Database();
+    if (database.IsReadOnly()) {
+        LogAndThrow(2, XString("The attendance cache ") + database.Path() +
                            " opens for reading only (no permission to write it, or an I/O error): the run could not "
                            "note what it sends.", "");
     }
     TaskLogSink log(*this);
-    Attendance::Cache cache(attendanceDb_, log);
+    Attendance::Cache cache(database, log);
     try {
         Attendance::RequireSoundCache(cache);
     } catch (const XException& e) {
         LogAndThrow(2, e.what(), "");
     }
-    XString failure;
-    if (!Attendance::CreateTable(cache, tableName, &failure) && !SQLiteTableExists(log, attendanceDb_, tableName)) {
-        LogAndThrow(2, XString("Could not create the table ") + tableName + " in the attendance cache " +
-                           XString(attendanceDb_.Path()) + ": " + failure, "");
-    }
     try {
+        XString failure;
+        if (!Attendance::CreateTable(cache, tableName, &failure) && !SQLiteTableExists(log, database, tableName)) {
+            LogAndThrow(2, XString("Could not create the table ") + tableName + " in the attendance cache " +
+                               XString(database.Path()) + ": " + failure, "");
+        }
         Attendance::UpgradeTable(cache, tableName);
     } catch (const sqlite::SqlError& e) {
-        LogAndThrow(2, InTheCache(e, attendanceDb_), "");
+        LogAndThrow(2, InTheCache(e, database), "");
     }
     const bool daily = tableName == "DAILY_ATT";
     const XString title = daily ? "Student Daily Attendance" : "Student Period Attendance";
@@ -146,19 +147,15 @@ void TDEWriter::WriteAttendanceTable(XDate& schoolStartDate, XDate& schoolEndDat
 {
     attendanceFilterCount = 0;
     TaskLogSink log(*this);
-    Attendance::Cache cache(attendanceDb_, log);
-    Attendance::FillTarget target{cache,       attendanceTable_,       currentTitle_,     {},
-                                  dateFormat_, attendanceHeaderNames_, attendanceNames_,  warnUntestedHeaders_,
-                                  {}};
+    sqlite::Database& database = publication_.Cache().Database();
+    Attendance::Cache cache(database, log);
+    Attendance::FillTarget target{cache,       attendanceTable_,       currentTitle_,    {},
+                                  dateFormat_, attendanceHeaderNames_, attendanceNames_, warnUntestedHeaders_,
+                                  nullptr,     nullptr};
     if (currentHeader_ != nullptr) {
         for (int i = 0; i < currentHeader_->fields.Count(); ++i) {
             target.columnNames.push_back(currentHeader_->fields.Get<SISExpHeaderField>(i)->name);
         }
-    }
-    // A class record takes its day and reason from its daily record, which
-    // the daily fill has read by now.
-    if (attendanceTable_ == "PERIOD_ATT") {
-        target.reasonTable = "DAILY_ATT";
     }
     WriterFillSource source(*this, plan, filter, columns_, currentColumn_);
     // Until the fill has read every window, rows it blanked may only look
@@ -166,9 +163,13 @@ void TDEWriter::WriteAttendanceTable(XDate& schoolStartDate, XDate& schoolEndDat
     const bool failedBefore = attendanceFillFailed_;
     attendanceFillFailed_ = true;
     try {
+        // A class record takes its day and reason from its daily record,
+        // which the daily fill has read by now.
+        Attendance::KeyList& moved = publication_.Cache().MovedDailyRecords();
+        (attendanceTable_ == "PERIOD_ATT" ? target.movedReasonRecords : target.movedRecords) = &moved;
         Attendance::Fill(source, target, updateDate_, schoolStartDate, schoolEndDate);
     } catch (const sqlite::SqlError& e) {
-        LogAndThrow(2, InTheCache(e, attendanceDb_), "");
+        LogAndThrow(2, InTheCache(e, database), "");
     }
     attendanceFillFailed_ = failedBefore;
 }

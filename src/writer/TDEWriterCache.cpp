@@ -1,6 +1,6 @@
 // TDEWriter: the attendance cache database as a file: opening it (the
-// publication's fresh one in a reset), dropping the cached tables and their
-// age test.
+// run's, which the publication holds, or another folder's), dropping the
+// cached tables of another folder's and their age test.
 #include "writer/TDEWriter.h"
 
 #include <cstring>
@@ -36,14 +36,15 @@ bool TDEWriter::SetAttendanceDatabase(const char* folder)
             spec = tdeFolder_;
             Log(8, XString("Folder does not exist") + folderText + " trying: " + tdeFolder_.path, kSetMethod);
         }
-        // A reset fills a cache of its own beside the output folder's, which
-        // takes its name with the run's set and is invisible until then.
-        const bool fresh = publication_.IsResetting() && std::strcmp(spec.path, tdeFolder_.path) == 0;
-        spec = fresh ? publication_.FreshCacheFile() : CacheFile(spec);
+        if (std::strcmp(spec.path, tdeFolder_.path) == 0) {
+            publication_.OpenCache();
+            return true;
+        }
+        spec = CacheFile(spec);
         XFileSpec folderSpec;
         spec.GetParent(folderSpec);
         folderSpec.Create();
-        if (attendanceDb_.IsOpen()) {
+        if (globalCacheDb_.IsOpen()) {
             return true;
         }
         // SQLite would follow a link at the file's name and block on a FIFO.
@@ -52,10 +53,7 @@ bool TDEWriter::SetAttendanceDatabase(const char* folder)
         spec.RequireRegularFile();
         sqlite::DatabaseKey key;
         key.Clear();
-        attendanceDb_.Open(key, spec.path);
-        if (fresh) {
-            publication_.HoldFreshCache(attendanceDb_);
-        }
+        globalCacheDb_.Open(key, spec.path);
         return true;
     } catch (const XException& e) {
         Log(8, XString("Set Database: ") + e.what(), kSetMethod);
@@ -69,7 +67,7 @@ bool TDEWriter::CheckSQLiteUpdateDate(const char* name)
     try {
         XDate lastDate;
         XTime lastTime;
-        sqlite::Query query(attendanceDb_);
+        sqlite::Query query(globalCacheDb_);
         const XString sql = XString("SELECT UPDATED FROM UPDATECONFIG WHERE ELEMENT=") + XString(name).SingleQuoted();
         query.Prepare(sql.CStr());
         Log(9, XString("UpdateConfig Query: ") + query.Sql(), "");
@@ -106,7 +104,7 @@ void DropTable(TDEWriter& writer, const char* name)
     try {
         for (const char* table : {"DAILY_ATT", "PERIOD_ATT"}) {
             if (std::strcmp(name, table) == 0) {
-                writer.attendanceDb_.Execute("DROP TABLE %s", table);
+                writer.globalCacheDb_.Execute("DROP TABLE %s", table);
             }
         }
     } catch (const XException& e) {

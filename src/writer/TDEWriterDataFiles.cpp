@@ -295,8 +295,8 @@ void TDEWriter::FinishUpdate()
         }
     } catch (const XException&) {
         file->Close();
-        attendanceMarks_.Abandon();
+        publication_.Cache().Marks().Abandon();
         throw;
     }
-    attendanceMarks_.Publish(*file);
+    publication_.Cache().Marks().Publish(*file);
 }

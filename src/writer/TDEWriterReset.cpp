@@ -124,7 +124,7 @@ void TDEWriter::DeleteWorkingFolders(XFileSpec folder)
         Attendance::DropTable(*this, "PERIOD_ATT");
         Attendance::DropTable(*this, "DAILY_ATT");
         try {
-            attendanceDb_.Close();
+            globalCacheDb_.Close();
         } catch (const XException& e) {
             Log(8, XString("Attendance: ") + e.what(), "");
         }

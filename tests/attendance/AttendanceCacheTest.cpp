@@ -56,7 +56,7 @@ protected:
     // Stores as a fill of a cache that held rows before does.
     void Store(const Attendance::Row& row)
     {
-        Attendance::RecordBook book(cache, "DAILY_ATT", false, XDate());
+        Attendance::RecordBook book(cache, "DAILY_ATT", false, XDate(), nullptr);
         book.Store(row);
     }
 
@@ -169,7 +169,7 @@ TEST_F(AttendanceCacheTest, SettleEmptiesTheRowsNoReadBroughtBackFromTheOverlapO
     RunSql(path, "INSERT INTO DAILY_ATT_DISPLACED (srckey, stdkey, attdate, timeframe, header, changed) VALUES "
                  "('d1', '1', '2010-08-31', '', '', '2010-08-01'), ('d2', '1', '2010-09-02', '', '', '2010-08-01')");
 
-    Attendance::RecordBook book(cache, "DAILY_ATT", false, XDate::FromYMD(2010, 9, 1));
+    Attendance::RecordBook book(cache, "DAILY_ATT", false, XDate::FromYMD(2010, 9, 1), nullptr);
     Attendance::Row again = MakeRow("2", "T");
     again.date = XDate::FromYMD(2010, 9, 2);
     book.Store(again);
@@ -180,14 +180,15 @@ TEST_F(AttendanceCacheTest, SettleEmptiesTheRowsNoReadBroughtBackFromTheOverlapO
     EXPECT_EQ((std::vector<std::string>{"d1"}), QueryRows(path, "SELECT srckey FROM DAILY_ATT_DISPLACED"));
 }
 
-TEST_F(AttendanceCacheTest, TableTestAnswersFalseForMissingTablesAndLogsOnlyFailures)
+TEST_F(AttendanceCacheTest, TableTestAnswersFalseForMissingTablesAndThrowsFailures)
 {
     EXPECT_TRUE(SQLiteTableExists(log, database, "DAILY_ATT"));
     EXPECT_FALSE(SQLiteTableExists(log, database, "NOPE"));
     EXPECT_TRUE(log.lines.empty());
 
+    // A cache it cannot read is no cache without the table.
     sqlite::Database closed;
-    EXPECT_FALSE(SQLiteTableExists(log, closed, "DAILY_ATT"));
+    EXPECT_THROW(SQLiteTableExists(log, closed, "DAILY_ATT"), sqlite::SqlError);
     ASSERT_EQ(1u, log.lines.size());
     EXPECT_EQ(8, log.lines[0].level);
     EXPECT_EQ(0u, log.lines[0].message.rfind("SQLite: Create Table Failed: DAILY_ATT: ", 0));
@@ -279,8 +280,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, LaterChangeHoldsTheRow, ::testing::ValuesIn(kWin
 // happens to the others. Each case reads records in turn (a record: student
 // and day give its row), as a fill that reads every day again and settles
 // after the reads or as one that reads no day again, and then shows each
-// row (student, day, code sent, code, holder) and each displaced record
-// (key, student, day).
+// row (student, day, code sent, code, holder), each displaced record (key,
+// student, day), the records noted as moved and those to read again.
 struct Record {
     const char* key;
     const char* student;
@@ -298,6 +299,7 @@ struct KnowledgeCase {
     std::vector<std::string> rows;
     std::vector<std::string> displaced;
     std::vector<std::string> moved;
+    std::vector<std::string> again = {};
 };
 
 void PrintTo(const KnowledgeCase& c, std::ostream* out)
@@ -323,8 +325,9 @@ protected:
 TEST_P(RecordKnowledge, DecidesEveryRowItsRecordsFallUnder)
 {
     const KnowledgeCase& c = GetParam();
+    Attendance::KeyList moved(database, "MOVED");
     {
-        Attendance::RecordBook book(cache, "DAILY_ATT", true, XDate());
+        Attendance::RecordBook book(cache, "DAILY_ATT", true, XDate(), &moved);
         for (const Record& record : c.before) {
             Read(book, record);
         }
@@ -332,10 +335,12 @@ TEST_P(RecordKnowledge, DecidesEveryRowItsRecordsFallUnder)
     }
     database.Execute("UPDATE DAILY_ATT SET oldcode = newcode, oldreason = reason");
     // A fill that reads every day again, or none.
-    Attendance::RecordBook book(cache, "DAILY_ATT", false, c.blank ? XDate() : XDate::FromYMD(2011, 1, 1));
+    Attendance::RecordBook book(cache, "DAILY_ATT", false, c.blank ? XDate() : XDate::FromYMD(2011, 1, 1), &moved);
     for (const Record& record : c.reads) {
         Read(book, record);
     }
+    const std::vector<std::string> again =
+        QueryRows(database, "SELECT key FROM " + ToStd(book.ToReadAgain().Table()) + " ORDER BY 1");
     if (c.blank) {
         book.Settle();
     }
@@ -344,14 +349,8 @@ TEST_P(RecordKnowledge, DecidesEveryRowItsRecordsFallUnder)
                                       "newcode || ' ' || ifnull(srckey, '') FROM DAILY_ATT ORDER BY 1"));
     EXPECT_EQ(c.displaced, QueryRows(path, "SELECT srckey || ' ' || stdkey || ' ' || attdate FROM DAILY_ATT_DISPLACED "
                                            "ORDER BY 1"));
-    // The list of moved records belongs to the connection.
-    std::vector<std::string> moved;
-    sqlite::Query query(database);
-    query.Prepare("SELECT srckey FROM temp.MOVED_DAILY_ATT ORDER BY 1");
-    while (query.Step()) {
-        moved.emplace_back(query.StringColumn(0));
-    }
-    EXPECT_EQ(c.moved, moved);
+    EXPECT_EQ(c.moved, QueryRows(database, "SELECT key FROM " + ToStd(moved.Table()) + " ORDER BY 1"));
+    EXPECT_EQ(c.again, again);
 }
 
 const char kOld[] = "2010-08-20 00:00:00";
@@ -368,23 +367,35 @@ const KnowledgeCase kKnowledgeCases[] = {
      {},
      {"r1"}},
     // A later record takes the row; the earlier one waits beside it, and
-    // takes the row back when the later one moves on.
+    // takes the row back when the later one moves on, once read again.
     {"DisplacedRecordTakesTheRowWhenTheHolderLeaves",
      {{"r1", "1", 2, kOld, "A"}, {"r2", "1", 2, kNew, "T"}},
      false,
-     {{"r2", "1", 9, kNewer, "T"}},
+     {{"r2", "1", 9, kNewer, "T"}, {"r1", "1", 2, kOld, "A"}},
      {"1 2010-09-02 T:A r1", "1 2010-09-09 <null>:T r2"},
      {},
-     {"r2"}},
+     {"r2"},
+     {"r1"}},
+    // One the source no longer has never takes the row: it is read again,
+    // does not come back, and the row goes out as removed.
+    {"DisplacedRecordGoneWhenTheHolderLeaves",
+     {{"r1", "1", 2, kOld, "A"}, {"r2", "1", 2, kNew, "T"}},
+     true,
+     {{"r2", "1", 9, kNewer, "T"}},
+     {"1 2010-09-02 T: ", "1 2010-09-09 <null>:T r2"},
+     {},
+     {"r2"},
+     {"r1"}},
     // The holder's change rewritten as a date alone goes back before the
-    // other record's: that one holds the row now.
+    // other record's: that one holds the row now, once read again.
     {"HolderWhoseChangeGoesBackYields",
      {{"r1", "1", 2, "2010-08-20 09:00:00", "A"}, {"r2", "1", 2, "2010-08-20 10:00:00", "T"}},
      false,
-     {{"r2", "1", 2, "2010-08-20 00:00:00", "T"}},
+     {{"r2", "1", 2, "2010-08-20 00:00:00", "T"}, {"r1", "1", 2, "2010-08-20 09:00:00", "A"}},
      {"1 2010-09-02 T:A r1"},
      {"r2 1 2010-09-02"},
-     {}},
+     {},
+     {"r1"}},
     // A displaced record read under another row leaves the twin.
     {"DisplacedRecordReadElsewhereLeavesTheTwin",
      {{"r1", "1", 2, kOld, "A"}, {"r2", "1", 2, kNew, "T"}},
@@ -517,6 +528,59 @@ const FaultCase kFaultCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Cases, UnsoundCache, ::testing::ValuesIn(kFaultCases),
                          [](const ::testing::TestParamInfo<FaultCase>& info) { return std::string(info.param.name); });
+
+// A read of the cache the disk refuses says nothing of the file: the run
+// fails saying so, without the advice to throw a sound cache away.
+TEST_F(AttendanceCacheTest, UnreadableCacheIsNoDamagedOne)
+{
+    UnreadableFile unreadable(path);
+    ASSERT_TRUE(unreadable.IsActive());
+    std::string message;
+    try {
+        Attendance::RequireSoundCache(cache);
+    } catch (const XException& e) {
+        message = e.what();
+    }
+    unreadable.Restore();
+
+    EXPECT_EQ("The attendance cache " + path + " could not be read: disk I/O error.", message);
+}
+
+// What the version claims the cache knows is what it holds: a table that
+// lacks its twin knows none of its records, nor do the rows that follow its
+// records; a version no build wrote claims nothing.
+struct ClaimCase {
+    const char* name;
+    const char* change;  // on a cache that claims to know every record
+    int known;           // the version after both tables' upgrade
+};
+
+void PrintTo(const ClaimCase& c, std::ostream* out) { *out << c.name; }
+
+class VersionClaim : public AttendanceCacheTest, public ::testing::WithParamInterface<ClaimCase> {};
+
+TEST_P(VersionClaim, HoldsOnlyWhatTheCacheHas)
+{
+    RunSql(path, std::string("PRAGMA user_version = 3; ") + GetParam().change);
+
+    for (const char* table : {"DAILY_ATT", "PERIOD_ATT"}) {
+        Attendance::UpgradeTable(cache, table);
+    }
+
+    EXPECT_EQ((std::vector<std::string>{std::to_string(GetParam().known)}), QueryRows(path, "PRAGMA user_version"));
+}
+
+const ClaimCase kClaimCases[] = {
+    {"EverythingThere", "", 3},
+    {"DailyTwinGone", "DROP TABLE DAILY_ATT_DISPLACED", 0},
+    {"PeriodTwinGone", "DROP TABLE PERIOD_ATT_DISPLACED", 1},
+    {"RecordKeysGone", "DROP INDEX PERIOD_ATT_RECORDS; ALTER TABLE PERIOD_ATT DROP COLUMN srckey", 1},
+    {"VersionOfALaterBuild", "PRAGMA user_version = 7", 0},
+    {"NegativeVersion", "PRAGMA user_version = -3", 0},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, VersionClaim, ::testing::ValuesIn(kClaimCases),
+                         [](const ::testing::TestParamInfo<ClaimCase>& info) { return std::string(info.param.name); });
 
 // Keys come back in the order they came, each once, in batches of the size
 // asked for, also when more arrive while the batches are read.

@@ -1,5 +1,7 @@
 #include <algorithm>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -59,7 +61,7 @@ protected:
     {
         ASSERT_TRUE(job.SetAttendanceDatabase(dir.Path().c_str()));
         NullLog log;
-        Attendance::Cache cache(job.attendanceDb_, log);
+        Attendance::Cache cache(job.Db(), log);
         for (const char* table : {"DAILY_ATT", "PERIOD_ATT"}) {
             Attendance::CreateTable(cache, table);
             Attendance::UpgradeTable(cache, table);
@@ -72,7 +74,7 @@ protected:
     void Seed(const char* table, const std::string& rows)
     {
         const std::string key = std::string(table) == "DAILY_ATT" ? "timeframe" : "perkey";
-        job.attendanceDb_.Execute(("INSERT INTO " + std::string(table) + " (stdkey, attdate, " + key +
+        job.Db().Execute(("INSERT INTO " + std::string(table) + " (stdkey, attdate, " + key +
                                    ", header, oldcode, newcode) VALUES " + rows +
                                    "; UPDATE " + table + " SET reason = 'R' || stdkey, excused = 'Y', absent = '1', "
                                    "tardy = '0', truant = 'N', discipline = '', "
@@ -140,7 +142,7 @@ TEST_F(AttendanceExportTest, ReasonChangedAloneIsSentOnce)
 {
     Seed("DAILY_ATT", "('1', '2010-09-07', '', '', 'A', 'A'), ('2', '2010-09-07', '', '', 'A', 'A'), "
                       "('3', '2010-09-07', '', '', '', '')");
-    job.attendanceDb_.Execute("UPDATE DAILY_ATT SET reason = 'ILL' WHERE stdkey IN ('1', '3')");
+    job.Db().Execute("UPDATE DAILY_ATT SET reason = 'ILL' WHERE stdkey IN ('1', '3')");
 
     EXPECT_EQ(std::string(kDailyHeader) + "1\t07/09/2010\t\tA\tILL\tY\t1\t0\tN\t\r\n" + kEnd + kPeriodHeader +
                   kEnd,
@@ -194,7 +196,7 @@ TEST_F(AttendanceExportTest, DefaultHeaderMarksItsOwnAndEmptyHeaderRowsOnly)
 
 TEST_F(AttendanceExportTest, MissingTablesGiveOnlyTheirProgressText)
 {
-    job.attendanceDb_.Execute("DROP TABLE DAILY_ATT; DROP TABLE PERIOD_ATT");
+    job.Db().Execute("DROP TABLE DAILY_ATT; DROP TABLE PERIOD_ATT");
     job.updateDate_ = XDate::FromYMD(2010, 9, 6);
 
     EXPECT_EQ("", ExportAndFinish());
@@ -229,11 +231,11 @@ TEST_F(AttendanceExportTest, RefusedMarkFailsTheExportAndMarksNothing)
     job.attendanceHeaderNames_.Add(new XString("AttTimeSlot"));
     for (const char* refused : {"2", "4"}) {
         SCOPED_TRACE(refused);
-        job.attendanceDb_.Execute("DELETE FROM DAILY_ATT");
+        job.Db().Execute("DELETE FROM DAILY_ATT");
         Seed("DAILY_ATT", "('1', '2010-09-07', '', '', NULL, 'A'), ('2', '2010-09-07', '', '', NULL, 'A'), "
                           "('3', '2010-09-07', '', '', NULL, 'A'), ('4', '2010-09-07', '1', 'AttTimeSlot', NULL, "
                           "'T')");
-        job.attendanceDb_.Execute("DROP TRIGGER IF EXISTS refuse; CREATE TRIGGER refuse BEFORE UPDATE OF oldcode ON "
+        job.Db().Execute("DROP TRIGGER IF EXISTS refuse; CREATE TRIGGER refuse BEFORE UPDATE OF oldcode ON "
                                   "DAILY_ATT WHEN NEW.stdkey = '%s' BEGIN SELECT RAISE(ABORT, 'refused'); END",
                                   refused);
 
@@ -245,7 +247,7 @@ TEST_F(AttendanceExportTest, RefusedMarkFailsTheExportAndMarksNothing)
                           cache,
                       e.what());
         }
-        job.attendanceMarks_.Abandon();
+        job.Marks().Abandon();
 
         EXPECT_EQ((std::vector<std::string>{"1:<null>:A", "2:<null>:A", "3:<null>:A", "4:<null>:T"}),
                   Codes("DAILY_ATT"));
@@ -271,7 +273,7 @@ TEST_P(LongGroupTest, EndsAsRowByRowMarkingWould)
 {
     const LongGroupCase& c = GetParam();
     const std::string fault = c.fault;
-    job.attendanceDb_.Execute(
+    job.Db().Execute(
         "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 600) "
         "INSERT INTO PERIOD_ATT (stdkey, attdate, perkey, header, newcode) SELECT i, CASE WHEN i = 400 AND %s "
         "THEN 'someday' ELSE '2010-09-07' END, 'P1', 'AttPerRef', 'A' FROM n",
@@ -380,18 +382,66 @@ TEST_F(AttendanceExportTest, PeriodExportCommitsOnlyATransactionItBegan)
     Seed("PERIOD_ATT", "('1', '2010-09-07', 'P1', 'AttPerRef', NULL, 'A')");
     NullLog log;
     Attendance::SentMarks none;
-    Attendance::ExportTarget target{job.attendanceDb_, job.updateFile, "dd/mm/yyyy", job.attendanceNames_, none, false};
+    Attendance::ExportTarget target{job.Db(), job.updateFile, "dd/mm/yyyy", job.attendanceNames_, none, false};
     JobHost host(job);
 
     Attendance::ExportTable(host, Attendance::kPeriodAttendance, target);
     EXPECT_EQ((std::vector<std::string>{"1:A:A"}), Codes("PERIOD_ATT"));
-
-    job.attendanceDb_.Execute("ALTER TABLE PERIOD_ATT RENAME COLUMN header TO heading");
-    Attendance::ExportTable(host, Attendance::kPeriodAttendance, target);
-    EXPECT_TRUE(job.HasLog(4, "CreateStudentPeriodAttendanceFromDB Warning: no such column: header"));
-    EXPECT_TRUE(job.HasLog(9, "Update Query: "));
+    EXPECT_FALSE(job.Db().InTransaction());
     job.FinishUpdate();
 }
+
+// A cache the export cannot read, whatever the reason, fails the export: a
+// section cut short, or left out as if the table were missing, would tell
+// the host less than a clean run does. Nothing is marked.
+struct UnreadableCase {
+    const char* name;
+    // Makes the cache unreadable; undoes it when the returned action runs.
+    std::function<std::function<void()>(AttendanceJob& job, const std::string& path)> spoil;
+};
+
+void PrintTo(const UnreadableCase& c, std::ostream* out) { *out << c.name; }
+
+const UnreadableCase kUnreadableCases[] = {
+    // Every read of the file fails, as on a failing disk.
+    {"DiskThatCannotRead",
+     [](AttendanceJob&, const std::string& path) -> std::function<void()> {
+         auto unreadable = std::make_shared<UnreadableFile>(path);
+         return [unreadable] { unreadable->Restore(); };
+     }},
+    {"TableWithoutAColumnItReads",
+     [](AttendanceJob& job, const std::string&) -> std::function<void()> {
+         job.Db().Execute("ALTER TABLE PERIOD_ATT RENAME COLUMN header TO heading");
+         return [] {};
+     }},
+};
+
+class AttendanceExportOfAnUnreadableCache : public AttendanceExportTest,
+                                            public ::testing::WithParamInterface<UnreadableCase> {};
+
+TEST_P(AttendanceExportOfAnUnreadableCache, FailsTheExportAndMarksNothing)
+{
+    Seed("DAILY_ATT", "('1', '2010-09-07', '', '', NULL, 'A')");
+    Seed("PERIOD_ATT", "('1', '2010-09-07', 'P1', 'AttPerRef', NULL, 'A')");
+    const std::function<void()> restore = GetParam().spoil(job, cache);
+
+    try {
+        job.ExportCachedAttendance(false);
+        ADD_FAILURE() << "no failure";
+    } catch (const XException& e) {
+        EXPECT_NE(std::string::npos, std::string(e.what()).find(" in the attendance cache " + cache)) << e.what();
+    }
+    job.Marks().Abandon();
+    restore();
+
+    EXPECT_EQ((std::vector<std::string>{"1:<null>:A"}), Codes("DAILY_ATT"));
+    EXPECT_EQ((std::vector<std::string>{"1:<null>:A"}), Codes("PERIOD_ATT"));
+    EXPECT_FALSE(job.HasLog(7, "Period Attendance Table does not exist, skipping"));
+    job.FinishUpdate();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, AttendanceExportOfAnUnreadableCache, ::testing::ValuesIn(kUnreadableCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A job whose update file fails for a while, as a full disk does: its
 // descriptor writes to /dev/full from when a student is asked about until
@@ -426,18 +476,6 @@ struct FlakyFileHost : JobHost {
             saved = -1;
         }
     }
-    // The descriptor this process holds open on path.
-    static int DescriptorOf(const std::string& path)
-    {
-        for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
-            std::error_code error;
-            if (std::filesystem::read_symlink(entry.path(), error) == path) {
-                return std::stoi(entry.path().filename().string());
-            }
-        }
-        return -1;
-    }
-
     int fd;
     int saved = -1;
 };
@@ -447,8 +485,8 @@ struct FlakyFileHost : JobHost {
 std::string ExportDailyAndPublish(AttendanceJob& job, Attendance::ExportHost& host)
 {
     Attendance::SentMarks marks;
-    marks.Begin(job.attendanceDb_);
-    Attendance::ExportTarget target{job.attendanceDb_, job.updateFile, "dd/mm/yyyy", job.attendanceHeaderNames_,
+    marks.Begin(job.Db());
+    Attendance::ExportTarget target{job.Db(), job.updateFile, "dd/mm/yyyy", job.attendanceHeaderNames_,
                                     marks, true};
     Attendance::ExportTable(host, Attendance::kDailyAttendance, target);
     const std::string finalName = job.updateFile.GetSpec().path;

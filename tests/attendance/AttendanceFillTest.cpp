@@ -56,10 +56,11 @@ protected:
         job.Declare(columns);
         job.WriteAttendanceTable(schoolStart, schoolEnd, filter, AttendancePlan());
     }
-    // The cache as a fill that read every record left it.
+    // The cache as fills that read every record left it.
     void KnowEveryRecord()
     {
         job.StartAttTable("DAILY_ATT");
+        job.StartAttTable("PERIOD_ATT");
         RunSql(cache, "PRAGMA user_version = 3");
     }
     // A step over one window: school dates in the past and no saved date.
@@ -408,7 +409,7 @@ void PrintTo(const RefusedRangeCase& c, std::ostream* out)
 
 class AttendanceRefusedRange : public AttendanceFillTest, public ::testing::WithParamInterface<RefusedRangeCase> {};
 
-TEST_P(AttendanceRefusedRange, EndsTheFillAndKeepsTheRowsBefore)
+TEST_P(AttendanceRefusedRange, EndsTheFillAndKeepsNothingOfIt)
 {
     const RefusedRangeCase& c = GetParam();
     job.records = {{{"1", "1", "1", "A"}, {"2", c.start, c.end, "A"}}};
@@ -426,7 +427,7 @@ TEST_P(AttendanceRefusedRange, EndsTheFillAndKeepsTheRowsBefore)
     EXPECT_TRUE(job.HasLog(3, "SQLite Attendance: Unsupported header: AttPerRef, cannot continue because Periods or "
                               "Timeframes are not numeric."));
     EXPECT_TRUE(job.HasLog(7, "Write Attendance Table: Failed with Error.  Cleaning up."));
-    EXPECT_EQ((std::vector<std::string>{"1||1|AttPerRef|A|||||"}), QueryRows(cache, kPeriodRows));
+    EXPECT_EQ(std::vector<std::string>(), QueryRows(cache, kPeriodRows));
     EXPECT_EQ("ResetAttendanceFilter", job.calls.back());
     EXPECT_TRUE(job.attendanceFillFailed_);
 }
@@ -523,8 +524,8 @@ TEST_F(AttendanceFillTest, WindowWhoseQueryDoesNotOpenFailsTheFillAndTheExport)
     EXPECT_TRUE(job.HasLog(4, "Attendance fill failed, skipping cached attendance."));
     job.SaveSchoolConfig();
     EXPECT_EQ(Ymd(2010, 9, 20), GetSchoolConfigUpdateDate(job.tdeFolder_));
-    // Nothing is emptied before every read is done.
-    EXPECT_EQ((std::vector<std::string>{"1:A:A", "2:<null>:T"}),
+    // Nothing of the failed fill stays, and nothing was emptied.
+    EXPECT_EQ((std::vector<std::string>{"1:A:A"}),
               QueryRows(cache, "SELECT stdkey || ':' || ifnull(oldcode, '<null>') || ':' || newcode FROM DAILY_ATT "
                                "ORDER BY 1"));
     job.FinishUpdate();

@@ -5,11 +5,14 @@
 // file are real files in the job's output folder. Helpers read the cache
 // through a connection of their own.
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include <QString>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "attendance/AttendanceFill.h"
 #include "dataaccess/ScriptedDataAccess.h"
@@ -18,10 +21,8 @@
 
 class AttendanceJob : public ScriptedDataAccess {
 public:
-    using TDEWriter::attendanceDb_;
     using TDEWriter::attendanceFillFailed_;
     using TDEWriter::attendanceHeaderNames_;
-    using TDEWriter::attendanceMarks_;
     using TDEWriter::attendanceNames_;
     using TDEWriter::attendanceTable_;
     using TDEWriter::currentTitle_;
@@ -41,6 +42,11 @@ public:
         dateFormat_ = "dd/mm/yyyy";
     }
     ~AttendanceJob() override { disconnect(progressCollector); }
+
+    // The job's attendance cache, which the publication holds, and its
+    // marks.
+    sqlite::Database& Db() { return publication_.Cache().Database(); }
+    Attendance::SentMarks& Marks() { return publication_.Cache().Marks(); }
 
     // Declares one output column per name, as an attendance step does: a
     // plan field read through the standard text formatter.
@@ -147,10 +153,8 @@ inline void RunSql(const std::string& path, const std::string& sql)
 }
 
 // The first column of every row of the query; NULL reads "<null>".
-inline std::vector<std::string> QueryRows(const std::string& path, const std::string& sql)
+inline std::vector<std::string> QueryRows(sqlite::Database& db, const std::string& sql)
 {
-    sqlite::Database db;
-    db.Open(sqlite::DatabaseKey(), path.c_str());
     sqlite::Query query(db);
     query.Prepare(sql.c_str());
     std::vector<std::string> rows;
@@ -160,3 +164,57 @@ inline std::vector<std::string> QueryRows(const std::string& path, const std::st
     }
     return rows;
 }
+
+// The same through a connection of its own.
+inline std::vector<std::string> QueryRows(const std::string& path, const std::string& sql)
+{
+    sqlite::Database db;
+    db.Open(sqlite::DatabaseKey(), path.c_str());
+    return QueryRows(db, sql);
+}
+
+// The descriptor this process holds open on path, -1 when none.
+inline int DescriptorOf(const std::string& path)
+{
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code error;
+        if (std::filesystem::read_symlink(entry.path(), error) == path) {
+            return std::stoi(entry.path().filename().string());
+        }
+    }
+    return -1;
+}
+
+// While it lives, or until Restore, every read of the file this process has
+// open at path fails, as on a failing disk: its descriptor stands for the
+// file's folder.
+class UnreadableFile {
+public:
+    explicit UnreadableFile(const std::string& path) : fd_(DescriptorOf(path)), saved_(fd_ < 0 ? -1 : dup(fd_))
+    {
+        const int folder = open(std::filesystem::path(path).parent_path().c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd_ >= 0 && folder >= 0) {
+            dup2(folder, fd_);
+        }
+        if (folder >= 0) {
+            close(folder);
+        }
+    }
+    ~UnreadableFile() { Restore(); }
+    UnreadableFile(const UnreadableFile&) = delete;
+    UnreadableFile& operator=(const UnreadableFile&) = delete;
+
+    bool IsActive() const { return saved_ >= 0; }
+    void Restore()
+    {
+        if (saved_ >= 0) {
+            dup2(saved_, fd_);
+            close(saved_);
+            saved_ = -1;
+        }
+    }
+
+private:
+    int fd_;
+    int saved_;
+};

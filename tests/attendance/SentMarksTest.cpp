@@ -12,21 +12,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include "AttendanceJob.h"
 #include "support/TestSupport.h"
 
 namespace {
-
-// The descriptor this process holds open on path, -1 when none.
-int DescriptorOf(const std::string& path)
-{
-    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
-        std::error_code error;
-        if (std::filesystem::read_symlink(entry.path(), error) == path) {
-            return std::stoi(entry.path().filename().string());
-        }
-    }
-    return -1;
-}
 
 // Makes every later write of the open rollback journal fail as on a full
 // disk; the engine then ends the transaction by itself.

@@ -18,13 +18,23 @@
 
 namespace {
 
+// A run that fails after the daily fill, before the clean run of its step.
+enum class Failure {
+    kNone,
+    // The class attendance table cannot be read for one run.
+    kClassTableUnreadable,
+    // The run is stopped (SIGTERM) while the period fill reads.
+    kStoppedInThePeriodFill,
+};
+
 // One run and what comes before it: edits of the source (on PostgreSQL,
-// those of sourceOnPostgres where given), and statements on the folder's
-// attendance cache.
+// those of sourceOnPostgres where given), statements on the folder's
+// attendance cache, and a run that fails.
 struct Step {
     const char* source;
     const char* cache = "";
     const char* sourceOnPostgres = nullptr;
+    Failure failure = Failure::kNone;
 };
 
 struct Scenario {
@@ -251,6 +261,23 @@ const char kHolderRewrittenAsADate[] =
 const char kCalendarDayRemoved[] = "DELETE FROM SCHOOL_CALENDAR WHERE PK_ID = 11009;";
 const char kCalendarDayPutBack[] = "INSERT INTO SCHOOL_CALENDAR VALUES (11009, 101, '2026-03-20', 1, 'A', 10001);";
 
+// Student 1015 on 02/02, before the overlap, on both school records: the
+// later record (3017) holds the row, the earlier waits. The holder moves
+// into the overlap, and the other takes the row once read again; the
+// holder comes back and takes it again; then the earlier record is deleted
+// and the holder moves into the overlap once more: the row goes out as
+// removed, never to the deleted record.
+const char kTwoRecordsBeforeTheOverlap[] =
+    "INSERT INTO STU_ATTENDANCE VALUES (9205, 3016, 11004, 18003, '2026-02-03');"
+    "INSERT INTO STU_ATTENDANCE VALUES (9206, 3017, 11004, 18002, '2026-02-04');";
+const char kHolderMovesIntoTheOverlap[] =
+    "UPDATE STU_ATTENDANCE SET FK_SCHOOL_CALENDAR = 11005, LAST_UPDATE_DATE = '2026-03-16' WHERE PK_ID = 9206;";
+const char kHolderMovesBack[] =
+    "UPDATE STU_ATTENDANCE SET FK_SCHOOL_CALENDAR = 11004, LAST_UPDATE_DATE = '2026-03-16' WHERE PK_ID = 9206;";
+const char kDisplacedDeletedWhileTheHolderMoves[] =
+    "DELETE FROM STU_ATTENDANCE WHERE PK_ID = 9205;"
+    "UPDATE STU_ATTENDANCE SET FK_SCHOOL_CALENDAR = 11005, LAST_UPDATE_DATE = '2026-03-16' WHERE PK_ID = 9206;";
+
 const Scenario kScenarios[] = {
     {"EnteredInAdvance", {{kEnteredInAdvance}, {""}, {""}}},
     {"ChangedToday", {{""}, {kChangedToday}, {""}}},
@@ -277,6 +304,30 @@ const Scenario kScenarios[] = {
      {{kChangeDateWithTime[0], "", kChangeDateWithTime[1]}, {kTwoClassesAnHourApart},
       {kHolderRewrittenAsADate}, {""}}},
     {"CalendarDayRemovedAndPutBack", {{kEnteredInAdvance}, {kCalendarDayRemoved}, {kCalendarDayPutBack}, {""}}},
+    // A run that fails after the daily fill keeps nothing of it: the next
+    // one sees again what moved, and the class rows follow.
+    {"FailedRunsAfterANewReasonAndAMove",
+     {{""},
+      {kReasonsChanged, "", nullptr, Failure::kClassTableUnreadable},
+      {kMovedIntoTheOverlap, "", nullptr, Failure::kStoppedInThePeriodFill},
+      {""}}},
+    {"StoppedAfterANewReasonFailedAfterAMove",
+     {{""},
+      {kReasonsChanged, "", nullptr, Failure::kStoppedInThePeriodFill},
+      {kMovedIntoTheOverlap, "", nullptr, Failure::kClassTableUnreadable},
+      {""}}},
+    {"FailedRunAfterANewReasonOfACodelessRecord",
+     {{kCodeTakenBeforeTheOverlap}, {kReasonOfACodelessRecord, "", nullptr, Failure::kClassTableUnreadable}, {""}}},
+    {"DisplacedRecordTakesARowOnlyOnceRead",
+     {{kTwoRecordsBeforeTheOverlap},
+      {kHolderMovesIntoTheOverlap},
+      {kHolderMovesBack},
+      {kDisplacedDeletedWhileTheHolderMoves},
+      {""}}},
+    // The first run on a cache without record keys reads every change of
+    // the year: a record moved from before the overlap into it leaves no row
+    // behind, nor does its class.
+    {"MovedIntoTheOverlapOnACacheWithoutRecordKeys", {{""}, {kMovedIntoTheOverlap, kCacheWithoutRecordKeys}, {""}}},
 };
 
 struct ScenarioCase {
@@ -291,6 +342,21 @@ void PrintTo(const ScenarioCase& c, std::ostream* os)
 
 // The runs read attendance only: the import files take no part.
 const std::vector<std::string> kAttendanceOnly = {"--att"};
+
+// A run in the folder that fails as failure says, after its daily fill.
+ProgramResult RunFailing(SampleRun& run, Failure failure)
+{
+    if (failure == Failure::kStoppedInThePeriodFill) {
+        return run.RunWatched(
+            [](const std::string& line) { return line.find("Reading Student Period Attendance") != std::string::npos; },
+            kSampleToday, SIGTERM);
+    }
+    EngineOnSample& sample = run.Sample();
+    sample.db.Run("ALTER TABLE STU_CLASS_ATTENDANCE RENAME TO HIDDEN_CLASS_ATTENDANCE");
+    const ProgramResult failed = run.Run(kSampleToday, kAttendanceOnly);
+    sample.db.Run("ALTER TABLE HIDDEN_CLASS_ATTENDANCE RENAME TO STU_CLASS_ATTENDANCE");
+    return failed;
+}
 
 class IncrementalAttendance : public ::testing::TestWithParam<ScenarioCase> {};
 
@@ -319,6 +385,11 @@ TEST_P(IncrementalAttendance, HostHoldsWhatAFirstRunSends)
             sqlite::Database cache;
             cache.Open(sqlite::DatabaseKey(), (run.Folder() + "/Attendance/Attendance.db").c_str());
             cache.Execute(cacheEdits.c_str());
+        }
+        if (step.failure != Failure::kNone) {
+            const ProgramResult failed = RunFailing(run, step.failure);
+            ++runs;
+            ASSERT_EQ(1, failed.exitCode) << failed.out << failed.err;
         }
         const ProgramResult result = run.Run(kSampleToday, kAttendanceOnly);
         ++runs;

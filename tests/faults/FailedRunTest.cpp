@@ -74,31 +74,37 @@ std::function<ProgramResult(SampleRun&)> RunWith(std::vector<std::string> option
     return [options](SampleRun& run) { return run.Run(kSampleNextDay, options); };
 }
 
-// The fault at the first write of the rollback journal of the run's last
-// cache transaction, the marks': counted once per sample on a recorded run
-// of a copy of the folder, so no change of the fill moves it.
-std::function<ProgramResult(SampleRun&)> AtTheMarks(std::string action)
+// The fault at the first write of file (the rollback journal of the
+// cache, or the cache itself) from the moment the run's last cache
+// transaction, the marks', opened its journal: counted once per sample and
+// file on a recorded run of a copy of the folder, so no change of the fill
+// moves it.
+std::function<ProgramResult(SampleRun&)> AtTheMarks(std::string action,
+                                                    std::string file = "Attendance/Attendance.db-journal")
 {
-    return [action](SampleRun& run) {
-        static std::map<const EngineOnSample*, int> firstWrites;
+    return [action, file](SampleRun& run) {
+        static std::map<std::pair<const EngineOnSample*, std::string>, int> firstWrites;
         const std::string journal = "/Attendance/Attendance.db-journal";
-        int& first = firstWrites[&run.Sample()];
+        const auto paths = [&file, &journal](const std::string& folder) {
+            return std::vector<std::string>{folder + journal, folder + "/" + file};
+        };
+        int& first = firstWrites[{&run.Sample(), file}];
         if (first == 0) {
             SampleRun probe(run.Sample());
             fs::copy(run.Folder(), probe.Folder(), fs::copy_options::recursive);
             const std::string record = probe.WorkingFolder() + "/calls";
-            EXPECT_EQ(0, probe.Run(InjectedFault{{probe.Folder() + journal}, "openat,pwrite64", "", record},
+            EXPECT_EQ(0, probe.Run(InjectedFault{paths(probe.Folder()), "openat,pwrite64", "", record},
                                    kSampleNextDay)
                              .exitCode);
             for (const RecordedCall& call : ReadRecording(record)) {
-                if (call.name == "openat") {
+                if (call.name == "openat" && call.line.find(journal) != std::string::npos) {
                     first = -1;
-                } else if (call.name == "pwrite64" && first == -1) {
+                } else if (call.name == "pwrite64" && first == -1 && call.line.find("/" + file + ">") != std::string::npos) {
                     first = call.ordinal;
                 }
             }
         }
-        return run.Run(InjectedFault{{run.Folder() + journal}, "pwrite64", action + ":when=" + std::to_string(first)},
+        return run.Run(InjectedFault{paths(run.Folder()), "pwrite64", action + ":when=" + std::to_string(first)},
                        kSampleNextDay);
     };
 }
@@ -237,6 +243,12 @@ const FaultCase kFaultCases[] = {
      "<out>/Attendance/Attendance.db"},
     {"FullDiskEndsTheMarksTransactionThenAStop", true, AtTheMarks("error=ENOSPC:signal=SIGTERM"), Ending::kFailed,
      "Stopped by SIGTERM\\."},
+    // The marks reach the cache's file before anything takes its name: a
+    // full disk fails the run there, not after its point of no return.
+    {"FullDiskWhileTheMarksAreWrittenAhead", true, AtTheMarks("error=ENOSPC", "Attendance/Attendance.db"),
+     Ending::kFailed,
+     "Sql Error: database or disk is full \\(failed\\) \\(sqlite::Database::WriteChangedPages\\) in the "
+     "attendance cache <out>/Attendance/Attendance.db"},
     // SQLite opens a file it cannot open for writing (an I/O error here,
     // another user's file elsewhere) for reading, without a word.
     {"CacheThatOpensOnlyForReading", true, Inject({"Attendance/Attendance.db"}, "openat", "error=EIO:when=1"),

@@ -25,6 +25,9 @@ struct FullDiskCase {
     const char* size;                 // of the tmpfs under the output folder
     std::vector<std::string> extra;   // run switches
     const char* says;                 // what the status says, as a pattern
+    // The log goes to a folder of its own, so that the disk fills where
+    // the run's files are, not with the log.
+    bool logElsewhere = false;
 };
 
 void PrintTo(const FullDiskCase& c, std::ostream* os) { *os << c.name; }
@@ -38,8 +41,13 @@ TEST_P(FullDisk, FailsNamingTheFileAndTheNextRunOnARoomyDiskSendsEverything)
     if (!sample) {
         return;
     }
+    ScopedTempDir logs;
+    std::vector<std::string> extra = c.extra;
+    if (c.logElsewhere) {
+        extra.push_back("--logpath=" + logs.Path());
+    }
     SampleRun reference(*sample);
-    ASSERT_EQ(0, reference.Run(kSampleToday, c.extra).exitCode);
+    ASSERT_EQ(0, reference.Run(kSampleToday, extra).exitCode);
     const std::map<std::string, std::string> expected = reference.Files();
 
     SampleRun tiny(*sample);
@@ -48,7 +56,7 @@ TEST_P(FullDisk, FailsNamingTheFileAndTheNextRunOnARoomyDiskSendsEverything)
     if (!disk.Mounted()) {
         GTEST_SKIP() << disk.Problem();
     }
-    const ProgramResult failed = tiny.Run(kSampleToday, c.extra);
+    const ProgramResult failed = tiny.Run(kSampleToday, extra);
     ExpectCleanExit(failed, 1);
     const std::string status = StatusOf(tiny.Folder());
     EXPECT_NE(std::string::npos, status.find("\tFailed\tFailed on extraction. ")) << status;
@@ -84,18 +92,20 @@ TEST_P(FullDisk, FailsNamingTheFileAndTheNextRunOnARoomyDiskSendsEverything)
             fs::remove(entry.path());
         }
     }
-    const ProgramResult again = roomy.Run(kSampleToday, c.extra);
+    const ProgramResult again = roomy.Run(kSampleToday, extra);
     ExpectCleanExit(again, 0);
     EXPECT_EQ(expected, roomy.Files());
 }
 
 // The log of the run shares the disk and fills it wherever it is by then. A
-// file of the import set that does not fit says what a run needs.
+// file of the import set that does not fit says what a run needs. What the
+// fills read reaches the cache's file once they are all done, and a run
+// with its log elsewhere meets the full disk at the marks.
 const FullDiskCase kFullDiskCases[] = {
     {"DuringTheImport", "256k", {},
      "\\(No space left on device\\)\\. A run needs room for a second copy of the import set\\."},
-    {"DuringTheAttendanceFill", "256k", {"--att"}, "database or disk is full"},
-    {"DuringTheCacheCommit", "512k", {"--att"}, "database or disk is full"},
+    {"WhenTheFillsAreKept", "256k", {"--att"}, "database or disk is full .*in the attendance cache"},
+    {"DuringTheMarks", "288k", {"--att"}, "database or disk is full .*in the attendance cache", true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, FullDisk, ::testing::ValuesIn(kFullDiskCases),

@@ -35,35 +35,46 @@ std::string DayFromToday(int days)
     return ToStd(XDate(XDateTime::Now().date.DayNumber() + days).Format("YYYY-MM-DD"));
 }
 
+// Another folder's cache (the global folder's) opens on the writer's own
+// connection; the output folder's is the run's, which the publication holds.
 class TDEWriterCache : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(writer.SetAttendanceDatabase(dir.Path().c_str()));
+        std::filesystem::create_directory(dir / "global");
+        ASSERT_TRUE(writer.SetAttendanceDatabase((dir / "global").c_str()));
         RunSql(cache, "CREATE TABLE DAILY_ATT (stdkey VARCHAR(100)); CREATE TABLE PERIOD_ATT (stdkey VARCHAR(100));");
     }
 
     ScopedTempDir dir;
-    std::string cache = dir / "Attendance/Attendance.db";
+    std::string cache = dir / "global/Attendance/Attendance.db";
+    std::string runCache = dir / "Attendance/Attendance.db";
     TestWriter writer{dir.Path()};
 };
 
-TEST_F(TDEWriterCache, OpensTheCacheBelowTheGivenFolder)
+TEST_F(TDEWriterCache, OpensAnotherFoldersCacheBelowIt)
 {
-    EXPECT_TRUE(writer.attendanceDb_.IsOpen());
+    EXPECT_TRUE(writer.globalCacheDb_.IsOpen());
     EXPECT_TRUE(std::filesystem::is_regular_file(cache));
+    EXPECT_FALSE(writer.publication_.Cache().IsOpen());
+}
+
+TEST_F(TDEWriterCache, OutputFolderOpensTheRunsCache)
+{
+    EXPECT_TRUE(writer.SetAttendanceDatabase(dir.Path().c_str()));
+
+    EXPECT_TRUE(writer.publication_.Cache().IsOpen());
+    EXPECT_TRUE(std::filesystem::is_regular_file(runCache));
 }
 
 TEST_F(TDEWriterCache, MissingFolderFallsBackToTheOutputFolder)
 {
-    writer.attendanceDb_.Close();
-    std::filesystem::remove(cache);
     const std::string missing = dir / "nope/";
 
     EXPECT_TRUE(writer.SetAttendanceDatabase(missing.c_str()));
 
-    EXPECT_TRUE(writer.attendanceDb_.IsOpen());
-    EXPECT_TRUE(std::filesystem::is_regular_file(cache));
+    EXPECT_TRUE(writer.publication_.Cache().IsOpen());
+    EXPECT_TRUE(std::filesystem::is_regular_file(runCache));
     EXPECT_FALSE(std::filesystem::exists(missing));
     ASSERT_FALSE(writer.logs.empty());
     EXPECT_EQ("Folder does not exist" + missing + " trying: " + dir.Path(), writer.logs.back().message);
@@ -72,12 +83,12 @@ TEST_F(TDEWriterCache, MissingFolderFallsBackToTheOutputFolder)
 
 TEST_F(TDEWriterCache, SecondFolderKeepsTheFirstConnection)
 {
-    std::filesystem::create_directory(dir / "global");
+    std::filesystem::create_directory(dir / "other");
 
-    EXPECT_TRUE(writer.SetAttendanceDatabase((dir / "global/").c_str()));
+    EXPECT_TRUE(writer.SetAttendanceDatabase((dir / "other/").c_str()));
 
-    EXPECT_FALSE(std::filesystem::exists(dir / "global/Attendance/Attendance.db"));
-    writer.attendanceDb_.Execute("CREATE TABLE MARK (x)");
+    EXPECT_FALSE(std::filesystem::exists(dir / "other/Attendance/Attendance.db"));
+    writer.globalCacheDb_.Execute("CREATE TABLE MARK (x)");
     EXPECT_EQ((std::vector<std::string>{"DAILY_ATT", "MARK", "PERIOD_ATT"}), Tables(cache));
 }
 

@@ -106,7 +106,7 @@ TEST_F(TDEWriterReset, FirstRunCountsAsChangedAndResetsTheFolderAtTheEnd)
                                         "StudentCustomConfig.txt", "Students.tef", "korvadel.TDE"}),
               Listing(out.Path()));
     EXPECT_TRUE(fs::exists(elsewhere / "kept/k.txt"));
-    EXPECT_FALSE(writer.attendanceDb_.IsOpen());
+    EXPECT_FALSE(writer.publication_.Cache().IsOpen());
     EXPECT_TRUE(writer.HasLog(8, "Found PAT Folder"));
     EXPECT_TRUE(writer.HasLog(8, "Deleted DAT Folder"));
 }
@@ -123,9 +123,10 @@ protected:
         writer.SaveSchoolConfig();
         WriteFileBytes(out / "Update 20260315101500.TDU", "unread");
         ASSERT_TRUE(writer.SetAttendanceDatabase(out.Path().c_str()));
-        writer.attendanceDb_.Execute("CREATE TABLE DAILY_ATT (stdkey TEXT, oldcode TEXT)");
-        writer.attendanceDb_.Execute("INSERT INTO DAILY_ATT VALUES ('earlier', 'A')");
-        writer.attendanceDb_.Close();
+        sqlite::Database& earlier = writer.publication_.Cache().Database();
+        earlier.Execute("CREATE TABLE DAILY_ATT (stdkey TEXT, oldcode TEXT)");
+        earlier.Execute("INSERT INTO DAILY_ATT VALUES ('earlier', 'A')");
+        writer.publication_.Cache().Close();
         savedSettings = ReadFileBytes(out / "SchoolConfig.xml");
         earlierCache = ReadFileBytes(cache);
         writer.publication_.Open();
@@ -141,10 +142,11 @@ protected:
             << "the stored settings are set aside";
         EXPECT_EQ(14, StoredSettings(writer.tdeFolder_)) << "the earlier settings stay in place";
         ASSERT_TRUE(writer.SetAttendanceDatabase(out.Path().c_str()));
-        writer.attendanceDb_.Execute("CREATE TABLE DAILY_ATT (stdkey TEXT, oldcode TEXT)");
-        writer.attendanceDb_.Execute("INSERT INTO DAILY_ATT VALUES ('fresh', NULL)");
-        writer.attendanceMarks_.Begin(writer.attendanceDb_);
-        writer.attendanceDb_.Execute("UPDATE DAILY_ATT SET oldcode = 'T'");
+        sqlite::Database& fresh = writer.publication_.Cache().Database();
+        fresh.Execute("CREATE TABLE DAILY_ATT (stdkey TEXT, oldcode TEXT)");
+        fresh.Execute("INSERT INTO DAILY_ATT VALUES ('fresh', NULL)");
+        writer.publication_.Cache().BeginMarks();
+        fresh.Execute("UPDATE DAILY_ATT SET oldcode = 'T'");
     }
 
     void ExpectTheEarlierFolder()
@@ -441,14 +443,14 @@ TEST_F(TDEWriterReset, GlobalFolderCacheLosesItsCachedTablesAtTheEnd)
     writer.StartWriter();
 
     EXPECT_EQ(elsewhere.Path(), writer.globalFolder_.path);
-    EXPECT_FALSE(writer.attendanceDb_.IsOpen());
+    EXPECT_FALSE(writer.globalCacheDb_.IsOpen());
     EXPECT_TRUE(fs::exists(out / "SchoolConfig.xml"));
     EXPECT_EQ("DAILY_ATT,OTHER,PERIOD_ATT", FirstValue(global, kTables));
 
     writer.FinishExport();
 
     EXPECT_EQ("OTHER", FirstValue(global, kTables));
-    EXPECT_FALSE(writer.attendanceDb_.IsOpen());
+    EXPECT_FALSE(writer.globalCacheDb_.IsOpen());
 }
 
 TEST_F(TDEWriterReset, TdeCleaningSparesTheCustomFieldConfiguration)

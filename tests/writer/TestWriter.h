@@ -33,8 +33,6 @@ public:
 
 class TestWriter : public TDEWriter {
 public:
-    using TDEWriter::attendanceDb_;
-    using TDEWriter::attendanceMarks_;
     using TDEWriter::columns_;
     using TDEWriter::configItems_;
     using TDEWriter::crsKeyInSecKey_;
@@ -45,6 +43,7 @@ public:
     using TDEWriter::dateFormat_;
     using TDEWriter::district_;
     using TDEWriter::exportSource_;
+    using TDEWriter::globalCacheDb_;
     using TDEWriter::globalFolder_;
     using TDEWriter::gradesDontCreateSections_;
     using TDEWriter::headers_;
