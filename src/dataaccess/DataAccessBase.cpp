@@ -155,7 +155,7 @@ bool DataAccessBase::OpenTable(bool run)
             Log(8, XString("Opened ") + title + " table/query.", "");
             return true;
         }
-    } catch (const XConnectionLost& e) {
+    } catch (const XRunFault& e) {
         // Passed on as it is: the run fails on it instead of skipping.
         Log(2, failure(e.what()), "");
         throw;
@@ -197,17 +197,22 @@ void DataAccessBase::ReconnectAfterLoss(const XString& reason)
 
 void DataAccessBase::ThrowUnread(int code)
 {
-    ThrowReadFailure(code == kQueryTimedOut ? "The data source did not answer in time"
-                                            : "The connection to the data source was lost",
-                     XString(": ") + lostConnectionReason_);
+    ThrowNotRead(code == kQueryTimedOut ? "The data source did not answer in time"
+                                        : "The connection to the data source was lost",
+                 XString(": ") + lostConnectionReason_, true);
 }
 
 void DataAccessBase::ThrowConnectionLost(const XString& why)
 {
-    ThrowReadFailure("The connection to the data source was lost", why);
+    ThrowNotRead("The connection to the data source was lost", why, true);
 }
 
-void DataAccessBase::ThrowReadFailure(const char* what, const XString& why)
+void DataAccessBase::ThrowReadError(const XString& why)
+{
+    ThrowNotRead("The data source failed", why, false);
+}
+
+void DataAccessBase::ThrowNotRead(const char* what, const XString& why, bool connectionLost)
 {
     XString message(what);
     const XString title = CurrentTableTitle();
@@ -216,7 +221,10 @@ void DataAccessBase::ThrowReadFailure(const char* what, const XString& why)
     }
     message += why;
     Log(2, message, "");
-    throw XConnectionLost(message.CStr());
+    if (connectionLost) {
+        throw XConnectionLost(message.CStr());
+    }
+    throw XReadError(message.CStr());
 }
 
 void DataAccessBase::EndTable()

@@ -5,8 +5,9 @@
 // formatters and the contact-relation map (owned here). The record-set
 // operations and the field readers are pure here; ODBCDataAccess fills them.
 // The formatters throw nothing of their own; OpenTable turns every exception
-// of a run into one logged XException naming the query, and a connection
-// that stays lost into XConnectionLost naming the table.
+// of a run into one logged XException naming the query, and passes on what
+// fails the run (XConnectionLost for a connection that stays lost,
+// XReadError for a read that failed) naming the table.
 
 #include <cstdint>
 #include <functional>
@@ -37,7 +38,8 @@ public:
     // attempt after the first. False only when run is false. When every
     // attempt lost the connection (or timed out) it throws XConnectionLost
     // naming the table and the driver's reason: a table that was not read
-    // is never written or read as empty. Any other exception becomes an
+    // is never written or read as empty; an XRunFault of the query (a read
+    // that failed) passes as it is. Any other exception becomes an
     // XException, logged at level 2, whose message names the query.
     bool OpenTable(bool run) override;
     XString& GetDSN() override;
@@ -218,6 +220,10 @@ protected:
     [[noreturn]] void ThrowUnread(int code);
     // As ThrowUnread for a lost connection, followed by why.
     [[noreturn]] void ThrowConnectionLost(const XString& why);
+    // Logs at level 2 and throws XReadError for a read that failed with the
+    // connection up: "The data source failed while reading <current
+    // table>", followed by why (": " and the driver's reason).
+    [[noreturn]] void ThrowReadError(const XString& why);
     // The driver's reason for the last query that lost the connection, set
     // by the record-set layer.
     XString lostConnectionReason_;
@@ -233,5 +239,8 @@ protected:
     std::unique_ptr<XVector> relationMap;
 
 private:
-    [[noreturn]] void ThrowReadFailure(const char* what, const XString& why);
+    // The one text of a table that was not read: what, the current table,
+    // then why; logged at level 2 and thrown as XConnectionLost or, when
+    // the connection was up, as XReadError.
+    [[noreturn]] void ThrowNotRead(const char* what, const XString& why, bool connectionLost);
 };

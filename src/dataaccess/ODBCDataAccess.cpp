@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <string>
 
 #include <QString>
 
@@ -163,13 +164,69 @@ int ODBCDataAccess::RunQuery(const XString& sql, bool wholeResult)
         const XString text = FormatComError(connection.get(), error);
         Log(9, XString("RunQuery: While executing: ") + sql + ", " + text, XString());
         const int code = ClassifyOracleError(text);
-        if (code == 1) {
-            ThrowError(0, "While executing query: %s",
-                       FormatComError(connection.get(), error).CStr());
+        if (code != 1) {
+            lostConnectionReason_ = error.Description().c_str();
+            return code;
         }
-        lostConnectionReason_ = error.Description().c_str();
-        return code;
+        // The catalogue question may run statements of its own: the text
+        // keeps this one's records.
+        if (!RefusedForItsText(error)) {
+            ThrowReadError(XString(": ") + DriverReason(error));
+        }
+        ThrowError(0, "While executing query: %s", text.CStr());
     }
+}
+
+ODBCDataAccess::StatementFailure ODBCDataAccess::ClassifyStatementFailure(const ado::ComError& error)
+{
+    // Rows that could not be read, whatever the driver calls it.
+    if (error.Error() == ado::kHrFetchFailed) {
+        return StatementFailure::kRead;
+    }
+    bool text = false;
+    bool general = false;
+    bool other = false;
+    for (const ado::Error& record : error.Errors()) {
+        const std::string& state = record.SqlState;
+        if (state.empty() || state.compare(0, 2, "01") == 0) {
+            continue;  // a warning beside the error
+        }
+        if (state.compare(0, 2, "42") == 0) {
+            text = true;
+        } else if (state == "HY000") {
+            general = true;
+        } else {
+            other = true;
+        }
+    }
+    if (other) {
+        return StatementFailure::kRead;
+    }
+    if (general) {
+        return StatementFailure::kGeneral;
+    }
+    if (text) {
+        return StatementFailure::kText;
+    }
+    // No record to judge by: a statement the driver failed says nothing of
+    // its text, and the layer refuses only without an open connection.
+    return error.Error() == ado::kHrExecuteFailed ? StatementFailure::kRead : StatementFailure::kLayer;
+}
+
+bool ODBCDataAccess::RefusedForItsText(const ado::ComError& error)
+{
+    switch (ClassifyStatementFailure(error)) {
+    case StatementFailure::kText:
+    case StatementFailure::kLayer:
+        return true;
+    case StatementFailure::kGeneral:
+        // SQLite says HY000 for an unknown table as for a page it could not
+        // read: only the catalogue can tell which.
+        return CatalogueLacksPartOfPlan();
+    case StatementFailure::kRead:
+        break;
+    }
+    return false;
 }
 
 int ODBCDataAccess::ClassifyOracleError(const XString& text)
@@ -296,11 +353,10 @@ bool ODBCDataAccess::MoveCursor(void (ado::Recordset::*move)())
 
 void ODBCDataAccess::ThrowReadFailure(const ado::ComError& error)
 {
-    const XException failure = MakeComException(connection.get(), error);
-    if (ClassifyOracleError(failure.what()) != 1) {
+    if (ClassifyOracleError(FormatComError(connection.get(), error)) != 1) {
         ThrowConnectionLost(XString(": ") + error.Description().c_str());
     }
-    throw failure;
+    ThrowReadError(XString(": ") + DriverReason(error));
 }
 
 int ODBCDataAccess::GetFieldCount()

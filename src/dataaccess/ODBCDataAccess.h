@@ -4,9 +4,12 @@
 // elements), renders it to SQL, owns the one connection and the record set of
 // the last query, and reads the current row's values. Database errors are
 // XExceptions, except that an Oracle connection loss or time-out is returned
-// by RunQuery as 1629 or 12170; probes and cursor moves report by result,
-// but a cursor move that fails to read the rows throws (XConnectionLost when
-// the connection went away).
+// by RunQuery as 1629 or 12170; probes and cursor moves report by result.
+// A statement the database refused for its text is a plain XException that
+// a guard may skip; any other failure to read (rows that could not be
+// fetched, a driver error that is not about the text) throws XReadError,
+// and a connection that went away XConnectionLost, also from a probe or a
+// cursor move.
 
 #include <cstdint>
 #include <map>
@@ -142,7 +145,9 @@ public:
 
     // Catalogue probes: a failure answers false with a log line, except a
     // lost connection: the probe is asked again on a new one, and an
-    // XException says the connection was lost when that fails too. The
+    // XException says the connection was lost when that fails too; and a
+    // failed read of the catalogue, which is no answer that a table or field
+    // is missing: it throws XReadError. The
     // Oracle types read a table's column list once per connection and answer
     // every probe of that table from it; a list that could not be read is
     // not kept.
@@ -157,7 +162,9 @@ public:
     void LogTableColumns(ODBCTable* table);
 
     // Record sets. RunQuery returns 0, or 1629/12170 for an Oracle
-    // connection loss or time-out; any other failure is thrown. Table reads
+    // connection loss or time-out; any other failure is thrown: a statement
+    // refused for its text as XException "While executing query: ...",
+    // every other failure as XReadError with the driver's reason. Table reads
     // stream their rows (a server-side forward-only record set holds one
     // block; its RecordCount is -1); `wholeResult` reads every row into a
     // client-side static record set instead, for the lookups that count
@@ -254,6 +261,26 @@ private:
     void AddAttendanceChangeLimit(ODBCField* change, const XDate& lastChange);
     void FilterAttendanceWindow(const AttendancePlan& plan, const XDate& first, const XDate& last);
 
+    // What the driver's answer to a failed statement says of it.
+    enum class StatementFailure {
+        kText,     // refused before any row was read, SQLSTATE class 42
+        kGeneral,  // refused before any row was read, HY000 (with class 42 at most): SQLite's
+                   // answer for a name it does not know, and for a page it could not read
+        kRead,     // failed while rows were read, or with any other SQLSTATE
+        kLayer,    // refused by the ado layer itself (no open connection): no driver record
+    };
+    static StatementFailure ClassifyStatementFailure(const ado::ComError& error);
+    // Whether a statement failed for its text rather than for a read: class
+    // 42; HY000 only when the catalogue, asked again, lacks a table or field
+    // of the plan; a failure of the layer. A probe the question needs may
+    // throw.
+    bool RefusedForItsText(const ado::ComError& error);
+    // Whether the catalogue, asked afresh, lacks a table or field of the
+    // plan (a probe that could not ask is no such answer).
+    bool CatalogueLacksPartOfPlan();
+    // A probe that failed: a failed read throws XReadError naming what was
+    // asked; a refused statement keeps its reason as ProbeFailure().
+    void KeepProbeFailure(const XString& asked, const ado::ComError& error);
     template <class Probe>
     bool ProbeAgainAfterLoss(Probe probe);
     bool probeRetrying_ = false;
@@ -267,11 +294,11 @@ private:
     std::map<std::string, std::vector<std::string>> tableColumns_;
 
     // A move of the record set; false at its end or without a record set.
-    // A failure to read the rows throws the XException of the driver's
-    // records: it must never pass for the end of the data.
+    // A failure to read the rows throws (see ThrowReadFailure): it must never
+    // pass for the end of the data.
     bool MoveCursor(void (ado::Recordset::*move)());
     // Throws what a failed read of the rows means: XConnectionLost for a
-    // lost connection, else the XException of the driver's records.
+    // lost connection, else XReadError with the driver's reason.
     [[noreturn]] void ThrowReadFailure(const ado::ComError& error);
     // Opens a probe query on a record set of its own: whole when the probe
     // counts its rows, a stream otherwise.

@@ -1,6 +1,7 @@
 // ODBCDataAccess: the catalogue probes that tell whether a table or a field
-// exists, and the column listing of a table. A probe never throws: every
-// failure answers false with a log line at level 8.
+// exists, and the column listing of a table. A probe answers false with a
+// log line at level 8 for a failure of its statement, and throws only what
+// fails the run: a connection lost again, a catalogue that could not be read.
 
 #include "dataaccess/ODBCDataAccess.h"
 
@@ -279,9 +280,42 @@ bool ODBCDataAccess::DoTableExists(const XString& tableName)
         if (ClassifyOracleError(FormatComError(connection.get(), error)) == 1629) {
             return ProbeAgainAfterLoss([&] { return DoTableExists(tableName); });
         }
-        probeFailure_ = DriverReason(error);
+        KeepProbeFailure(tableName, error);
+    } catch (const XRunFault&) {
+        throw;
     } catch (const std::exception&) {
         Log(8, "Unknown Error occured in DoTableExists", XString());
+    }
+    return false;
+}
+
+void ODBCDataAccess::KeepProbeFailure(const XString& asked, const ado::ComError& error)
+{
+    // A catalogue whose rows could not be read said nothing of what it lists.
+    if (ClassifyStatementFailure(error) == StatementFailure::kRead) {
+        ThrowReadError(XString(", asking the catalogue about ") + asked + ": " + DriverReason(error));
+    }
+    probeFailure_ = DriverReason(error);
+}
+
+bool ODBCDataAccess::CatalogueLacksPartOfPlan()
+{
+    Log(8, "Asking the catalogue whether the query named what the database lacks.", XString());
+    // The column lists the plan was checked against are read again.
+    for (int i = 0; i < tables.Count(); ++i) {
+        tableColumns_.erase(tables.Get<ODBCTable>(i)->plainName.CStr());
+    }
+    const auto lacks = [this](bool found) { return !found && probeFailure_.Length() == 0; };
+    for (int i = 0; i < tables.Count(); ++i) {
+        if (lacks(DoTableExists(tables.Get<ODBCTable>(i)->plainName))) {
+            return true;
+        }
+    }
+    for (int i = 0; i < fields.Count(); ++i) {
+        const auto* field = fields.Get<ODBCField>(i);
+        if (field->table != nullptr && lacks(DoFieldExists(field->table->plainName, field->fieldName))) {
+            return true;
+        }
     }
     return false;
 }
@@ -444,7 +478,9 @@ bool ODBCDataAccess::DoFieldExists(const XString& tableName, const XString& fiel
         if (ClassifyOracleError(FormatComError(connection.get(), error)) == 1629) {
             return ProbeAgainAfterLoss([&] { return DoFieldExists(tableName, fieldName); });
         }
-        probeFailure_ = DriverReason(error);
+        KeepProbeFailure(tableName + "." + fieldName, error);
+    } catch (const XRunFault&) {
+        throw;
     } catch (const std::exception&) {
         Log(8, "Unknown Error in DoFieldExists", XString());
     }

@@ -23,8 +23,8 @@ enum class Layouts { Both, NewOnly, OldOnly };
 // One step of the import set, in the host's order. A guarded step that
 // fails for what the source refuses (a missing table or field, a rejected
 // query) is logged as "Problem <name>, skipping..." and the run goes on; an
-// unguarded one ends the run, and so does any step that lost the connection
-// or could not write its file.
+// unguarded one ends the run, and so does any step that lost the connection,
+// failed to read the source or could not write its file (an XRunFault).
 struct ImportStep {
     const char* name;
     void (*run)(ExpEngine& engine);

@@ -71,7 +71,7 @@ XString ExpEngine::GetCurrentSchoolYear(XDate day)
         }
         CloseQuery();
         return id;
-    } catch (const XConnectionLost&) {
+    } catch (const XRunFault&) {
         throw;
     } catch (const XException& e) {
         Log(7, XString("Error Extracting School Year ") + e.what(), kSchoolYear);
@@ -133,7 +133,7 @@ bool ExpEngine::SetSchoolStartEndDates()
         CloseQuery();
         Disconnect();
         return true;
-    } catch (const XConnectionLost&) {
+    } catch (const XRunFault&) {
         // Without its dates the run would read other attendance windows.
         throw;
     } catch (const XException& e) {

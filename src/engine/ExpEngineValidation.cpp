@@ -79,11 +79,11 @@ bool ExpEngine::ValidateConnection(const XString& dsn, const XString& user, cons
             validationFailure_ = XString();
         }
         return valid;
-    } catch (const XConnectionLost& e) {
-        // A connection that went away says nothing about the type of
-        // database or the prefix: another one tried now would read with
-        // other SQL or other tables. The connection failed, and the loss
-        // is why, whatever an earlier attempt said.
+    } catch (const XRunFault& e) {
+        // A connection that went away, or a read that failed, says nothing
+        // about the type of database or the prefix: another one tried now
+        // would read with other SQL or other tables. The connection failed,
+        // and that is why, whatever an earlier attempt said.
         validationFailure_ = XString(e.what());
         Log(3, XString("Validate Connection Failed: ") + e.what(), method);
         return false;
@@ -135,7 +135,7 @@ bool ExpEngine::ValidateDBConnection(const XString& dsn, const XString& user, co
         Log(5, XString("Validate Connection Successful, using ") + DatabaseTypeName() + PrefixSuffix(withPrefix),
             kValidateDB);
         return true;
-    } catch (const XConnectionLost&) {
+    } catch (const XRunFault&) {
         throw;
     } catch (const XException& e) {
         KeepValidationFailure(e);

@@ -4,7 +4,8 @@
 // system failures) and an optional detail text (the database engine's own
 // message under sqlite::SqlError; none for plain exceptions). XRunFault and
 // its kinds mark what fails a whole run: a data source that went away in
-// mid-read, an output file the system would not take.
+// mid-read or failed to deliver what it was asked, an output file the system
+// would not take.
 
 #include <exception>
 #include <string>
@@ -40,6 +41,14 @@ class XConnectionLost : public XRunFault {
 public:
     static constexpr int kCode = 1629;
     explicit XConnectionLost(const char* message) : XRunFault(message, kCode) {}
+};
+
+// A read of the data source failed for another reason than the query's text
+// (an I/O error, a damaged page, a driver error while rows were read): what
+// a step read is incomplete.
+class XReadError : public XRunFault {
+public:
+    explicit XReadError(const char* message) : XRunFault(message, 0) {}
 };
 
 // An output file could not be written, synced or given its name (a full

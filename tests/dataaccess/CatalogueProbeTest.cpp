@@ -294,7 +294,14 @@ TEST_P(CatalogueProbeOnPlan, AColumnListThatCouldNotBeReadIsReadAgain)
     ODBCDataAccess& db = *connected->db;
     JobLog log(db);
     connected->database->RunScript("DROP VIEW all_tab_columns");
-    EXPECT_FALSE(db.DoFieldExists("VALUE_SAMPLES", "LABEL"));
+    if (GetParam() == TestDriver::kSqlite) {
+        // SQLite finds the view gone only while it steps the statement it
+        // prepared against the schema it knew: a failed read of the
+        // catalogue, which says nothing of the table.
+        EXPECT_THROW(db.DoFieldExists("VALUE_SAMPLES", "LABEL"), XReadError);
+    } else {
+        EXPECT_FALSE(db.DoFieldExists("VALUE_SAMPLES", "LABEL"));
+    }
     EXPECT_TRUE(log.Mentions("COM Error Code = "));
 
     connected->database->RunScript(

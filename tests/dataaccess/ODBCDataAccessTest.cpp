@@ -384,17 +384,23 @@ TEST_P(OdbcRecordSet, CloseQueryClearsThePlanAndReleasesTheRows)
     db.CloseQuery();
 }
 
-TEST_P(OdbcRecordSet, FailedQueryThrowsTheDriversText)
+// A table the catalogue does not list, put in the plan unasked: the database
+// refuses the statement for its text, which a guard may skip.
+TEST_P(OdbcRecordSet, RefusedQueryThrowsTheDriversText)
 {
     if (!connected) {
         return;
     }
     ODBCDataAccess& db = *connected->db;
+    db.flags = 0;
+    db.AddQueryField(static_cast<ODBCTable*>(db.AddTable("NO_SUCH_TABLE", "NO_SUCH_TABLE", "n", true)), "ID", true);
     JobLog log(db);
     std::string message;
     try {
-        db.RunQuery("SELECT * FROM NO_SUCH_TABLE");
+        db.RunBuiltQuery();
         ADD_FAILURE() << "no exception";
+    } catch (const XRunFault& e) {
+        ADD_FAILURE() << "taken for a failed read: " << e.what();
     } catch (const XException& e) {
         message = e.what();
         EXPECT_EQ(0, e.Code());
@@ -403,8 +409,8 @@ TEST_P(OdbcRecordSet, FailedQueryThrowsTheDriversText)
     EXPECT_NE(std::string::npos, message.find("COM Error Code = 80040e14")) << message;
     bool executingLine = false;
     for (const JobLog::Line& line : log.lines) {
-        executingLine |= line.level == 9 &&
-                         StartsWith(line.message, "RunQuery: While executing: SELECT * FROM NO_SUCH_TABLE, ");
+        executingLine |= line.level == 9 && StartsWith(line.message, "RunQuery: While executing: SELECT ") &&
+                         line.message.find(" FROM NO_SUCH_TABLE n, ") != std::string::npos;
     }
     EXPECT_TRUE(executingLine);
 
@@ -476,8 +482,8 @@ TEST_P(OdbcRecordSet, TableReadsStreamAndLookupsCount)
 }
 
 // A driver's error past the first block of a table must end the read with
-// the driver's text, never look like the end of the rows.
-TEST_P(OdbcRecordSet, FetchFailureInTheMiddleThrowsTheDriversText)
+// the driver's reason as a failed read, never look like the end of the rows.
+TEST_P(OdbcRecordSet, FetchFailureInTheMiddleThrowsTheDriversReason)
 {
     if (!connected) {
         return;
@@ -491,10 +497,10 @@ TEST_P(OdbcRecordSet, FetchFailureInTheMiddleThrowsTheDriversText)
             ++read;
         }
         FAIL() << "the rows ended after " << read;
-    } catch (const XException& e) {
+    } catch (const XReadError& e) {
         const std::string message = e.what();
+        EXPECT_TRUE(StartsWith(message, "The data source failed: [")) << message;
         EXPECT_NE(std::string::npos, message.find(NumberedRowsFailure(GetParam()))) << message;
-        EXPECT_NE(std::string::npos, message.find("COM Error Code = 80040e21")) << message;
     }
     EXPECT_GT(read, 0);
     EXPECT_LT(read, 2500);

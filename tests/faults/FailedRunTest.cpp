@@ -15,6 +15,7 @@
 #include <regex>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -25,6 +26,7 @@
 #include "engine/support/SampleRun.h"
 #include "faults/FaultRun.h"
 #include "support/TestSupport.h"
+#include "utility/Sqlite.h"
 
 namespace fs = std::filesystem;
 
@@ -41,7 +43,9 @@ enum class Ending {
 
 struct FaultCase {
     const char* name;
-    bool bothDrivers;  // false: the fault comes before any database is read
+    // false: on SQLite alone, where the fault comes before any database is
+    // read or is forced on the SQLite source's file.
+    bool bothDrivers;
     // Runs the next day in the folder with the fault forced on the program.
     std::function<ProgramResult(SampleRun& run)> run;
     Ending ending;
@@ -74,6 +78,18 @@ std::function<ProgramResult(SampleRun&)> RunWith(std::vector<std::string> option
     return [options](SampleRun& run) { return run.Run(kSampleNextDay, options); };
 }
 
+// The calls a clean run of the next day makes on some paths, recorded on a
+// copy of the run's folder; paths names them from the copy's folder.
+std::vector<RecordedCall> RecordedNextDay(SampleRun& run, const std::string& calls,
+                                          const std::function<std::vector<std::string>(const std::string&)>& paths)
+{
+    SampleRun probe(run.Sample());
+    fs::copy(run.Folder(), probe.Folder(), fs::copy_options::recursive);
+    const std::string record = probe.WorkingFolder() + "/calls";
+    EXPECT_EQ(0, probe.Run(InjectedFault{paths(probe.Folder()), calls, "", record}, kSampleNextDay).exitCode);
+    return ReadRecording(record);
+}
+
 // The fault at the first write of file (the rollback journal of the
 // cache, or the cache itself) from the moment the run's last cache
 // transaction, the marks', opened its journal: counted once per sample and
@@ -90,22 +106,54 @@ std::function<ProgramResult(SampleRun&)> AtTheMarks(std::string action,
         };
         int& first = firstWrites[{&run.Sample(), file}];
         if (first == 0) {
-            SampleRun probe(run.Sample());
-            fs::copy(run.Folder(), probe.Folder(), fs::copy_options::recursive);
-            const std::string record = probe.WorkingFolder() + "/calls";
-            EXPECT_EQ(0, probe.Run(InjectedFault{paths(probe.Folder()), "openat,pwrite64", "", record},
-                                   kSampleNextDay)
-                             .exitCode);
-            for (const RecordedCall& call : ReadRecording(record)) {
+            for (const RecordedCall& call : RecordedNextDay(run, "openat,pwrite64", paths)) {
                 if (call.name == "openat" && call.line.find(journal) != std::string::npos) {
                     first = -1;
-                } else if (call.name == "pwrite64" && first == -1 && call.line.find("/" + file + ">") != std::string::npos) {
+                } else if (call.name == "pwrite64" && first == -1 &&
+                           call.line.find("/" + file + ">") != std::string::npos) {
                     first = call.ordinal;
                 }
             }
         }
         return run.Run(InjectedFault{paths(run.Folder()), "pwrite64", action + ":when=" + std::to_string(first)},
                        kSampleNextDay);
+    };
+}
+
+// Where the table's root page lies in the SQLite file: a statement that
+// reads the table reads that page first.
+std::string RootPageOffset(const std::string& file, const std::string& table)
+{
+    sqlite::Database source;
+    source.Open(sqlite::DatabaseKey(), file.c_str());
+    sqlite::Query query(source);
+    query.Prepare("SELECT (rootpage - 1) * (SELECT page_size FROM pragma_page_size) FROM sqlite_master "
+                  "WHERE type = 'table' AND name = ?");
+    query.BindText(1, table.c_str());
+    EXPECT_TRUE(query.Step()) << table;
+    return std::to_string(query.Int64Column(0));
+}
+
+// An I/O error at the run's first read of the table from the SQLite source
+// (of its root page): counted once per sample on a recorded run of a copy
+// of the folder, as the marks' write is.
+std::function<ProgramResult(SampleRun&)> AtTheFirstReadOf(std::string table)
+{
+    return [table](SampleRun& run) {
+        static std::map<std::pair<const EngineOnSample*, std::string>, int> firstReads;
+        const std::string source = run.Sample().db.File();
+        int& first = firstReads[{&run.Sample(), table}];
+        if (first == 0) {
+            const std::string offset = ", " + RootPageOffset(source, table) + ") = ";
+            const auto sourceFile = [&source](const std::string&) { return std::vector<std::string>{source}; };
+            for (const RecordedCall& call : RecordedNextDay(run, "pread64", sourceFile)) {
+                if (first == 0 && call.line.find(offset) != std::string::npos) {
+                    first = call.ordinal;
+                }
+            }
+            EXPECT_NE(0, first) << "the run did not read " << table;
+        }
+        return run.Run(InjectedFault{{source}, "pread64", "error=EIO:when=" + std::to_string(first)}, kSampleNextDay);
     };
 }
 
@@ -249,6 +297,13 @@ const FaultCase kFaultCases[] = {
      Ending::kFailed,
      "Sql Error: database or disk is full \\(failed\\) \\(sqlite::Database::WriteChangedPages\\) in the "
      "attendance cache <out>/Attendance/Attendance.db"},
+    // A read of the source that fails (SQLite answers an I/O error as a
+    // damaged page) is no table the school lacks: no lookup is left empty,
+    // no guarded step's file left out.
+    {"ReadErrorInALookup", false, AtTheFirstReadOf("GRADE_COMMENT_LANG"), Ending::kFailed,
+     "The data source failed while reading Grade Comments LUT: \\[HY000\\] \\[SQLite\\].+"},
+    {"ReadErrorInAGuardedStep", false, AtTheFirstReadOf("STU_BUS"), Ending::kFailed,
+     "The data source failed while reading Bus AM Information: \\[HY000\\] \\[SQLite\\].+"},
     // SQLite opens a file it cannot open for writing (an I/O error here,
     // another user's file elsewhere) for reading, without a word.
     {"CacheThatOpensOnlyForReading", true, Inject({"Attendance/Attendance.db"}, "openat", "error=EIO:when=1"),

@@ -49,6 +49,9 @@ public:
     const std::string& Dsn() const { return dsn_; }
     const std::string& User() const { return user_; }
     const std::string& Password() const { return password_; }
+    // SQLite: the database file, for faults forced on its reads; "" for
+    // PostgreSQL.
+    std::string File() const { return driver_ == TestDriver::kSqlite ? name_ : std::string(); }
 
     // The ADO connection string the system builds for an ODBC data source:
     // "Data Source=<dsn>;User ID=<user>;Password=<password>;".

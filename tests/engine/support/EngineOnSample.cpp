@@ -40,8 +40,12 @@ bool EngineOnSample::PrepareRun(const std::string& school, const std::string& pr
     if (!listed) {
         return false;
     }
-    engine.schoolYear = engine.GetSchoolYearForToday().SingleQuoted();
-    engine.SetSchoolStartEndDates();
+    const XString year = engine.GetSchoolYearForToday();
+    engine.schoolYear = year.SingleQuoted();
+    // As a run does: the dates are those of a school year it found.
+    if (year.Length() != 0) {
+        engine.SetSchoolStartEndDates();
+    }
     engine.Connect(engine.BuildConnectionString(Dsn(), User().CStr(), Password().CStr()));
     return true;
 }

@@ -26,8 +26,9 @@ class EngineOnSample {
 public:
     explicit EngineOnSample(const SampleCase& c, const char* variant = nullptr);
 
-    // LoadSchoolList with the school, then the school year and its dates,
-    // then the connection for the run. False when the list refused it.
+    // LoadSchoolList with the school, then the school year and, when there
+    // is one, its dates, then the connection for the run. False when the
+    // list refused it.
     bool PrepareRun(const std::string& school = "042", const std::string& prefix = "");
 
     // PrepareRun, the lookups built and the output folder set, as the
