@@ -5,6 +5,7 @@
 
 #include "platform/CodePage.h"
 #include "platform/Files.h"
+#include "platform/HeldFolder.h"
 #include "platform/PartialFiles.h"
 #include "utility/XException.h"
 #include "writer/SchoolConfig.h"
@@ -114,6 +115,11 @@ bool ImportPublication::CacheFolderIsLink() const
     return cacheFolder.IsLink();
 }
 
+platform::HeldFolder ImportPublication::Output() const
+{
+    return platform::HeldFolder(platform::Utf8FromCp1252(folder_.path));
+}
+
 std::string ImportPublication::FreshFolder() const
 {
     return linkedCacheFolder_ ? std::string(kCacheFolder) + platform::kPartialSuffix : kCacheFolder;
@@ -134,18 +140,18 @@ XFileSpec ImportPublication::FreshCacheFile() const
 
 void ImportPublication::RemoveFreshCache() const
 {
-    // Through real folders only: what an Attendance link leads to is not
-    // this folder's.
-    const std::string output = platform::Utf8FromCp1252(folder_.path);
+    // In the real folder held: what an Attendance link leads to, also one
+    // swapped in meanwhile, is not this folder's.
+    platform::HeldFolder freshFolder;
     std::string inTheWay = FreshFolder() + "/";
-    int error = platform::CheckRealFolders(output, platform::Utf8FromCp1252(inTheWay.c_str()));
+    int error = freshFolder.Open(Output(), FreshFolder());
     if (error == ENOENT) {
         return;
     }
     for (const std::string& name : {FreshName(), FreshName() + kRollbackSuffix}) {
         if (error == 0) {
             inTheWay = FreshFolder() + "/" + name;
-            error = platform::RemoveFile(output + platform::Utf8FromCp1252(inTheWay.c_str()));
+            error = freshFolder.RemoveFile(name);
             error = error == ENOENT ? 0 : error;
         }
     }
@@ -248,9 +254,7 @@ void ImportPublication::Abandon()
         try {
             RemoveFreshCache();
             if (linkedCacheFolder_) {
-                XFileSpec freshFolder(folder_);
-                freshFolder.AppendFolder(FreshFolder().c_str());
-                platform::RemoveFolder(platform::Utf8FromCp1252(freshFolder.path));
+                Output().RemoveFolder(FreshFolder());
             }
         } catch (const XException& e) {
             task_.Log(8, XString("Attendance: the fresh cache could not be removed: ") + e.what(), "");
