@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/PlantedEntry.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -90,8 +91,7 @@ TEST(HeldFolder, StaysTheFolderThatWasOpened)
     HeldFolder held;
     ASSERT_EQ(0, held.Open(root, "Cache"));
 
-    fs::rename(out / "Cache", out / "Moved");
-    fs::create_directory_symlink(elsewhere.Path(), out / "Cache");
+    SwapFolderForALink(out / "Cache", out / "Moved", elsewhere.Path());
 
     EXPECT_EQ(0, held.Rename("Cache.db.partial", "Cache.db"));
     EXPECT_EQ(0, held.RemoveFile("Gone.tef"));

@@ -19,6 +19,7 @@
 
 #include "platform/PartialFiles.h"
 #include "platform/RefusedCalls.h"
+#include "support/PlantedEntry.h"
 #include "support/Process.h"
 #include "support/TestSupport.h"
 
@@ -370,10 +371,7 @@ TEST_P(FolderSwappedForALink, AtTheChangeSendsNothingElsewhere)
 
     const ChildResult child = RunInChildActingAtCall(
         c.calls,
-        [&] {
-            fs::rename(dir / "Cache", dir / "Reached");
-            fs::create_directory_symlink(elsewhere.Path(), dir / "Cache");
-        },
+        [&] { SwapFolderForALink(dir / "Cache", dir / "Reached", elsewhere.Path()); },
         [&] {
             int unreadable = 0;
             if (platform::PartialSet::Resume(journal, kNames, unreadable) != 0 || unreadable != 0) {

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/HeldFolder.h"
+#include "support/PlantedEntry.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -372,8 +373,7 @@ TEST(SqliteOpen, ThroughAHeldFolderKeepsEveryFileInThatFolder)
     database.Open(DatabaseKey(), (held.Path() + "Cache.db").c_str());
     database.Execute("CREATE TABLE t(k TEXT)");
 
-    fs::rename(out / "Cache", out / "Moved");
-    fs::create_directory_symlink(elsewhere.Path(), out / "Cache");
+    SwapFolderForALink(out / "Cache", out / "Moved", elsewhere.Path());
     database.Execute("BEGIN");
     database.Execute("INSERT INTO t VALUES ('inside')");
 

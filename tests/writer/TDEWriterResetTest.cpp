@@ -9,6 +9,7 @@
 #include <sys/syscall.h>
 
 #include "TestWriter.h"
+#include "support/PlantedEntry.h"
 #include "support/Process.h"
 #include "utility/Sqlite.h"
 #include "writer/SchoolConfig.h"
@@ -419,10 +420,7 @@ TEST_F(TDEWriterReset, LeftoverFreshCacheGoesFromTheFolderReachedNeverThroughALi
 
     const ChildResult child = RunInChildActingAtCall(
         {SYS_unlink, SYS_unlinkat},
-        [&] {
-            fs::rename(out / "Attendance", out / "Reached");
-            fs::create_directory_symlink(elsewhere.Path(), out / "Attendance");
-        },
+        [&] { SwapFolderForALink(out / "Attendance", out / "Reached", elsewhere.Path()); },
         [&] { writer.publication_.StartReset(); });
 
     EXPECT_EQ(0, child.exitCode);
