@@ -46,17 +46,21 @@ XFileSpec Entry(const XFileSpec& folder, const std::string& name)
 // with the journal inside.
 void RollBackFreshCache(const XFileSpec& folder)
 {
-    const std::string freshName = std::string(kCacheFolder) + "/" + kCacheName + platform::kPartialSuffix;
-    const XFileSpec fresh = Entry(folder, freshName);
-    XFileSpec cacheFolder(folder);
-    cacheFolder.AppendFolder(kCacheFolder);
-    if (cacheFolder.IsLink() || !fresh.Exists() || !Entry(folder, freshName + kRollbackSuffix).Exists()) {
+    const std::string freshName = std::string(kCacheName) + platform::kPartialSuffix;
+    // Opened in the real folder held: an Attendance link, also one swapped
+    // in meanwhile, leads to no cache of this folder. Only a regular file
+    // opens: SQLite would block on a FIFO.
+    platform::HeldFolder cacheFolder;
+    platform::EntryKind fresh = platform::EntryKind::kOther;
+    platform::EntryKind journal = platform::EntryKind::kOther;
+    if (cacheFolder.Open(platform::HeldFolder(platform::Utf8FromCp1252(folder.path)), kCacheFolder) != 0 ||
+        cacheFolder.KindOf(freshName, fresh) != 0 || fresh != platform::EntryKind::kFile ||
+        cacheFolder.KindOf(freshName + kRollbackSuffix, journal) != 0) {
         return;
     }
     try {
-        fresh.RequireRegularFile();
         sqlite::Database database;
-        database.Open(sqlite::DatabaseKey(), fresh.path);
+        database.Open(sqlite::DatabaseKey(), (cacheFolder.Path() + freshName).c_str());
         database.Execute("SELECT count(*) FROM sqlite_master");
         database.Close();
     } catch (const XException&) {
