@@ -1,15 +1,9 @@
 #pragma once
 // A folder of the output folder's tree, for the changes a run makes inside
-// it. The tree's own folder is the user's: it is named by its path, which
-// each call follows as given, as for every file named there. A sub-folder is
-// held by its descriptor, opened from the folder above it one name at a time
-// without following a link (openat with O_NOFOLLOW | O_DIRECTORY; mkdirat
-// where asked), and its entries are reached relative to that descriptor
-// (renameat, unlinkat, fstatat, openat): a folder on the way swapped for a
-// link at any moment sends nothing elsewhere, since the held descriptor
-// names the folder that was opened, wherever it is by then. Entry names are
-// single parts (no '/'), UTF-8. Nothing here throws: each call returns 0 or
-// the errno of the failing system call.
+// it: a sub-folder is held by its descriptor, opened one name at a time
+// without following a link, and its entries are changed relative to that
+// descriptor, so a folder swapped for a link at any moment sends nothing
+// elsewhere. Nothing here throws: each call returns 0 or an errno.
 
 #include <string>
 #include <vector>
@@ -22,6 +16,22 @@ namespace platform {
 // follow.
 constexpr char kHeldFolderPathPrefix[] = "/proc/self/fd/";
 
+// The tree's own folder is the user's: it is named by its path, which each
+// call follows as given, as for every file named there. Below it each
+// folder is opened from the one above with openat(O_NOFOLLOW | O_DIRECTORY)
+// (made with mkdirat where asked), and its entries are reached with
+// renameat, unlinkat and fstatat relative to the descriptor: the folder that
+// was opened, wherever it is by then. Entry names are single parts (no
+// '/'), UTF-8. A database in a sub-folder, the attendance cache say:
+//
+//   const HeldFolder output(outputFolder);
+//   HeldFolder cacheFolder;
+//   if (cacheFolder.Open(output, "Attendance", HeldFolder::Missing::kMake) == 0)
+//       database.Open(key, (cacheFolder.Path() + "Attendance.db").c_str());
+//
+// with cacheFolder kept open until the database is closed; KindOf tells
+// first that a regular file or nothing stands at the name (SQLite refuses a
+// link there but blocks on a FIFO).
 class HeldFolder {
 public:
     // What Open does with a folder on the way that is missing.
