@@ -12,6 +12,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/RelativeCalls.h"
+
 namespace platform {
 namespace {
 
@@ -33,17 +35,6 @@ public:
 private:
     DIR* dir_;
 };
-
-EntryKind KindOfMode(mode_t mode)
-{
-    if (S_ISLNK(mode)) {
-        return EntryKind::kLink;
-    }
-    if (S_ISDIR(mode)) {
-        return EntryKind::kFolder;
-    }
-    return S_ISREG(mode) ? EntryKind::kFile : EntryKind::kOther;
-}
 
 // The kind readdir reports, or lstat's answer when the file system leaves
 // d_type unknown.
@@ -101,6 +92,17 @@ bool IsDotOrDotDot(const char* name)
 }
 
 }  // namespace
+
+EntryKind KindOfMode(mode_t mode)
+{
+    if (S_ISLNK(mode)) {
+        return EntryKind::kLink;
+    }
+    if (S_ISDIR(mode)) {
+        return EntryKind::kFolder;
+    }
+    return S_ISREG(mode) ? EntryKind::kFile : EntryKind::kOther;
+}
 
 int RefusedEntry(const std::string& path)
 {
@@ -278,9 +280,15 @@ int SyncFolder(const std::string& path)
         // through a descriptor of its own.
         return errno == EACCES ? 0 : errno;
     }
-    const int error = SyncFile(folder.Get());
-    // Some file systems (FUSE, some network ones) cannot sync a folder.
-    if (error == EINVAL || error == ENOTSUP || error == ENOSYS) {
+    return SyncOpenFolder(folder.Get());
+}
+
+int SyncOpenFolder(int fd)
+{
+    const int error = SyncFile(fd);
+    // Some file systems (FUSE, some network ones) cannot sync a folder; a
+    // folder held without read access (O_PATH) cannot be synced either.
+    if (error == EINVAL || error == ENOTSUP || error == ENOSYS || error == EBADF) {
         return 0;
     }
     return error;
@@ -302,18 +310,23 @@ int RenameEntry(const std::string& from, const std::string& to)
 
 int RenameNoReplace(const std::string& from, const std::string& to)
 {
+    return RenameNoReplaceAt(AT_FDCWD, from, to);
+}
+
+int RenameNoReplaceAt(int folder, const std::string& from, const std::string& to)
+{
     // RENAME_NOREPLACE where the file system has it, otherwise link(2),
     // which fails on an existing name as well.
-    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
+    if (renameat2(folder, from.c_str(), folder, to.c_str(), RENAME_NOREPLACE) == 0) {
         return 0;
     }
     if (errno != EINVAL && errno != ENOSYS) {
         return errno;
     }
-    if (link(from.c_str(), to.c_str()) != 0) {
+    if (linkat(folder, from.c_str(), folder, to.c_str(), 0) != 0) {
         return errno;
     }
-    unlink(from.c_str());
+    unlinkat(folder, from.c_str(), 0);
     return 0;
 }
 
@@ -352,28 +365,16 @@ int RemoveFolder(const std::string& path)
 
 int GetEntryKind(const std::string& path, EntryKind& kind)
 {
+    return EntryKindAt(AT_FDCWD, path, kind);
+}
+
+int EntryKindAt(int folder, const std::string& name, EntryKind& kind)
+{
     struct stat info {};
-    if (lstat(path.c_str(), &info) != 0) {
+    if (fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
         return errno;
     }
     kind = KindOfMode(info.st_mode);
-    return 0;
-}
-
-int CheckRealFolders(const std::string& folder, const std::string& relative)
-{
-    std::string path = folder;
-    for (std::string::size_type start = 0, slash; (slash = relative.find('/', start)) != std::string::npos;
-         start = slash + 1) {
-        path += "/" + relative.substr(start, slash - start);
-        EntryKind kind = EntryKind::kFile;
-        if (const int error = GetEntryKind(path, kind)) {
-            return error;
-        }
-        if (kind != EntryKind::kFolder) {
-            return kind == EntryKind::kLink ? ELOOP : ENOTDIR;
-        }
-    }
     return 0;
 }
 
@@ -389,11 +390,23 @@ bool WildcardMatch(const std::string& pattern, const std::string& name)
 int ListFolder(const std::string& folder, const std::string& pattern,
                std::vector<FolderEntry>& out)
 {
+    return ListFolderAt(AT_FDCWD, folder, pattern, out);
+}
+
+int ListFolderAt(int folder, const std::string& name, const std::string& pattern, std::vector<FolderEntry>& out)
+{
     out.clear();
-    FolderStream stream(opendir(folder.c_str()));
+    FileDescriptor opened;
+    opened.Reset(openat(folder, name.c_str(), O_RDONLY | O_NONBLOCK | O_DIRECTORY | O_CLOEXEC));
+    if (!opened.IsOpen()) {
+        return errno;
+    }
+    FolderStream stream(fdopendir(opened.Get()));
     if (stream.Get() == nullptr) {
         return errno;
     }
+    // The stream closes the descriptor now.
+    opened.Release();
     const int dirFd = dirfd(stream.Get());
     std::vector<FolderEntry> entries;
     for (;;) {

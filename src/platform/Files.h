@@ -98,11 +98,6 @@ int RemoveFolder(const std::string& path);
 enum class EntryKind { kFile, kFolder, kLink, kOther };
 
 int GetEntryKind(const std::string& path, EntryKind& kind);
-// 0 when every folder of relative (parts separated by '/'; a last part
-// without a trailing '/' is no folder of it) stands below folder as a real
-// folder: ELOOP when one is a symbolic link, ENOTDIR when one is no folder,
-// ENOENT when one is missing. For a path that must not lead out of folder.
-int CheckRealFolders(const std::string& folder, const std::string& relative);
 
 struct FolderEntry {
     std::string name;

@@ -14,6 +14,8 @@
 
 namespace platform {
 
+class HeldFolder;
+
 // The suffix of a file's partial name.
 constexpr char kPartialSuffix[] = ".partial";
 // The suffix of a ReservedFile's reserve name.
@@ -71,8 +73,9 @@ constexpr char kUnreadableJournalSuffix[] = ".unreadable";
 // changes it lists. Until Publish has written the journal, Discard (or the
 // destructor) removes the partial files; after that they belong to the
 // journal. Every change acts on an entry of the journal's folder or of a
-// real folder below it, never through a link. A journal is trusted only as
-// far as a set could have written it: it names entries the set's names
+// real folder below it, reached as HeldFolder reaches it: a folder swapped
+// for a link meanwhile sends no change elsewhere. A journal is trusted only
+// as far as a set could have written it: it names entries the set's names
 // admit, through real folders, it is no larger than kMaxJournalSize, and
 // only a regular file (or, for a folder name, a real folder) is ever
 // renamed.
@@ -136,12 +139,12 @@ private:
     void RemovePartialOf(const Change& change) const;
     // Reads the changes of the open journal file: 0, or why it is no
     // journal of a set holding names in setFolder.
-    static int ReadJournal(int fd, const std::string& setFolder, const SetNames& names, std::vector<Change>& changes);
+    static int ReadJournal(int fd, const HeldFolder& setFolder, const SetNames& names, std::vector<Change>& changes);
     // Makes one change in setFolder; ENOENT when it was made already.
-    static int ApplyOne(const Change& change, const std::string& setFolder, const SetNames& names, bool* allNamed);
+    static int ApplyOne(const Change& change, const HeldFolder& setFolder, const SetNames& names, bool* allNamed);
     // Makes the changes, stopping at the first failure, and syncs the
     // folder. allNamed as for Publish.
-    static int Apply(const std::vector<Change>& changes, const std::string& setFolder, const SetNames& names,
+    static int Apply(const std::vector<Change>& changes, const HeldFolder& setFolder, const SetNames& names,
                      bool* allNamed);
     // Removes the journal that listed changes made.
     static int EndJournal(const std::string& journal);

@@ -96,7 +96,9 @@ public:
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
 
-    // Opens (creating when missing) the file at path, Windows-1252 text.
+    // Opens (creating when missing) the file at path, Windows-1252 text. A
+    // path through a held folder (platform::HeldFolder::Path) is kept as
+    // given, so the database and its rollback journal stay in that folder.
     // On an open database only the stored path and key change. A failed
     // open leaves the database closed. This build carries no page cipher:
     // a key whose length is not 0 is refused and the database left closed.

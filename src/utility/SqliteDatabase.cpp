@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 
 #include "platform/CodePage.h"
+#include "platform/HeldFolder.h"
 
 namespace sqlite {
 
@@ -45,6 +46,54 @@ char* SqliteStrDup(const char* text)
         std::memcpy(copy, text, size);
     }
     return copy;
+}
+
+// The engine's own file layer, which the one below stands on.
+sqlite3_vfs*& EngineFileLayer()
+{
+    static sqlite3_vfs* layer = nullptr;
+    return layer;
+}
+
+// The engine resolves the symbolic links of a database's path before using
+// it, /proc/self/fd/N among them: a database opened through a held folder's
+// path would take the folder's path at the open, and its rollback journal,
+// made later, whatever that path leads to by then. This layer keeps such
+// paths as given, so the kernel resolves every file of the database through
+// the folder's descriptor; other paths go as the engine takes them.
+int KeepHeldFolderPaths(sqlite3_vfs*, const char* path, int size, char* out)
+{
+    sqlite3_vfs* engine = EngineFileLayer();
+    if (std::strncmp(path, platform::kHeldFolderPathPrefix, sizeof platform::kHeldFolderPathPrefix - 1) != 0) {
+        return engine->xFullPathname(engine, path, size, out);
+    }
+    const std::size_t length = std::strlen(path);
+    if (length >= static_cast<std::size_t>(size)) {
+        return SQLITE_CANTOPEN;
+    }
+    std::memcpy(out, path, length + 1);
+    return SQLITE_OK;
+}
+
+// The engine's file layer with KeepHeldFolderPaths, registered at the first
+// call; null (the engine's default) when the engine refuses it.
+const char* FileLayerName()
+{
+    static const char* const name = []() -> const char* {
+        static sqlite3_vfs layer;
+        static const char kName[] = "korvadel";
+        EngineFileLayer() = sqlite3_vfs_find(nullptr);
+        if (EngineFileLayer() == nullptr) {
+            return nullptr;
+        }
+        // A copy keeps the engine's data for its own calls.
+        layer = *EngineFileLayer();
+        layer.pNext = nullptr;
+        layer.zName = kName;
+        layer.xFullPathname = KeepHeldFolderPaths;
+        return sqlite3_vfs_register(&layer, 0) == SQLITE_OK ? kName : nullptr;
+    }();
+    return name;
 }
 
 }  // namespace
@@ -152,7 +201,7 @@ void Database::Open(const DatabaseKey& key, const char* path)
 
     const std::string utf8Path = platform::Utf8FromCp1252(path ? path : "");
     sqlite3* db = nullptr;
-    const int opened = sqlite3_open_v2(utf8Path.c_str(), &db, openFlags_, nullptr);
+    const int opened = sqlite3_open_v2(utf8Path.c_str(), &db, openFlags_, FileLayerName());
     if (opened != SQLITE_OK && db) {
         // The engine hands out a handle even when the open fails; with no
         // statement on it the close cannot be refused.

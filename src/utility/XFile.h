@@ -65,14 +65,18 @@ public:
     void Create() const;
     // False when nothing exists. A file (or link) is unlinked, throwing on
     // failure; a folder loses its contents and then itself, and the result
-    // says whether it is gone. Symbolic links are removed, never followed.
+    // says whether it is gone. Symbolic links are removed, never followed:
+    // from the folder's own name down, each sub-folder is emptied through
+    // its descriptor (platform::HeldFolder), also one swapped for a link
+    // meanwhile.
     bool Delete(XProgress* progress = nullptr) const;
     // Renames the file to target, replacing what target names, and makes the
     // new name durable; throws "Could not rename file ( %d ): %s" (errno in
     // the text, code errno).
     void Rename(const XFileSpec& target) const;
     // Deletes every file and sub-folder of the folder, except sub-folders
-    // whose names begin with '.'. With a progress object each deleted file
+    // whose names begin with '.'; below the folder nothing is followed, as
+    // in Delete. With a progress object each deleted file
     // is counted, and a cancel there throws.
     void DeleteContents(XProgress* progress = nullptr) const;
     // The name stamped with the current local date and time, any stamp of

@@ -3,8 +3,10 @@
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/CodePage.h"
+#include "platform/HeldFolder.h"
 #include "utility/XDateTime.h"
 #include "utility/XException.h"
 #include "utility/XProgress.h"
@@ -27,6 +29,52 @@ std::string SystemEntryPath(const char* path)
         --length;
     }
     return platform::Utf8FromCp1252(std::string_view(path, length));
+}
+
+void DeleteHeldContents(const platform::HeldFolder& folder, const std::string& shown, XProgress* progress);
+
+// Deletes the sub-folder name of parent with its contents; false when it
+// stays. A link at the name goes as a link. shown: the folder's path, for
+// messages.
+bool DeleteHeldFolder(const platform::HeldFolder& parent, const std::string& name, const std::string& shown,
+                      XProgress* progress)
+{
+    platform::HeldFolder folder;
+    const int error = folder.Open(parent, name);
+    if (error == ELOOP) {
+        return parent.RemoveFile(name) == 0;
+    }
+    if (error != 0) {
+        return false;
+    }
+    DeleteHeldContents(folder, shown, progress);
+    return parent.RemoveFolder(name) == 0;
+}
+
+// Deletes the entries of folder as XFileSpec::DeleteContents does, each
+// sub-folder reached through the one above it, never through a link.
+void DeleteHeldContents(const platform::HeldFolder& folder, const std::string& shown, XProgress* progress)
+{
+    std::vector<platform::FolderEntry> entries;
+    if (folder.List("*", entries) != 0) {
+        return;
+    }
+    for (const platform::FolderEntry& entry : entries) {
+        const std::string entryShown = shown + platform::Cp1252FromUtf8(entry.name);
+        if (entry.kind == platform::EntryKind::kFolder) {
+            if (entry.name[0] != '.') {
+                DeleteHeldFolder(folder, entry.name, entryShown + "/", progress);
+            }
+            continue;
+        }
+        const int error = folder.RemoveFile(entry.name);
+        if (error == 0 && progress != nullptr) {
+            progress->CountAndCheck();
+        }
+        if (error != 0 && error != ENOENT) {
+            ThrowError(error, "Could not delete spec: %s", entryShown.c_str());
+        }
+    }
 }
 
 }  // namespace
@@ -214,12 +262,16 @@ bool XFileSpec::Delete(XProgress* progress) const
         }
         return true;
     }
+    // The folders the path names are the caller's; from the folder's own
+    // name down nothing is followed, so a sub-folder swapped for a link
+    // meanwhile sends nothing elsewhere.
     const std::string entry = SystemEntryPath(path);
-    if (IsLink()) {
-        return platform::RemoveFile(entry) == 0;
+    const std::string::size_type slash = entry.rfind('/');
+    if (slash == std::string::npos || slash + 1 == entry.size()) {
+        return false;
     }
-    DeleteContents(progress);
-    return platform::RemoveFolder(entry) == 0;
+    return DeleteHeldFolder(platform::HeldFolder(entry.substr(0, slash == 0 ? 1 : slash)), entry.substr(slash + 1),
+                            path, progress);
 }
 
 void XFileSpec::Rename(const XFileSpec& target) const
@@ -239,15 +291,7 @@ void XFileSpec::Rename(const XFileSpec& target) const
 
 void XFileSpec::DeleteContents(XProgress* progress) const
 {
-    XFolderIterator entries("*.*", *this, XFolderIterator::kFiles | XFolderIterator::kFolders);
-    XFileSpec entry;
-    for (bool more = entries.First(entry); more; more = entries.Next(entry)) {
-        if (entry.name == nullptr) {
-            entry.Delete(progress);
-        } else if (entry.Delete() && progress) {
-            progress->CountAndCheck();
-        }
-    }
+    DeleteHeldContents(platform::HeldFolder(SystemEntryPath(path)), path, progress);
 }
 
 XString XFileSpec::MakeUniqueName() const

@@ -5,6 +5,7 @@
 
 #include "platform/CodePage.h"
 #include "platform/Files.h"
+#include "platform/HeldFolder.h"
 #include "platform/PartialFiles.h"
 #include "utility/XException.h"
 #include "writer/SchoolConfig.h"
@@ -45,17 +46,21 @@ XFileSpec Entry(const XFileSpec& folder, const std::string& name)
 // with the journal inside.
 void RollBackFreshCache(const XFileSpec& folder)
 {
-    const std::string freshName = std::string(kCacheFolder) + "/" + kCacheName + platform::kPartialSuffix;
-    const XFileSpec fresh = Entry(folder, freshName);
-    XFileSpec cacheFolder(folder);
-    cacheFolder.AppendFolder(kCacheFolder);
-    if (cacheFolder.IsLink() || !fresh.Exists() || !Entry(folder, freshName + kRollbackSuffix).Exists()) {
+    const std::string freshName = std::string(kCacheName) + platform::kPartialSuffix;
+    // Opened in the real folder held: an Attendance link, also one swapped
+    // in meanwhile, leads to no cache of this folder. Only a regular file
+    // opens: SQLite would block on a FIFO.
+    platform::HeldFolder cacheFolder;
+    platform::EntryKind fresh = platform::EntryKind::kOther;
+    platform::EntryKind journal = platform::EntryKind::kOther;
+    if (cacheFolder.Open(platform::HeldFolder(platform::Utf8FromCp1252(folder.path)), kCacheFolder) != 0 ||
+        cacheFolder.KindOf(freshName, fresh) != 0 || fresh != platform::EntryKind::kFile ||
+        cacheFolder.KindOf(freshName + kRollbackSuffix, journal) != 0) {
         return;
     }
     try {
-        fresh.RequireRegularFile();
         sqlite::Database database;
-        database.Open(sqlite::DatabaseKey(), fresh.path);
+        database.Open(sqlite::DatabaseKey(), (cacheFolder.Path() + freshName).c_str());
         database.Execute("SELECT count(*) FROM sqlite_master");
         database.Close();
     } catch (const XException&) {
@@ -114,6 +119,11 @@ bool ImportPublication::CacheFolderIsLink() const
     return cacheFolder.IsLink();
 }
 
+platform::HeldFolder ImportPublication::Output() const
+{
+    return platform::HeldFolder(platform::Utf8FromCp1252(folder_.path));
+}
+
 std::string ImportPublication::FreshFolder() const
 {
     return linkedCacheFolder_ ? std::string(kCacheFolder) + platform::kPartialSuffix : kCacheFolder;
@@ -134,18 +144,18 @@ XFileSpec ImportPublication::CacheFile() const
 
 void ImportPublication::RemoveFreshCache() const
 {
-    // Through real folders only: what an Attendance link leads to is not
-    // this folder's.
-    const std::string output = platform::Utf8FromCp1252(folder_.path);
+    // In the real folder held: what an Attendance link leads to, also one
+    // swapped in meanwhile, is not this folder's.
+    platform::HeldFolder freshFolder;
     std::string inTheWay = FreshFolder() + "/";
-    int error = platform::CheckRealFolders(output, platform::Utf8FromCp1252(inTheWay.c_str()));
+    int error = freshFolder.Open(Output(), FreshFolder());
     if (error == ENOENT) {
         return;
     }
     for (const std::string& name : {FreshName(), FreshName() + kRollbackSuffix}) {
         if (error == 0) {
             inTheWay = FreshFolder() + "/" + name;
-            error = platform::RemoveFile(output + platform::Utf8FromCp1252(inTheWay.c_str()));
+            error = freshFolder.RemoveFile(name);
             error = error == ENOENT ? 0 : error;
         }
     }
@@ -262,9 +272,7 @@ void ImportPublication::Abandon()
         try {
             RemoveFreshCache();
             if (linkedCacheFolder_) {
-                XFileSpec freshFolder(folder_);
-                freshFolder.AppendFolder(FreshFolder().c_str());
-                platform::RemoveFolder(platform::Utf8FromCp1252(freshFolder.path));
+                Output().RemoveFolder(FreshFolder());
             }
         } catch (const XException& e) {
             task_.Log(8, XString("Attendance: the fresh cache could not be removed: ") + e.what(), "");

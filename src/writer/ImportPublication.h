@@ -17,6 +17,9 @@
 #include "utility/XFile.h"
 
 class TaskBase;
+namespace platform {
+class HeldFolder;
+}
 
 class ImportPublication {
 public:
@@ -81,6 +84,8 @@ public:
     void Abandon();
 
 private:
+    // The output folder, whose sub-folders are reached through it.
+    platform::HeldFolder Output() const;
     // The folder that holds the fresh cache, relative to the output folder.
     std::string FreshFolder() const;
     // The fresh cache's name in that folder.

@@ -15,9 +15,11 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 
 #include "platform/PartialFiles.h"
 #include "platform/RefusedCalls.h"
+#include "support/PlantedEntry.h"
 #include "support/Process.h"
 #include "support/TestSupport.h"
 
@@ -340,6 +342,61 @@ TEST_F(PartialSetTest, AJournalLeadingThroughALinkedFolderIsSetAside)
         EXPECT_EQ(text, ReadFileBytes(journal + platform::kUnreadableJournalSuffix));
     }
 }
+
+// A folder of the set swapped for a link to a folder elsewhere after the
+// journal's checks, as the change is made: the change acts in the folder the
+// set reached (moved aside here), and what the link leads to stays as it
+// was.
+struct SwappedFolderCase {
+    const char* name;
+    const char* journal;
+    std::vector<long> calls;  // the change is made by the first of these
+    const char* reachedCache;  // what the reached folder's Cache.db holds then; null: none
+};
+
+void PrintTo(const SwappedFolderCase& c, std::ostream* os) { *os << c.name; }
+
+class FolderSwappedForALink : public PartialSetTest, public ::testing::WithParamInterface<SwappedFolderCase> {};
+
+TEST_P(FolderSwappedForALink, AtTheChangeSendsNothingElsewhere)
+{
+    const SwappedFolderCase& c = GetParam();
+    fs::create_directory(dir / "Cache");
+    WriteFileBytes(dir / "Cache/Cache.db", "old cache");
+    CompletedPartial(dir / "Cache/Cache.db", "fresh cache");
+    ScopedTempDir elsewhere;
+    WriteFileBytes(elsewhere / "Cache.db", "theirs");
+    WriteFileBytes(elsewhere / "Cache.db.partial", "their partial");
+    WriteFileBytes(journal, c.journal);
+
+    const ChildResult child = RunInChildActingAtCall(
+        c.calls,
+        [&] { SwapFolderForALink(dir / "Cache", dir / "Reached", elsewhere.Path()); },
+        [&] {
+            int unreadable = 0;
+            if (platform::PartialSet::Resume(journal, kNames, unreadable) != 0 || unreadable != 0) {
+                throw std::runtime_error("not completed");
+            }
+        });
+
+    EXPECT_EQ(0, child.exitCode);
+    EXPECT_EQ((std::vector<std::string>{"Cache.db", "Cache.db.partial"}), Listing(elsewhere.Path()));
+    EXPECT_EQ("theirs", ReadFileBytes(elsewhere / "Cache.db"));
+    EXPECT_EQ("their partial", ReadFileBytes(elsewhere / "Cache.db.partial"));
+    EXPECT_EQ(c.reachedCache != nullptr, fs::exists(dir / "Reached/Cache.db"));
+    if (c.reachedCache != nullptr) {
+        EXPECT_EQ(c.reachedCache, ReadFileBytes(dir / "Reached/Cache.db"));
+    }
+    EXPECT_FALSE(fs::exists(journal));
+}
+
+const SwappedFolderCase kSwappedFolderCases[] = {
+    {"Replaced", "replace Cache/Cache.db\nend\n", {SYS_rename, SYS_renameat, SYS_renameat2}, "fresh cache"},
+    {"Removed", "remove Cache/Cache.db\nend\n", {SYS_unlink, SYS_unlinkat}, nullptr},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, FolderSwappedForALink, ::testing::ValuesIn(kSwappedFolderCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // What stands at the journal's name and is no file is no journal either,
 // and nothing renames it: the failure says what it is.

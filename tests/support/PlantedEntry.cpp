@@ -46,3 +46,9 @@ void ExpectTargetUntouched(Planted planted, const std::string& target)
         EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(target))) << target;
     }
 }
+
+void SwapFolderForALink(const std::string& name, const std::string& aside, const std::string& target)
+{
+    std::filesystem::rename(name, aside);
+    std::filesystem::create_directory_symlink(target, name);
+}

@@ -1,11 +1,13 @@
 #include "support/Process.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <stdexcept>
+#include <sys/ptrace.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -39,6 +41,26 @@ int WaitFor(pid_t child)
         }
     }
     return status;
+}
+
+// In the child: runs body and leaves with 0, or 1 when it throws.
+[[noreturn]] void RunAndExit(const std::function<void()>& body)
+{
+    int code = 0;
+    try {
+        body();
+    } catch (...) {
+        code = 1;
+    }
+    _exit(code);
+}
+
+ChildResult ResultOfChild(int status)
+{
+    if (WIFSIGNALED(status)) {
+        return {WTERMSIG(status) == SIGKILL, WTERMSIG(status) == SIGALRM, -1};
+    }
+    return {false, false, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
 }
 
 // In the child: the standard streams on the given descriptors, the working
@@ -205,19 +227,58 @@ ChildResult RunInChild(const std::function<void()>& body, unsigned deadlineSecon
 {
     const pid_t child = ForkWithDeadline(deadlineSeconds);
     if (child == 0) {
-        int code = 0;
-        try {
-            body();
-        } catch (...) {
-            code = 1;
+        RunAndExit(body);
+    }
+    return ResultOfChild(WaitFor(child));
+}
+
+ChildResult RunInChildActingAtCall(const std::vector<long>& calls, const std::function<void()>& atTheCall,
+                                   const std::function<void()>& body, unsigned deadlineSeconds)
+{
+    const pid_t child = ForkWithDeadline(deadlineSeconds);
+    if (child == 0) {
+        if (ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) {
+            _exit(2);
         }
-        _exit(code);
+        // Waits for the tracer to set its options.
+        raise(SIGSTOP);
+        RunAndExit(body);
     }
-    const int status = WaitFor(child);
-    if (WIFSIGNALED(status)) {
-        return {WTERMSIG(status) == SIGKILL, WTERMSIG(status) == SIGALRM, -1};
+    int status = WaitFor(child);
+    // The child dies with its tracer, should the test end here.
+    ptrace(PTRACE_SETOPTIONS, child, nullptr, PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL);
+    bool acted = false;
+    int signal = 0;
+    for (;;) {
+        // Once the test has acted, the child runs on untraced but for signals.
+        ptrace(acted ? PTRACE_CONT : PTRACE_SYSCALL, child, nullptr, signal);
+        status = WaitFor(child);
+        signal = 0;
+        if (!WIFSTOPPED(status)) {
+            break;
+        }
+        if (WSTOPSIG(status) != (SIGTRAP | 0x80)) {
+            // A signal for the child: it gets it.
+            signal = WSTOPSIG(status);
+            continue;
+        }
+        __ptrace_syscall_info info{};
+        if (ptrace(PTRACE_GET_SYSCALL_INFO, child, sizeof info, &info) > 0 && info.op == PTRACE_SYSCALL_INFO_ENTRY &&
+            std::find(calls.begin(), calls.end(), static_cast<long>(info.entry.nr)) != calls.end()) {
+            acted = true;
+            try {
+                atTheCall();
+            } catch (...) {
+                kill(child, SIGKILL);
+                WaitFor(child);
+                throw;
+            }
+        }
     }
-    return {false, false, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
+    if (!acted) {
+        throw std::runtime_error("the child never made the call the test acts at");
+    }
+    return ResultOfChild(status);
 }
 
 void KillSelf()

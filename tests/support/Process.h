@@ -62,6 +62,14 @@ struct ChildResult {
 // returns, 1 when it throws. Deadline in seconds, 0 for none.
 ChildResult RunInChild(const std::function<void()>& body, unsigned deadlineSeconds = 0);
 
+// Runs body in a child as RunInChild does, the child traced by this process:
+// when it enters the first of the given system calls (SYS_rename, ...),
+// before the kernel makes it, atTheCall runs here (a folder swapped for a
+// link, say), then the call goes on. The moment is the call itself, never a
+// time. Throws std::runtime_error when the child never made such a call.
+ChildResult RunInChildActingAtCall(const std::vector<long>& calls, const std::function<void()>& atTheCall,
+                                   const std::function<void()>& body, unsigned deadlineSeconds = 30);
+
 // Ends the calling process at once, as a power cut or kill -9 would.
 [[noreturn]] void KillSelf();
 

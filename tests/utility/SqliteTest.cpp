@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/HeldFolder.h"
+#include "support/PlantedEntry.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -353,6 +355,36 @@ TEST(SqliteOpen, Windows1252PathNamesAUtf8File)
     }
     EXPECT_TRUE(std::filesystem::exists(dir / "\xC3\xA9t\xC3\xA9.db"));
     EXPECT_FALSE(std::filesystem::exists(dir / "\xE9t\xE9.db"));
+}
+
+// A database opened through a held folder's path keeps its files in that
+// folder, the rollback journal made after the folder's name was swapped for
+// a link to a folder elsewhere too.
+TEST(SqliteOpen, ThroughAHeldFolderKeepsEveryFileInThatFolder)
+{
+    namespace fs = std::filesystem;
+    ScopedTempDir out;
+    ScopedTempDir elsewhere;
+    fs::create_directory(out / "Cache");
+    const platform::HeldFolder root(out.Path());
+    platform::HeldFolder held;
+    ASSERT_EQ(0, held.Open(root, "Cache"));
+    Database database;
+    database.Open(DatabaseKey(), (held.Path() + "Cache.db").c_str());
+    database.Execute("CREATE TABLE t(k TEXT)");
+
+    SwapFolderForALink(out / "Cache", out / "Moved", elsewhere.Path());
+    database.Execute("BEGIN");
+    database.Execute("INSERT INTO t VALUES ('inside')");
+
+    EXPECT_TRUE(fs::exists(out / "Moved/Cache.db-journal"));
+    EXPECT_TRUE(fs::is_empty(elsewhere.Path()));
+    database.Execute("COMMIT");
+    database.Close();
+    EXPECT_TRUE(fs::is_empty(elsewhere.Path()));
+    Database moved;
+    moved.Open(DatabaseKey(), (out / "Moved/Cache.db").c_str());
+    EXPECT_EQ(1, moved.Execute("UPDATE t SET k = k WHERE k = 'inside'"));
 }
 
 struct ClassCase {

@@ -6,7 +6,10 @@
 #include <string>
 
 #include <gtest/gtest.h>
+#include <sys/syscall.h>
 
+#include "support/PlantedEntry.h"
+#include "support/Process.h"
 #include "support/TestSupport.h"
 #include "utility/XDateTime.h"
 #include "utility/XException.h"
@@ -328,6 +331,26 @@ TEST_F(XFileSpecDisk, DeleteOfAFolderSpecNamingALinkRemovesOnlyTheLink)
     EXPECT_TRUE(Spec("link/").Delete());
     EXPECT_FALSE(fs::exists(fs::symlink_status(dir / "link")));
     EXPECT_EQ("p", ReadFileBytes(dir / "victim/precious.txt"));
+}
+
+// A sub-folder swapped for a link to a folder elsewhere while the delete
+// removes its files: the removal acts in the folder it reached (moved aside
+// here), and what the link leads to stays.
+TEST_F(XFileSpecDisk, DeleteOfAFolderWhoseSubFolderTurnsIntoALinkLeavesTheLinkTargetAlone)
+{
+    ScopedTempDir elsewhere;
+    WriteFileBytes(elsewhere / "f.txt", "precious");
+    Spec("work/sub/").Create();
+    WriteFileBytes(dir / "work/sub/f.txt", "f");
+
+    const ChildResult child = RunInChildActingAtCall(
+        {SYS_unlink, SYS_unlinkat},
+        [&] { SwapFolderForALink(dir / "work/sub", dir / "reached", elsewhere.Path()); },
+        [&] { Spec("work/").Delete(); });
+
+    EXPECT_EQ(0, child.exitCode);
+    EXPECT_EQ("precious", ReadFileBytes(elsewhere / "f.txt"));
+    EXPECT_FALSE(fs::exists(dir / "reached/f.txt"));
 }
 
 class CountingProgress : public XProgress {

@@ -6,8 +6,10 @@
 #include <ostream>
 
 #include <gtest/gtest.h>
+#include <sys/syscall.h>
 
 #include "TestWriter.h"
+#include "support/PlantedEntry.h"
 #include "support/Process.h"
 #include "utility/Sqlite.h"
 #include "writer/SchoolConfig.h"
@@ -407,6 +409,25 @@ TEST_F(TDEWriterReset, EntryInTheWayOfTheFreshCacheIsNamed)
     }
     EXPECT_TRUE(fs::exists(out / "Attendance/Attendance.db.partial/inside"));
     writer.publication_.Abandon();
+}
+
+// The Attendance folder swapped for a link to a folder elsewhere as a reset
+// clears what an earlier one left there: the removal acts in the folder it
+// reached (moved aside here), and what the link leads to stays.
+TEST_F(TDEWriterReset, LeftoverFreshCacheGoesFromTheFolderReachedNeverThroughALinkSwappedIn)
+{
+    fs::create_directory(out / "Attendance");
+    WriteFileBytes(out / "Attendance/Attendance.db.partial", "left by a reset");
+    WriteFileBytes(elsewhere / "Attendance.db.partial", "theirs");
+
+    const ChildResult child = RunInChildActingAtCall(
+        {SYS_unlink, SYS_unlinkat},
+        [&] { SwapFolderForALink(out / "Attendance", out / "Reached", elsewhere.Path()); },
+        [&] { writer.publication_.StartReset(); });
+
+    EXPECT_EQ(0, child.exitCode);
+    EXPECT_EQ("theirs", ReadFileBytes(elsewhere / "Attendance.db.partial"));
+    EXPECT_FALSE(fs::exists(out / "Reached/Attendance.db.partial"));
 }
 
 // Once the run has published, a working folder that cannot go is only left

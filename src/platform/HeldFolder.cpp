@@ -1,0 +1,145 @@
+#include "platform/HeldFolder.h"
+
+#include <cerrno>
+#include <utility>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/RelativeCalls.h"
+
+namespace platform {
+namespace {
+
+// Opens the folder name (in from) without following a link at it; made
+// first when missing and asked to.
+int OpenPart(int from, const std::string& name, HeldFolder::Missing missing, FileDescriptor& out)
+{
+    const int flags = O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+    out.Reset(openat(from, name.c_str(), O_RDONLY | flags));
+    if (!out.IsOpen() && errno == ENOENT && missing == HeldFolder::Missing::kMake) {
+        // A link at the name, even a dangling one, gives EEXIST: its target
+        // is never made.
+        if (mkdirat(from, name.c_str(), 0777) != 0 && errno != EEXIST) {
+            return errno;
+        }
+        out.Reset(openat(from, name.c_str(), O_RDONLY | flags));
+    }
+    if (!out.IsOpen() && errno == EACCES) {
+        out.Reset(openat(from, name.c_str(), O_PATH | flags));
+    }
+    if (!out.IsOpen()) {
+        const int error = errno;
+        // The kernel answers a link with ENOTDIR, as it answers a file.
+        EntryKind kind = EntryKind::kOther;
+        return error == ENOTDIR && EntryKindAt(from, name, kind) == 0 && kind == EntryKind::kLink ? ELOOP : error;
+    }
+    // O_PATH with O_NOFOLLOW would hold a link itself rather than refuse it.
+    struct stat info {};
+    if (fstat(out.Get(), &info) != 0) {
+        return errno;
+    }
+    if (S_ISDIR(info.st_mode)) {
+        return 0;
+    }
+    out.Reset();
+    return S_ISLNK(info.st_mode) ? ELOOP : ENOTDIR;
+}
+
+}  // namespace
+
+HeldFolder::HeldFolder(std::string path) : path_(std::move(path))
+{
+    while (path_.size() > 1 && path_.back() == '/') {
+        path_.pop_back();
+    }
+}
+
+int HeldFolder::Open(const HeldFolder& parent, const std::string& relative, Missing missing)
+{
+    // Built aside and taken at the end: parent may be this folder.
+    FileDescriptor reached;
+    std::string path;
+    int error = parent.IsOpen() ? 0 : EBADF;
+    if (error == 0 && relative.empty()) {
+        if (parent.held_.IsOpen()) {
+            error = OpenPart(parent.held_.Get(), ".", missing, reached);
+        } else {
+            path = parent.path_;
+        }
+    }
+    for (std::string::size_type start = 0; error == 0 && start < relative.size();) {
+        std::string::size_type end = relative.find('/', start);
+        end = end == std::string::npos ? relative.size() : end;
+        const std::string part = relative.substr(start, end - start);
+        start = end + 1;
+        // Each step goes one folder down, never up or nowhere.
+        if (part.empty() || part == "." || part == "..") {
+            error = EINVAL;
+            break;
+        }
+        FileDescriptor next;
+        error = reached.IsOpen() ? OpenPart(reached.Get(), part, missing, next)
+                                 : OpenPart(parent.Start(), parent.Reach(part), missing, next);
+        reached.Reset(next.Release());
+    }
+    held_.Reset(error == 0 ? reached.Release() : -1);
+    path_ = error == 0 ? std::move(path) : std::string();
+    return error;
+}
+
+std::string HeldFolder::Path() const
+{
+    if (held_.IsOpen()) {
+        return kHeldFolderPathPrefix + std::to_string(held_.Get()) + "/";
+    }
+    return path_ == "/" ? path_ : path_ + "/";
+}
+
+int HeldFolder::Start() const
+{
+    return held_.IsOpen() ? held_.Get() : AT_FDCWD;
+}
+
+std::string HeldFolder::Reach(const std::string& name) const
+{
+    return held_.IsOpen() ? name : Path() + name;
+}
+
+int HeldFolder::KindOf(const std::string& name, EntryKind& kind) const
+{
+    return EntryKindAt(Start(), Reach(name), kind);
+}
+
+int HeldFolder::Rename(const std::string& from, const std::string& to) const
+{
+    return renameat(Start(), Reach(from).c_str(), Start(), Reach(to).c_str()) == 0 ? 0 : errno;
+}
+
+int HeldFolder::RenameNoReplace(const std::string& from, const std::string& to) const
+{
+    return RenameNoReplaceAt(Start(), Reach(from), Reach(to));
+}
+
+int HeldFolder::RemoveFile(const std::string& name) const
+{
+    return unlinkat(Start(), Reach(name).c_str(), 0) == 0 ? 0 : errno;
+}
+
+int HeldFolder::RemoveFolder(const std::string& name) const
+{
+    return unlinkat(Start(), Reach(name).c_str(), AT_REMOVEDIR) == 0 ? 0 : errno;
+}
+
+int HeldFolder::List(const std::string& pattern, std::vector<FolderEntry>& out) const
+{
+    return ListFolderAt(Start(), Reach("."), pattern, out);
+}
+
+int HeldFolder::Sync() const
+{
+    return held_.IsOpen() ? SyncOpenFolder(held_.Get()) : SyncFolder(path_);
+}
+
+}  // namespace platform
