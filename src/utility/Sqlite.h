@@ -98,11 +98,12 @@ public:
 
     // Opens (creating when missing) the file at path, Windows-1252 text. A
     // path through a held folder (platform::HeldFolder::Path) is kept as
-    // given, so the database and its rollback journal stay in that folder.
+    // given, so the database and its rollback journal stay in that folder;
+    // shownAs, when given, is the path Path() answers for messages.
     // On an open database only the stored path and key change. A failed
     // open leaves the database closed. This build carries no page cipher:
     // a key whose length is not 0 is refused and the database left closed.
-    void Open(const DatabaseKey& key, const char* path);
+    void Open(const DatabaseKey& key, const char* path, const char* shownAs = nullptr);
     // Throws when the engine refuses, for example while statements are
     // live; the connection then stays open.
     void Close();
@@ -121,7 +122,7 @@ public:
     // commit (their earlier contents safe in the rollback journal), so that
     // a full disk fails here rather than at the commit. Throws SqlError.
     void WriteChangedPages();
-    // The file named by the last Open, Windows-1252 text.
+    // The file named by the last Open (its shownAs), Windows-1252 text.
     const char* Path() const { return path_.Get() != nullptr ? path_.Get() : ""; }
 
     // Runs every statement of sql, discarding rows; returns the engine's
@@ -205,6 +206,13 @@ private:
 
     std::unique_ptr<QueryImp> imp_;
 };
+
+// Where the engine writes the temporary files of every connection from now
+// on (temporary tables, the sorts of an index it makes, statement
+// journals), each removed as soon as it is made: the folder at path
+// (UTF-8), or, with null, the system's temporary folder. Throws SqlError
+// when the engine cannot keep the name.
+void SetTemporaryFolder(const char* path);
 
 // A named savepoint over a Database it borrows: what runs in its scope is
 // kept whole or not at all. Begun inside an open transaction it nests there,

@@ -188,9 +188,9 @@ Database::~Database()
     }
 }
 
-void Database::Open(const DatabaseKey& key, const char* path)
+void Database::Open(const DatabaseKey& key, const char* path, const char* shownAs)
 {
-    path_.Assign(path);
+    path_.Assign(shownAs != nullptr ? shownAs : path);
     key_ = key;
     // One thread uses a connection: the engine's lock around every call of
     // the serialized mode is waste.
@@ -208,7 +208,7 @@ void Database::Open(const DatabaseKey& key, const char* path)
         sqlite3_close(db);
         db = nullptr;
     }
-    CheckResult(opened == SQLITE_OK, opened, db, kOpen, path);
+    CheckResult(opened == SQLITE_OK, opened, db, kOpen, Path());
     db_ = db;
 
     const int extended = sqlite3_extended_result_codes(db_, 1);
@@ -255,6 +255,21 @@ std::int64_t Database::LastInsertRowid() const
 bool Database::IsReadOnly() const
 {
     return db_ != nullptr && sqlite3_db_readonly(db_, "main") == 1;
+}
+
+void SetTemporaryFolder(const char* path)
+{
+    char* folder = nullptr;
+    if (path != nullptr) {
+        std::string text(path);
+        while (text.size() > 1 && text.back() == '/') {
+            text.pop_back();
+        }
+        folder = sqlite3_mprintf("%s", text.c_str());
+        CheckResult(folder != nullptr, SQLITE_NOMEM, nullptr, "sqlite::SetTemporaryFolder", path);
+    }
+    sqlite3_free(sqlite3_temp_directory);
+    sqlite3_temp_directory = folder;
 }
 
 bool Database::InTransaction() const

@@ -29,12 +29,11 @@ void ThrowIfRefused(int error, const char* path, bool writing = false)
     }
 }
 
-}  // namespace
-
-void XFileSpec::RequireRegularFile() const
+// Throws the refusal for an entry of the kind at path; a regular file
+// passes, and so does nothing (error).
+void RefuseUnlessRegular(int error, platform::EntryKind kind, const char* path)
 {
-    platform::EntryKind kind;
-    if (platform::GetEntryKind(platform::Utf8FromCp1252(path), kind) != 0) {
+    if (error != 0) {
         return;
     }
     if (kind == platform::EntryKind::kLink) {
@@ -43,6 +42,22 @@ void XFileSpec::RequireRegularFile() const
     if (kind != platform::EntryKind::kFile) {
         ThrowIfRefused(platform::kErrorNotRegularFile, path);
     }
+}
+
+}  // namespace
+
+void XFileSpec::RequireRegularFile() const
+{
+    platform::EntryKind kind = platform::EntryKind::kFile;
+    const int error = platform::GetEntryKind(platform::Utf8FromCp1252(path), kind);
+    RefuseUnlessRegular(error, kind, path);
+}
+
+void XFileSpec::RequireRegularFile(const platform::HeldFolder& folder) const
+{
+    platform::EntryKind kind = platform::EntryKind::kFile;
+    const int error = folder.KindOf(platform::Utf8FromCp1252(name != nullptr ? name : ""), kind);
+    RefuseUnlessRegular(error, kind, path);
 }
 
 XFile::XFile()

@@ -1,6 +1,7 @@
 #include "writer/ImportPublication.h"
 
 #include <cerrno>
+#include <memory>
 #include <vector>
 
 #include "platform/CodePage.h"
@@ -171,16 +172,28 @@ void ImportPublication::OpenCache()
         return;
     }
     // A reset fills a cache of its own beside the folder's, which takes its
-    // name with the run's set and is invisible until then.
+    // name with the run's set and is invisible until then. The cache's
+    // folder is held from the output folder down, and the cache and its
+    // rollback journal are reached through its descriptor: an Attendance
+    // swapped for a link, now or while the run works, leads nowhere else.
     const XFileSpec file = CacheFile();
-    XFileSpec cacheFolder(file);
-    cacheFolder.SetName(nullptr);
-    cacheFolder.Create();
-    // SQLite would follow a link at the file's name and block on a FIFO.
-    // Checked without opening: closing a descriptor of a database file
-    // would drop the locks SQLite holds on it in this process.
-    file.RequireRegularFile();
-    cache_.Open(file.path, set_.IsOpen());
+    const std::string folder = resetting_ ? FreshFolder() : kCacheFolder;
+    auto held = std::make_unique<platform::HeldFolder>();
+    const int error = held->Open(platform::HeldFolder(platform::Utf8FromCp1252(folder_.path)), folder,
+                                 platform::HeldFolder::Missing::kMake);
+    if (error != 0) {
+        ThrowError(error, "The attendance cache's folder %s%s/ cannot be used (%s).", folder_.path, folder.c_str(),
+                   platform::ErrorText(error).c_str());
+    }
+    // SQLite would block on a FIFO.
+    file.RequireRegularFile(*held);
+    const std::string name = platform::Utf8FromCp1252(file.name);
+    cache_.Open(platform::Cp1252FromUtf8(held->Path() + name).c_str(), file.path, set_.IsOpen());
+    cacheFolder_ = std::move(held);
+    // The engine's temporary files (the lists of a fill, the sort of a first
+    // fill's indexes) go beside the cache, on the disk whose room the run
+    // needs anyway, rather than into a temporary folder nobody watches.
+    sqlite::SetTemporaryFolder(cacheFolder_->Path().c_str());
     freshCacheOpened_ = resetting_;
 }
 
@@ -190,6 +203,12 @@ void ImportPublication::CloseCache()
         cache_.Close();
     } catch (const XException& e) {
         task_.Log(3, XString("Attendance: the cache could not be closed: ") + e.what(), "");
+    }
+    // The descriptor's number may name another file once closed: it goes
+    // with the connection, which the engine keeps when it refused to close.
+    if (!cache_.IsOpen() && cacheFolder_ != nullptr) {
+        sqlite::SetTemporaryFolder(nullptr);
+        cacheFolder_.reset();
     }
 }
 

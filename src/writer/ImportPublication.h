@@ -10,9 +10,11 @@
 // Abandon, and marks nothing. It logs through the task. Failures are XExceptions (XWriteError for the files),
 // thrown with the path in question.
 
+#include <memory>
 #include <string>
 
 #include "attendance/RunCache.h"
+#include "platform/HeldFolder.h"
 #include "utility/Sqlite.h"
 #include "utility/XFile.h"
 
@@ -101,6 +103,9 @@ private:
     TaskBase& task_;
     XFileSpec folder_;
     XFileSet set_;
+    // The folder of the run's cache, held while the cache is open: the
+    // cache is reached through its descriptor.
+    std::unique_ptr<platform::HeldFolder> cacheFolder_;
     Attendance::RunCache cache_;
     bool resetting_ = false;
     // Attendance was a link when the reset started: it goes at the

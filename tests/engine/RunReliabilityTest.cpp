@@ -177,14 +177,19 @@ TEST(RunKilledInTheExport, LosesNoChangeAtAnyCallOnTheUpdateFileOrTheCache)
     ScopedTempDir kept;
     std::filesystem::copy(first.Folder(), kept / "out", std::filesystem::copy_options::recursive);
     ChangeForTheNextDay(*sample);
-    const auto filesOf = [&next](const SampleRun& run) {
-        const std::string update = run.Folder() + "/" + next;
-        const std::string cache = run.Folder() + "/Attendance/Attendance.db";
-        return std::vector<std::string>{run.Folder(), update, update + ".partial", cache, cache + "-journal"};
-    };
-
     SampleRun clean(*sample);
     std::filesystem::copy(kept / "out", clean.Folder(), std::filesystem::copy_options::recursive);
+    // The cache and its journal are opened and removed through the cache's
+    // folder, and written by their descriptors, which strace names by the
+    // files' paths.
+    const std::string heldCache = clean.HeldCacheFolder(kSampleNextDay) + "Attendance.db";
+    ASSERT_NE("Attendance.db", heldCache);
+    const auto filesOf = [&next, &heldCache](const SampleRun& run) {
+        const std::string update = run.Folder() + "/" + next;
+        const std::string cache = run.Folder() + "/Attendance/Attendance.db";
+        return std::vector<std::string>{run.Folder(), update,    update + ".partial",  cache,
+                                        cache + "-journal", heldCache, heldCache + "-journal"};
+    };
     const std::string record = kept / "calls";
     const InjectedFault recording{filesOf(clean), std::string(kAttendanceFileCalls) + ",openat", "", record};
     ASSERT_EQ(0, clean.Run(recording, kSampleNextDay).exitCode);

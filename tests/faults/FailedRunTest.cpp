@@ -90,19 +90,34 @@ std::vector<RecordedCall> RecordedNextDay(SampleRun& run, const std::string& cal
     return ReadRecording(record);
 }
 
+// The path through which the next day's run in the folder reaches the
+// cache's folder (its descriptor's), found once per sample.
+std::string HeldCacheFolder(SampleRun& run)
+{
+    static std::map<const EngineOnSample*, std::string> held;
+    std::string& folder = held[&run.Sample()];
+    if (folder.empty()) {
+        folder = run.HeldCacheFolder(kSampleNextDay);
+        EXPECT_FALSE(folder.empty()) << "the run opened no cache through its folder";
+    }
+    return folder;
+}
+
 // The fault at the first write of file (the rollback journal of the
 // cache, or the cache itself) from the moment the run's last cache
 // transaction, the marks', opened its journal: counted once per sample and
 // file on a recorded run of a copy of the folder, so no change of the fill
-// moves it.
+// moves it. The journal is opened through the cache's folder, and written
+// by its descriptor, which strace names by the file's path.
 std::function<ProgramResult(SampleRun&)> AtTheMarks(std::string action,
                                                     std::string file = "Attendance/Attendance.db-journal")
 {
     return [action, file](SampleRun& run) {
         static std::map<std::pair<const EngineOnSample*, std::string>, int> firstWrites;
-        const std::string journal = "/Attendance/Attendance.db-journal";
-        const auto paths = [&file, &journal](const std::string& folder) {
-            return std::vector<std::string>{folder + journal, folder + "/" + file};
+        const std::string journal = "Attendance.db-journal";
+        const std::string opened = HeldCacheFolder(run) + journal;
+        const auto paths = [&file, &journal, &opened](const std::string& folder) {
+            return std::vector<std::string>{folder + "/Attendance/" + journal, folder + "/" + file, opened};
         };
         int& first = firstWrites[{&run.Sample(), file}];
         if (first == 0) {
@@ -239,6 +254,35 @@ std::function<ProgramResult(SampleRun&)> WhileTheFolderIsHeld(std::function<Prog
     };
 }
 
+// The next day's run, whose Attendance folder someone moves away and
+// replaces with a link to a copy outside the output folder once the fills
+// are done: the run keeps to the folder it opened, and what the link leads
+// to stays as it was. The folder comes back afterwards, with the marks of
+// the run.
+ProgramResult SwappingTheCacheFolderForALink(SampleRun& run)
+{
+    const std::string folder = run.Folder() + "/Attendance";
+    const std::string moved = fs::path(run.Folder()).parent_path() / "moved-cache";
+    const std::string target = LinkedCacheTarget(run.Folder());
+    std::map<std::string, std::string> copied;
+    const ProgramResult result = run.RunWatched(
+        [&](const std::string& line) {
+            if (copied.empty() && line.find("Finished Creating Attendance at: ") != std::string::npos) {
+                fs::copy(folder, target, fs::copy_options::recursive);
+                fs::rename(folder, moved);
+                fs::create_directory_symlink(target, folder);
+                copied = ImportSetBytes(target);
+            }
+            return false;
+        },
+        kSampleNextDay);
+    EXPECT_FALSE(copied.empty()) << "never swapped";
+    EXPECT_EQ(copied, ImportSetBytes(target)) << "the folder the link leads to changed";
+    fs::remove(folder);
+    fs::rename(moved, folder);
+    return result;
+}
+
 // The next day's run, whose update file finds its name taken by a file
 // that came after the name was chosen (the rename waits for it); that
 // file goes afterwards.
@@ -306,7 +350,11 @@ const FaultCase kFaultCases[] = {
      "The data source failed while reading Bus AM Information: \\[HY000\\] \\[SQLite\\].+"},
     // SQLite opens a file it cannot open for writing (an I/O error here,
     // another user's file elsewhere) for reading, without a word.
-    {"CacheThatOpensOnlyForReading", true, Inject({"Attendance/Attendance.db"}, "openat", "error=EIO:when=1"),
+    {"CacheThatOpensOnlyForReading", true,
+     [](SampleRun& run) {
+         return run.Run(InjectedFault{{HeldCacheFolder(run) + "Attendance.db"}, "openat", "error=EIO:when=1"},
+                        kSampleNextDay);
+     },
      Ending::kFailed,
      "The attendance cache <out>/Attendance/Attendance.db opens for reading only \\(no permission to write it, or an "
      "I/O error\\): the run could not note what it sends\\."},
@@ -352,6 +400,8 @@ const FaultCase kFaultCases[] = {
          WriteFileBytes(folder + "/BridgeRun.journal", "remove Attendance/Attendance.db\nend\n");
      },
      true},
+    {"CacheFolderSwappedForALinkWhileTheRunWorks", false, SwappingTheCacheFolderForALink, Ending::kSucceeded,
+     nullptr},
     // A reset that fails leaves the link; the next one replaces it.
     {"FailedResetWithALinkedCacheFolder", true,
      LeavingTheLinkedCacheAlone(Inject({"SchoolConfig.xml.partial"}, "write", "error=EIO"), true), Ending::kFailed,

@@ -67,6 +67,28 @@ TEST_F(TDEWriterCache, OutputFolderOpensTheRunsCache)
     EXPECT_TRUE(std::filesystem::is_regular_file(runCache));
 }
 
+// The engine's temporary files of the run's cache (a fill's lists, a
+// sort) lie beside the cache, on the output folder's disk, whatever the
+// system's temporary folder is.
+TEST_F(TDEWriterCache, TemporaryFilesOfTheRunsCacheLieBesideIt)
+{
+    ASSERT_TRUE(writer.SetAttendanceDatabase(dir.Path().c_str()));
+    sqlite::Database& cache = writer.publication_.Cache().Database();
+    cache.Execute("PRAGMA temp.cache_size = 2; CREATE TEMP TABLE LIST (key TEXT PRIMARY KEY);"
+                  "WITH RECURSIVE n(k) AS (SELECT 1 UNION ALL SELECT k + 1 FROM n WHERE k < 2000) "
+                  "INSERT INTO LIST SELECT printf('%.100d', k) FROM n");
+
+    std::vector<std::string> temporary;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code error;
+        const std::string target = std::filesystem::read_symlink(entry.path(), error).string();
+        if (target.find("etilqs_") != std::string::npos) {
+            temporary.push_back(std::filesystem::path(target).parent_path().string());
+        }
+    }
+    EXPECT_EQ(std::vector<std::string>{dir / "Attendance"}, temporary);
+}
+
 TEST_F(TDEWriterCache, MissingFolderFallsBackToTheOutputFolder)
 {
     const std::string missing = dir / "nope/";

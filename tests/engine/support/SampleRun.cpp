@@ -69,6 +69,22 @@ ProgramResult SampleRun::Run(const InjectedFault& fault, const std::string& toda
     return RunProgram(UnderStrace(fault, Arguments(extra)), dir_.Path(), 600);
 }
 
+std::string SampleRun::HeldCacheFolder(const std::string& today) const
+{
+    SampleRun probe(sample_);
+    std::filesystem::copy(folder_, probe.Folder(), std::filesystem::copy_options::recursive);
+    const std::string record = probe.WorkingFolder() + "/opened";
+    EXPECT_EQ(0, probe.Run(InjectedFault{{}, "openat", "", record}, today).exitCode);
+    const std::regex held("\"(/proc/self/fd/[0-9]+/)Attendance\\.db\"");
+    for (const RecordedCall& call : ReadRecording(record)) {
+        std::smatch match;
+        if (std::regex_search(call.line, match, held)) {
+            return match[1];
+        }
+    }
+    return "";
+}
+
 ProgramResult SampleRun::RunWatched(const InjectedFault& fault, const Watch& watch, const std::string& today,
                                     int signal)
 {

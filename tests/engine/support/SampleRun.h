@@ -43,6 +43,12 @@ public:
     // Starts a run as Run does and leaves it running.
     std::unique_ptr<StartedProgram> Start(const std::string& today = kSampleToday);
 
+    // The path through which a run in this folder reaches the attendance
+    // cache's folder, as strace names the calls made through it
+    // ("/proc/self/fd/N/"): found on a recorded run, on the day given, of a
+    // copy of the folder; empty when the run opened no cache.
+    std::string HeldCacheFolder(const std::string& today) const;
+
     // The sample the runs read.
     EngineOnSample& Sample() const { return sample_; }
     // The output folder; with SetPathValue, where the value should lead.
