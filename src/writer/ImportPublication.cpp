@@ -179,8 +179,7 @@ void ImportPublication::OpenCache()
     const XFileSpec file = CacheFile();
     const std::string folder = resetting_ ? FreshFolder() : kCacheFolder;
     auto held = std::make_unique<platform::HeldFolder>();
-    const int error = held->Open(platform::HeldFolder(platform::Utf8FromCp1252(folder_.path)), folder,
-                                 platform::HeldFolder::Missing::kMake);
+    const int error = held->Open(Output(), folder, platform::HeldFolder::Missing::kMake);
     if (error != 0) {
         ThrowError(error, "The attendance cache's folder %s%s/ cannot be used (%s).", folder_.path, folder.c_str(),
                    platform::ErrorText(error).c_str());
