@@ -235,7 +235,7 @@ void RequireSoundCache(Cache& cache)
         // A read the disk refused says nothing of the file: it stays.
         if (e.IsStorageFault()) {
             ThrowError(e.Code(), "The attendance cache %s could not be read: %s.", cache.Database().Path(),
-                       e.Detail() != nullptr ? e.Detail() : e.what());
+                       e.EngineMessage());
         }
         fault = e.Detail() != nullptr ? XString(e.Detail()) : XString(e.what());
     }
