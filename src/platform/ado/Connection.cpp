@@ -115,6 +115,11 @@ void ConnectionImpl::Connect(const ConnectionSettings& utf8, long loginTimeout, 
                                   sizeof(getDataExtensions_), nullptr))) {
         getDataExtensions_ = 0;
     }
+    SQLCHAR name[128] = {};
+    if (!SQL_SUCCEEDED(SQLGetInfo(dbc.get(), SQL_DBMS_NAME, name, sizeof(name), nullptr))) {
+        name[0] = '\0';
+    }
+    dbmsName_ = reinterpret_cast<const char*>(name);
     // Hand the handle over only once connected, so a failure frees it here.
     dbc_ = std::move(dbc);
     connected_ = true;
@@ -175,6 +180,11 @@ void Connection::Close()
         throw ComError::Layer(kHrObjectClosed, "ADODB.Connection");
     }
     impl_->Disconnect();
+}
+
+std::string Connection::DbmsName() const
+{
+    return impl_->IsConnected() ? platform::Cp1252FromUtf8(impl_->DbmsName()) : std::string();
 }
 
 ObjectState Connection::State() const

@@ -55,6 +55,9 @@ public:
     // Throws ComError kHrObjectClosed when the connection is not open.
     void Close();
     ObjectState State() const;
+    // ADO's "DBMS Name" property: the database product the driver names
+    // ("SQLite", "PostgreSQL"); empty when closed or when the driver has none.
+    std::string DbmsName() const;
 
     // Runs a statement that returns no rows and answers the number of rows it
     // changed (0 when the driver reports no data). Throws ComError:

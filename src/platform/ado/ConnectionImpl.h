@@ -3,6 +3,7 @@
 // long as the Connection; the connection handle only while open. Member order
 // frees the connection handle before the environment.
 
+#include <string>
 #include <vector>
 
 #include "platform/ado/Connection.h"
@@ -37,6 +38,8 @@ public:
     SQLHDBC Dbc() const { return dbc_.get(); }
     // SQL_GETDATA_EXTENSIONS of the driver.
     SQLUINTEGER GetDataExtensions() const { return getDataExtensions_; }
+    // SQL_DBMS_NAME of the connected database; empty when the driver has none.
+    const std::string& DbmsName() const { return dbmsName_; }
 
     void Register(OpenStatement* statement) { openStatements_.push_back(statement); }
     void Unregister(OpenStatement* statement);
@@ -46,6 +49,7 @@ private:
     OdbcHandle dbc_;
     bool connected_ = false;
     SQLUINTEGER getDataExtensions_ = 0;
+    std::string dbmsName_;
     std::vector<OpenStatement*> openStatements_;
 };
 

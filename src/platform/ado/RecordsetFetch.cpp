@@ -15,6 +15,8 @@ namespace ado {
 
 namespace {
 
+const char kNoResultAgain[] = "The statement gave no result when it ran again.";
+
 constexpr std::size_t kBlockBudgetBytes = 4 * 1024 * 1024;
 constexpr std::size_t kMaxRowsetSize = 1024;
 constexpr std::size_t kMinRowsetSize = 16;
@@ -563,7 +565,14 @@ void RecordsetImpl::MoveFirst()
     }
     DropRows();
     firstRow = 0;
-    ReadOn([this] { empty = !stream_->Execute(*this) || !stream_->Fetch(*this, false, false); });
+    ReadOn([this] {
+        // The statement gave a result the first time: none now is an
+        // answer out of step, not an empty result.
+        if (!stream_->Execute(*this)) {
+            throw ComError(kHrFetchFailed, Errors({Error{0, "", kNoResultAgain, "ADODB.Recordset"}}));
+        }
+        empty = !stream_->Fetch(*this, false, false);
+    });
     chunkOffsets.assign(columns.size(), 0);
     chunkRow = 0;
 }
