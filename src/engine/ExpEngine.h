@@ -61,10 +61,14 @@ public:
     virtual bool LoadSchoolYearList(XVector* list, const XString& schoolNumber, const XString& dsn,
                                     const XString& user, const XString& password, const XString& prefix);
 
-    // School year and dates. Never throw: an empty text or false after a
-    // logged failure.
+    // School year and dates. Never throw but what fails the run: an empty
+    // text or false after a logged failure.
     XString GetSchoolYearForToday();
     XString GetCurrentSchoolYear(XDate day);
+    // Why the last school year lookup failed, for the user: the driver's
+    // reason, or the failure's message; empty when it failed for want of a
+    // current year, or did not fail.
+    const XString& SchoolYearFailure() const { return schoolYearFailure_; }
     bool SetSchoolStartEndDates();
 
     // Table names. QualifyTableName puts dbPrefix in front of the name when
@@ -406,7 +410,10 @@ private:
     // the same failure seen again, or the fallbacks' own.
     void KeepValidationFailure(const XString& reason);
     void KeepValidationFailure(const XException& failure);
+    // The driver's reason when the failure has one, else its message.
+    static XString ReasonOf(const XException& failure);
 
     bool includedStudentsBuilt_ = false;
     XString validationFailure_;
+    XString schoolYearFailure_;
 };

@@ -128,7 +128,7 @@ bool ExpEngine::Run(ValuesMap values, int extractMask)
     }
     const XString year = GetSchoolYearForToday();
     if (year.Length() == 0) {
-        LogFailure(3, "Failed to get the School Year, failing", kExecute);
+        LogFailure(3, "Failed to get the School Year, failing", kExecute, SchoolYearFailure());
         return false;
     }
     schoolYear_ = year.SingleQuoted();

@@ -14,6 +14,7 @@ const char kSchoolDates[] = "ExpEngine::SetSchoolStartEndDates";
 
 XString ExpEngine::GetCurrentSchoolYear(XDate day)
 {
+    schoolYearFailure_ = XString();
     if (schoolKey.Length() == 0) {
         Log(3, "Error: school number PK_ID notset, cannot determine school year.", kSchoolYear);
         return XString();
@@ -75,6 +76,7 @@ XString ExpEngine::GetCurrentSchoolYear(XDate day)
         throw;
     } catch (const XException& e) {
         Log(7, XString("Error Extracting School Year ") + e.what(), kSchoolYear);
+        schoolYearFailure_ = ReasonOf(e);
     } catch (...) {
         Log(7, "Error Extracting School Year.", kSchoolYear);
     }

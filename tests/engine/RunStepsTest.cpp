@@ -30,6 +30,7 @@ struct RunCase {
     std::vector<std::string> absent;   // messages it must not log
     std::vector<std::string> written;  // files it writes
     std::vector<std::string> unwritten;
+    const char* reason = nullptr;  // how the reason for the status begins, for a run that fails
 };
 
 void PrintTo(const RunCase& c, std::ostream* os) { *os << c.name; }
@@ -51,7 +52,13 @@ const RunCase kRunCases[] = {
     {"SchoolNotValid", kNew, nullptr, "999", 3, "true", "true", false,
      {{5, "Failed to validate the School Number."}}, {"Starting TDE Writer"}, {}, {"Korvadel.TDE", "SchoolConfig.xml"}},
     {"NoCurrentSchoolYear", kNew, "UPDATE SCHOOL_YEAR SET CURRENT_YEAR = 'N'", "042", 3, "true", "true", false,
-     {{3, "Failed to get the School Year, failing"}}, {"Starting TDE Writer"}, {}, {"Korvadel.TDE", "SchoolConfig.xml"}},
+     {{3, "Failed to get the School Year, failing"}}, {"Starting TDE Writer"}, {}, {"Korvadel.TDE", "SchoolConfig.xml"},
+     "Failed to get the School Year, failing"},
+    // The status says why the year could not be read.
+    {"SchoolYearTableMissing", kNew, "DROP TABLE SCHOOL_YEAR", "042", 3, "true", "true", false,
+     {{3, "Failed to get the School Year, failing"}}, {"Starting TDE Writer"}, {}, {"Korvadel.TDE", "SchoolConfig.xml"},
+     "Failed to get the School Year, failing Table does not exist : SCHOOL_YEAR (or the database user may not read "
+     "it)"},
     {"NoSchoolDates", kNew, "DELETE FROM SCHOOL_CALENDAR_NO", "042", 1, "true", "true", true,
      {{3, "Failed to set the School start end dates"}, {7, "Execute: School Start Date is "}}, {},
      {"Korvadel.TDE"}, {}},
@@ -124,6 +131,9 @@ TEST_P(RunSteps, FollowsTheRunsRules)
     }
     for (const std::string& message : c.absent) {
         EXPECT_FALSE(log.Mentions(message)) << message;
+    }
+    if (c.reason != nullptr) {
+        EXPECT_EQ(0u, engine.FailureReason().toStdString().rfind(c.reason, 0)) << engine.FailureReason().toStdString();
     }
     if (!sample->db.Password().empty()) {
         EXPECT_FALSE(log.Mentions(sample->db.Password())) << "the password reaches no log line";
