@@ -23,6 +23,22 @@ bool IsReadFailure(const ado::ComError& error)
            error.Error() == ado::kHrConnectionClosed;
 }
 
+// A column a driver names as it was selected (in its own letter case): a
+// plain SQL name, not an expression.
+bool IsPlainName(const XString& name)
+{
+    const char* p = name.CStr();
+    if (!IsSqlNameStart(*p)) {
+        return false;
+    }
+    while (*++p != '\0') {
+        if (!IsSqlNamePart(*p)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 struct StatusText {
     long status;
     const char* text;
@@ -140,7 +156,7 @@ std::unique_ptr<ado::Recordset> ODBCDataAccess::CreateRecordset()
     }
 }
 
-int ODBCDataAccess::RunQuery(const XString& sql, bool wholeResult)
+int ODBCDataAccess::RunQuery(const XString& sql, bool wholeResult, const std::vector<std::string>& columns)
 {
     Log(8, "Running Query", "ODBCDataAccess::RunQuery");
     if (databaseType == kDBaseXBase) {
@@ -159,74 +175,138 @@ int ODBCDataAccess::RunQuery(const XString& sql, bool wholeResult)
                         (flags & kPessimisticLocking) != 0 ? ado::adLockPessimistic
                                                            : ado::adLockReadOnly,
                         ado::adCmdText);
+        ExpectResultSet(*recordset, columns);
         return 0;
     } catch (const ado::ComError& error) {
         const XString text = FormatComError(connection.get(), error);
         Log(9, XString("RunQuery: While executing: ") + sql + ", " + text, XString());
-        const int code = ClassifyOracleError(text);
-        if (code != 1) {
-            lostConnectionReason_ = error.Description().c_str();
-            return code;
-        }
         // The catalogue question may run statements of its own: the text
         // keeps this one's records.
-        if (!RefusedForItsText(error)) {
+        switch (JudgeFailure(text, error, Asked::kStatement)) {
+        case FailureMeaning::kLostConnection:
+            lostConnectionReason_ = error.Description().c_str();
+            return ClassifyOracleError(text);
+        case FailureMeaning::kFailedRead:
             ThrowReadError(XString(": ") + DriverReason(error));
+        case FailureMeaning::kRefusedForItsText:
+            break;
         }
         ThrowError(0, "While executing query: %s", text.CStr());
     }
 }
 
-ODBCDataAccess::StatementFailure ODBCDataAccess::ClassifyStatementFailure(const ado::ComError& error)
+void ODBCDataAccess::ExpectResultSet(const ado::Recordset& opened, const std::vector<std::string>& columns)
 {
-    // Rows that could not be read, whatever the driver calls it.
-    if (error.Error() == ado::kHrFetchFailed) {
-        return StatementFailure::kRead;
+    const auto outOfStep = [](const std::string& why) {
+        throw ado::ComError(ado::kHrFetchFailed, ado::Errors({ado::Error{0, "", why, "ODBCDataAccess"}}));
+    };
+    if (opened.State() != ado::adStateOpen) {
+        outOfStep("The query gave no result set.");
     }
-    bool text = false;
+    if (columns.empty()) {
+        return;
+    }
+    const ado::Fields& given = opened.Fields();
+    bool same = given.Count() == static_cast<long>(columns.size());
+    std::string names;
+    for (long i = 0; i < given.Count(); ++i) {
+        const std::string& name = given.Item(static_cast<std::int16_t>(i)).Name();
+        names += (i > 0 ? ", " : "") + name;
+        same = same && (columns[i].empty() || StrCompareNoCase(columns[i].c_str(), name.c_str()) == 0);
+    }
+    if (!same) {
+        outOfStep("The query was answered with other columns (" + names + ").");
+    }
+}
+
+std::vector<std::string> ODBCDataAccess::PlanColumns() const
+{
+    std::vector<std::string> columns;
+    for (int i = 0; i < fields.Count(); ++i) {
+        const ODBCField* field = fields.Get<ODBCField>(i);
+        const bool plain = field != maxField && field->prefixText.Length() == 0 && IsPlainName(field->fieldName);
+        columns.emplace_back(plain ? field->fieldName.CStr() : "");
+    }
+    return columns;
+}
+
+// Which failure skips a table, and which fails the run:
+//
+//   failure                               probe (kCatalogue)  statement (kStatement)     rows (kRows)
+//   class 08, 57P01-03, ORA-03113/03135,  lost connection     lost connection            lost connection
+//     ORA-12170 (time-out)
+//   rows that could not be fetched        failed read         failed read                failed read
+//   class 42                              refused             refused                    failed read
+//   the SQLite driver's HY000, result     refused             refused                    failed read
+//     code 1 (unknown name, syntax)
+//   the SQLite driver's HY000, any other  failed read         failed read                failed read
+//     result code (I/O error 10, damaged
+//     page 11, busy 5, locked 6, ...)
+//   HY000 of any other driver             failed read         refused when the catalogue, failed read
+//                                                             asked on a new connection,
+//                                                             lacks a table or field of
+//                                                             the plan; else failed read
+//   any other SQLSTATE                    failed read         failed read                failed read
+//   no driver record: the layer refused   refused             refused                    failed read
+//     (no open connection)
+//   no driver record: the driver failed   failed read         failed read                failed read
+//
+// A lost connection is asked again once on a new connection. Refused means
+// the database lacks what the statement names or cannot run its text: a
+// probe answers "no" with the reason, a guarded step is skipped. Anything
+// else was a failed read: it fails the run and is never taken for a table
+// the school lacks. SQLite names an unknown table and a page it could not
+// read both HY000, told apart by its result code, the native error number;
+// a driver whose HY000 says nothing more is judged by its catalogue, asked
+// only on a connection that has not just failed.
+ODBCDataAccess::FailureMeaning ODBCDataAccess::JudgeFailure(const XString& text, const ado::ComError& error,
+                                                            Asked asked)
+{
+    if (ClassifyOracleError(text) != 1) {
+        return FailureMeaning::kLostConnection;
+    }
+    if (asked == Asked::kRows || error.Error() == ado::kHrFetchFailed) {
+        return FailureMeaning::kFailedRead;
+    }
+    // SQLite's result code for a statement it refused (SQLITE_ERROR).
+    constexpr std::int32_t kSqliteRefused = 1;
+    const bool sqlite = connection->DbmsName() == "SQLite";
+    bool refused = false;
     bool general = false;
-    bool other = false;
     for (const ado::Error& record : error.Errors()) {
         const std::string& state = record.SqlState;
         if (state.empty() || state.compare(0, 2, "01") == 0) {
             continue;  // a warning beside the error
         }
         if (state.compare(0, 2, "42") == 0) {
-            text = true;
+            refused = true;
+        } else if (state == "HY000" && sqlite) {
+            if (record.Number != kSqliteRefused) {
+                return FailureMeaning::kFailedRead;
+            }
+            refused = true;
         } else if (state == "HY000") {
             general = true;
         } else {
-            other = true;
+            return FailureMeaning::kFailedRead;
         }
     }
-    if (other) {
-        return StatementFailure::kRead;
-    }
     if (general) {
-        return StatementFailure::kGeneral;
+        if (asked == Asked::kCatalogue || tables.Count() == 0) {
+            return FailureMeaning::kFailedRead;
+        }
+        // The connection that failed may answer the catalogue wrongly too
+        // (a broken read of its socket leaves it out of step): ask a new one.
+        ReconnectAfterLoss(DriverReason(error));
+        return CatalogueLacksPartOfPlan() ? FailureMeaning::kRefusedForItsText : FailureMeaning::kFailedRead;
     }
-    if (text) {
-        return StatementFailure::kText;
+    if (refused) {
+        return FailureMeaning::kRefusedForItsText;
     }
     // No record to judge by: a statement the driver failed says nothing of
     // its text, and the layer refuses only without an open connection.
-    return error.Error() == ado::kHrExecuteFailed ? StatementFailure::kRead : StatementFailure::kLayer;
-}
-
-bool ODBCDataAccess::RefusedForItsText(const ado::ComError& error)
-{
-    switch (ClassifyStatementFailure(error)) {
-    case StatementFailure::kText:
-    case StatementFailure::kLayer:
-        return true;
-    case StatementFailure::kGeneral:
-        // SQLite says HY000 for an unknown table as for a page it could not
-        // read: only the catalogue can tell which.
-        return CatalogueLacksPartOfPlan();
-    case StatementFailure::kRead:
-        break;
-    }
-    return false;
+    return error.Error() == ado::kHrExecuteFailed ? FailureMeaning::kFailedRead
+                                                   : FailureMeaning::kRefusedForItsText;
 }
 
 int ODBCDataAccess::ClassifyOracleError(const XString& text)
@@ -353,7 +433,8 @@ bool ODBCDataAccess::MoveCursor(void (ado::Recordset::*move)())
 
 void ODBCDataAccess::ThrowReadFailure(const ado::ComError& error)
 {
-    if (ClassifyOracleError(FormatComError(connection.get(), error)) != 1) {
+    if (JudgeFailure(FormatComError(connection.get(), error), error, Asked::kRows) ==
+        FailureMeaning::kLostConnection) {
         ThrowConnectionLost(XString(": ") + error.Description().c_str());
     }
     ThrowReadError(XString(": ") + DriverReason(error));

@@ -143,11 +143,12 @@ public:
     bool IsConnected();
     void Disconnect();
 
-    // Catalogue probes: a failure answers false with a log line, except a
-    // lost connection: the probe is asked again on a new one, and an
-    // XException says the connection was lost when that fails too; and a
-    // failed read of the catalogue, which is no answer that a table or field
-    // is missing: it throws XReadError. The
+    // Catalogue probes: a statement the database refused for its text (a
+    // catalogue view it lacks) answers false with a log line and keeps its
+    // reason. A lost connection asks again on a new one, and an XException
+    // says the connection was lost when that fails too; any other failure
+    // is a failed read of the catalogue, which is no answer that a table or
+    // field is missing: it throws XReadError (see JudgeFailure). The
     // Oracle types read a table's column list once per connection and answer
     // every probe of that table from it; a list that could not be read is
     // not kept.
@@ -164,12 +165,14 @@ public:
     // Record sets. RunQuery returns 0, or 1629/12170 for an Oracle
     // connection loss or time-out; any other failure is thrown: a statement
     // refused for its text as XException "While executing query: ...",
-    // every other failure as XReadError with the driver's reason. Table reads
+    // every other failure as XReadError with the driver's reason, also an
+    // answer without a result set or, when `columns` names what the query
+    // selects, with other columns (see ExpectResultSet). Table reads
     // stream their rows (a server-side forward-only record set holds one
     // block; its RecordCount is -1); `wholeResult` reads every row into a
     // client-side static record set instead, for the lookups that count
     // their rows or move to the last one.
-    int RunQuery(const XString& sql, bool wholeResult = false);
+    int RunQuery(const XString& sql, bool wholeResult = false, const std::vector<std::string>& columns = {});
     // The record count when the record set knows it without reading on; -1
     // for a stream or without an open record set.
     int KnownRecordCount() override;
@@ -261,26 +264,31 @@ private:
     void AddAttendanceChangeLimit(ODBCField* change, const XDate& lastChange);
     void FilterAttendanceWindow(const AttendancePlan& plan, const XDate& first, const XDate& last);
 
-    // What the driver's answer to a failed statement says of it.
-    enum class StatementFailure {
-        kText,     // refused before any row was read, SQLSTATE class 42
-        kGeneral,  // refused before any row was read, HY000 (with class 42 at most): SQLite's
-                   // answer for a name it does not know, and for a page it could not read
-        kRead,     // failed while rows were read, or with any other SQLSTATE
-        kLayer,    // refused by the ado layer itself (no open connection): no driver record
+    // What a failed statement means for the run, decided in JudgeFailure
+    // alone (its comment holds the table of answers).
+    enum class FailureMeaning {
+        kLostConnection,     // the statement runs again on a new connection
+        kRefusedForItsText,  // what the database lacks or cannot run: a guard may skip it
+        kFailedRead,         // no answer at all: the run fails
     };
-    static StatementFailure ClassifyStatementFailure(const ado::ComError& error);
-    // Whether a statement failed for its text rather than for a read: class
-    // 42; HY000 only when the catalogue, asked again, lacks a table or field
-    // of the plan; a failure of the layer. A probe the question needs may
-    // throw.
-    bool RefusedForItsText(const ado::ComError& error);
+    // What the failed statement was.
+    enum class Asked {
+        kCatalogue,  // a probe of a table or field
+        kStatement,  // a query, of the plan when it has tables
+        kRows,       // the rows of a statement that ran (a cursor move)
+    };
+    // `text` is FormatComError's text of the failure. For an answer that
+    // needs the catalogue, connects anew and asks it, which may throw what
+    // a probe throws.
+    FailureMeaning JudgeFailure(const XString& text, const ado::ComError& error, Asked asked);
     // Whether the catalogue, asked afresh, lacks a table or field of the
     // plan (a probe that could not ask is no such answer).
     bool CatalogueLacksPartOfPlan();
-    // A probe that failed: a failed read throws XReadError naming what was
-    // asked; a refused statement keeps its reason as ProbeFailure().
-    void KeepProbeFailure(const XString& asked, const ado::ComError& error);
+    // A probe that failed: asked again after a lost connection, a failed
+    // read throws XReadError naming what was asked, and a refused statement
+    // keeps its reason as ProbeFailure() and answers false.
+    template <class Probe>
+    bool AnswerFailedProbe(const ado::ComError& error, const XString& asked, Probe probe);
     template <class Probe>
     bool ProbeAgainAfterLoss(Probe probe);
     bool probeRetrying_ = false;
@@ -300,6 +308,18 @@ private:
     // Throws what a failed read of the rows means: XConnectionLost for a
     // lost connection, else XReadError with the driver's reason.
     [[noreturn]] void ThrowReadFailure(const ado::ComError& error);
+    // Every statement of this layer is a query, and one answered without a
+    // result set, or with columns it did not select, was answered out of
+    // step: psqlODBC, after a failed read of one of its own statements
+    // (which it keeps to itself), answers each statement with the answer
+    // meant for the one before. `columns` names what the query selects, in
+    // order ("" for an expression, whose name drivers make up; empty: not
+    // known). Throws ado::ComError kHrFetchFailed, a failed read, rather
+    // than read another statement's rows, or none, as this one's.
+    static void ExpectResultSet(const ado::Recordset& opened, const std::vector<std::string>& columns = {});
+    // The names of the columns the plan's query selects, as ExpectResultSet
+    // takes them.
+    std::vector<std::string> PlanColumns() const;
     // Opens a probe query on a record set of its own: whole when the probe
     // counts its rows, a stream otherwise.
     std::unique_ptr<ado::Recordset> OpenProbe(const XString& sql, bool wholeResult);

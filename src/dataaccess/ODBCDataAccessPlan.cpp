@@ -291,14 +291,14 @@ XString ODBCDataAccess::BuiltQueryText()
 
 int ODBCDataAccess::RunBuiltQuery()
 {
-    return RunQuery(BuiltQueryText());
+    return RunQuery(BuiltQueryText(), false, PlanColumns());
 }
 
 bool ODBCDataAccess::OpenQuery()
 {
     // The engine's lookups (pick lists, school years and dates) count their
     // rows or move to the last one.
-    if (const int code = RunAttempts([this] { return RunQuery(BuiltQueryText(), true); })) {
+    if (const int code = RunAttempts([this] { return RunQuery(BuiltQueryText(), true, PlanColumns()); })) {
         ThrowUnread(code);
     }
     return true;

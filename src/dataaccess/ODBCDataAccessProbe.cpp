@@ -116,6 +116,7 @@ const std::vector<std::string>& ODBCDataAccess::TableColumns(const XString& tabl
     Log(9, XString("Table Columns query:") + sql, XString());
     // Read whole at the opening, so a failure is the opening's ComError.
     auto listing = OpenProbe(sql, true);
+    ExpectResultSet(*listing, {"column_name"});
     std::vector<std::string> names;
     // An open record set stands on its first row, if any.
     for (; !listing->IsEOF(); listing->MoveNext()) {
@@ -131,6 +132,7 @@ std::unique_ptr<ado::Recordset> ODBCDataAccess::OpenProbe(const XString& sql, bo
     probe->SetCursorLocation(wholeResult ? ado::adUseClient : ado::adUseServer);
     probe->Open(sql.CStr(), *connection, ado::adOpenForwardOnly, ado::adLockReadOnly,
                 ado::adCmdText);
+    ExpectResultSet(*probe);
     return probe;
 }
 
@@ -277,10 +279,7 @@ bool ODBCDataAccess::DoTableExists(const XString& tableName)
         probe->Close();
         return found;
     } catch (const ado::ComError& error) {
-        if (ClassifyOracleError(FormatComError(connection.get(), error)) == 1629) {
-            return ProbeAgainAfterLoss([&] { return DoTableExists(tableName); });
-        }
-        KeepProbeFailure(tableName, error);
+        return AnswerFailedProbe(error, tableName, [&] { return DoTableExists(tableName); });
     } catch (const XRunFault&) {
         throw;
     } catch (const std::exception&) {
@@ -289,22 +288,25 @@ bool ODBCDataAccess::DoTableExists(const XString& tableName)
     return false;
 }
 
-void ODBCDataAccess::KeepProbeFailure(const XString& asked, const ado::ComError& error)
+template <class Probe>
+bool ODBCDataAccess::AnswerFailedProbe(const ado::ComError& error, const XString& asked, Probe probe)
 {
-    // A catalogue whose rows could not be read said nothing of what it lists.
-    if (ClassifyStatementFailure(error) == StatementFailure::kRead) {
+    switch (JudgeFailure(FormatComError(connection.get(), error), error, Asked::kCatalogue)) {
+    case FailureMeaning::kLostConnection:
+        return ProbeAgainAfterLoss(probe);
+    case FailureMeaning::kFailedRead:
+        // A catalogue whose rows could not be read said nothing of what it lists.
         ThrowReadError(XString(", asking the catalogue about ") + asked + ": " + DriverReason(error));
+    case FailureMeaning::kRefusedForItsText:
+        break;
     }
     probeFailure_ = DriverReason(error);
+    return false;
 }
 
 bool ODBCDataAccess::CatalogueLacksPartOfPlan()
 {
     Log(8, "Asking the catalogue whether the query named what the database lacks.", XString());
-    // The column lists the plan was checked against are read again.
-    for (int i = 0; i < tables.Count(); ++i) {
-        tableColumns_.erase(tables.Get<ODBCTable>(i)->plainName.CStr());
-    }
     const auto lacks = [this](bool found) { return !found && probeFailure_.Length() == 0; };
     for (int i = 0; i < tables.Count(); ++i) {
         if (lacks(DoTableExists(tables.Get<ODBCTable>(i)->plainName))) {
@@ -475,10 +477,8 @@ bool ODBCDataAccess::DoFieldExists(const XString& tableName, const XString& fiel
         Log(8, "Field Valid.", XString());
         return true;
     } catch (const ado::ComError& error) {
-        if (ClassifyOracleError(FormatComError(connection.get(), error)) == 1629) {
-            return ProbeAgainAfterLoss([&] { return DoFieldExists(tableName, fieldName); });
-        }
-        KeepProbeFailure(tableName + "." + fieldName, error);
+        return AnswerFailedProbe(error, tableName + "." + fieldName,
+                                 [&] { return DoFieldExists(tableName, fieldName); });
     } catch (const XRunFault&) {
         throw;
     } catch (const std::exception&) {

@@ -14,16 +14,6 @@ const char* PrefixSuffix(bool withPrefix)
     return withPrefix ? " with prefix." : " without prefix.";
 }
 
-bool IsIdentifierStart(char c)
-{
-    return AsciiIsAlpha(c) || c == '_';
-}
-
-bool IsIdentifierPart(char c)
-{
-    return AsciiIsAlnum(c) || c == '_' || c == '$' || c == '#';
-}
-
 }  // namespace
 
 bool ExpEngine::IsValidDbPrefix(const XString& prefix)
@@ -34,10 +24,10 @@ bool ExpEngine::IsValidDbPrefix(const XString& prefix)
     if (*p == '\0') {
         return true;
     }
-    if (!IsIdentifierStart(*p)) {
+    if (!IsSqlNameStart(*p)) {
         return false;
     }
-    for (++p; *p != '\0' && IsIdentifierPart(*p); ++p) {
+    for (++p; *p != '\0' && IsSqlNamePart(*p); ++p) {
     }
     if (*p == '.') {
         ++p;
@@ -151,8 +141,12 @@ void ExpEngine::KeepValidationFailure(const XString& reason)
     }
 }
 
-// The driver's reason when the failure has one, else its message.
 void ExpEngine::KeepValidationFailure(const XException& failure)
 {
-    KeepValidationFailure(XString(failure.Detail() != nullptr ? failure.Detail() : failure.what()));
+    KeepValidationFailure(ReasonOf(failure));
+}
+
+XString ExpEngine::ReasonOf(const XException& failure)
+{
+    return XString(failure.Detail() != nullptr ? failure.Detail() : failure.what());
 }

@@ -95,6 +95,10 @@ inline bool AsciiIsDigit(char c) { return c >= '0' && c <= '9'; }
 inline bool AsciiIsAlpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 inline bool AsciiIsAlnum(char c) { return AsciiIsDigit(c) || AsciiIsAlpha(c); }
 inline bool AsciiIsSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+// An unquoted SQL name: a letter or '_', then letters, digits, '_', '$'
+// and '#'.
+inline bool IsSqlNameStart(char c) { return AsciiIsAlpha(c) || c == '_'; }
+inline bool IsSqlNamePart(char c) { return AsciiIsAlnum(c) || c == '_' || c == '$' || c == '#'; }
 inline char AsciiToUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
 inline char AsciiToLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
 // A value from 0 to 99 as two digits, as "%02d" writes it; returns the end.

@@ -2,8 +2,7 @@
 // its text (a plain XException "While executing query: ..." that a guard may
 // skip), or a failed read (XReadError with the driver's reason, which fails
 // the run). SQLite says HY000 both for a name it does not know and for a page
-// it could not read: only the catalogue tells them apart, so its answer
-// depends on what the plan names.
+// it could not read; its result code tells them apart.
 #include "dataaccess/ODBCDataAccess.h"
 
 #include <functional>
@@ -46,18 +45,19 @@ const FailureCase kFailureCases[] = {
          db.RunBuiltQuery();
      },
      Meaning::kRefused, Meaning::kRefused},
-    // PostgreSQL names a syntax error (42601); SQLite's HY000 is borne out by
-    // no catalogue, which lists every name of the plan.
+    // PostgreSQL names a syntax error (42601), SQLite gives its result code
+    // for a statement it refused (1).
     {"SyntaxErrorOfKnownNames",
      [](ODBCDataAccess& db, const TestDatabase&) {
          db.AddCondition(SampleId(db), ODBCConjunction("AND"), ODBCOperator("="), ODBCValue("("), 0);
          db.RunBuiltQuery();
      },
-     Meaning::kReadFailed, Meaning::kRefused},
-    // Without a plan there is nothing for the catalogue to bear out.
+     Meaning::kRefused, Meaning::kRefused},
+    // Without a plan there is no catalogue to ask: the statement's own
+    // answer stands.
     {"UnknownTableOutsideAPlan",
      [](ODBCDataAccess& db, const TestDatabase&) { db.RunQuery("SELECT ID FROM NO_SUCH_TABLE"); },
-     Meaning::kReadFailed, Meaning::kRefused},
+     Meaning::kRefused, Meaning::kRefused},
     // The driver fails the first row: an error of the data, not of the text.
     {"ValueErrorInTheFirstRow",
      [](ODBCDataAccess& db, const TestDatabase& database) {

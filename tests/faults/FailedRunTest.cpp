@@ -15,6 +15,7 @@
 #include <regex>
 #include <set>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -26,6 +27,7 @@
 #include "engine/support/SampleRun.h"
 #include "faults/FaultRun.h"
 #include "support/TestSupport.h"
+#include "utility/ScopeExit.h"
 #include "utility/Sqlite.h"
 
 namespace fs = std::filesystem;
@@ -41,11 +43,14 @@ enum class Ending {
     kSucceeded,  // the fault came too late to undo anything, or cost nothing
 };
 
+// The drivers a fault is forced with. SQLite alone where the fault comes
+// before any database is read or is forced on the SQLite source's file;
+// PostgreSQL alone where only its driver has what the fault meets.
+enum class Drivers { kSqlite, kPostgres, kBoth };
+
 struct FaultCase {
     const char* name;
-    // false: on SQLite alone, where the fault comes before any database is
-    // read or is forced on the SQLite source's file.
-    bool bothDrivers;
+    Drivers drivers;
     // Runs the next day in the folder with the fault forced on the program.
     std::function<ProgramResult(SampleRun& run)> run;
     Ending ending;
@@ -172,6 +177,60 @@ std::function<ProgramResult(SampleRun&)> AtTheFirstReadOf(std::string table)
     };
 }
 
+// Which statement of a lookup a fault meets: its own, or (on PostgreSQL)
+// the first the driver makes of its own after the query.
+enum class LookupStatement { kCatalogueProbe, kQuery, kDriversOwnAfterTheQuery };
+
+// An I/O error at the first read of the source in a statement of the lookup
+// of a table, on the data source without the streaming settings, where the
+// driver reads a result whole when its statement runs and reports a failed
+// read there as it reports an unknown name. On SQLite that read is the one
+// of the file's change counter that begins each statement's reading (16
+// bytes at offset 24): of the query, the last before the first read of the
+// table's root page; of the catalogue probe, the one before it (found once
+// per sample on a recorded run, as the marks' write is). On PostgreSQL it
+// is the first receive on the socket after the statement was sent.
+std::function<ProgramResult(SampleRun&)> AtTheStatementOfALookup(std::string table, LookupStatement statement)
+{
+    return [table, statement](SampleRun& run) {
+        const TestDatabase& db = run.Sample().db;
+        db.SetStreaming(false);
+        const ScopeExit streamingAgain([&db] { db.SetStreaming(true); });
+        if (db.Driver() == TestDriver::kPostgres) {
+            // The query names the table after FROM; the probe asks for it in
+            // upper case; after the query the driver asks the server's
+            // catalogue about the columns of its result.
+            std::vector<std::string> texts{statement == LookupStatement::kCatalogueProbe ? "UPPER('" + table + "')"
+                                                                                         : "FROM " + table + " "};
+            if (statement == LookupStatement::kDriversOwnAfterTheQuery) {
+                texts.push_back("select n.nspname");
+            }
+            return RunWithSocketFault(run, texts);
+        }
+        static std::map<std::tuple<const EngineOnSample*, std::string, LookupStatement>, int> ordinals;
+        const std::string source = db.File();
+        int& ordinal = ordinals[{&run.Sample(), table, statement}];
+        if (ordinal == 0) {
+            const std::string rootPage = ", " + RootPageOffset(source, table) + ") = ";
+            const auto sourceFile = [&source](const std::string&) { return std::vector<std::string>{source}; };
+            std::vector<int> statementStarts;
+            for (const RecordedCall& call : RecordedNextDay(run, "pread64", sourceFile)) {
+                if (call.line.find(rootPage) != std::string::npos) {
+                    const std::size_t back = statement == LookupStatement::kQuery ? 1 : 2;
+                    ordinal = statementStarts.size() >= back ? statementStarts[statementStarts.size() - back] : -1;
+                    break;
+                }
+                if (call.line.find(", 16, 24) = ") != std::string::npos) {
+                    statementStarts.push_back(call.ordinal);
+                }
+            }
+        }
+        EXPECT_LT(0, ordinal) << "the run did not read " << table << " so";
+        return run.Run(InjectedFault{{source}, "pread64", "error=EIO:when=" + std::to_string(ordinal)},
+                       kSampleNextDay);
+    };
+}
+
 // An upgrade: the settings the earlier run kept name another version.
 void ChangeTheVersion(const std::string& folder)
 {
@@ -206,8 +265,6 @@ std::function<ProgramResult(SampleRun&)> WithFolderAt(std::string name)
         return result;
     };
 }
-
-std::map<std::string, std::string> ImportSetBytes(const std::string& folder);
 
 // Where LinkTheCacheFolder moves the output folder's Attendance folder:
 // beside the output folder, outside it.
@@ -318,39 +375,60 @@ void ChangeTheVersionAfterAClockFarAhead(const std::string& folder)
 const FaultCase kFaultCases[] = {
     // The step is guarded, but a disk that refuses its file is no table the
     // school lacks.
-    {"FullDiskAtAGuardedStep", true, Inject({"StuInfraction.tef.partial"}, "write", "error=ENOSPC"), Ending::kFailed,
+    {"FullDiskAtAGuardedStep", Drivers::kBoth, Inject({"StuInfraction.tef.partial"}, "write", "error=ENOSPC"),
+     Ending::kFailed,
      "Error writing to file: <out>/StuInfraction.tef \\(No space left on device\\)\\. A run needs room for a second "
      "copy of the import set\\."},
-    {"FailureAfterSomeTables", true, Inject({"Staff.tef.partial"}, "write", "error=EIO"), Ending::kFailed,
+    {"FailureAfterSomeTables", Drivers::kBoth, Inject({"Staff.tef.partial"}, "write", "error=EIO"), Ending::kFailed,
      "Error writing to file: <out>/Staff.tef \\(Input/output error\\)"},
     // From the cache's first write inside the daily fill on: the engine
     // rolls the fill back, and its reason is the one reported.
-    {"FullDiskInTheCache", true, Inject({"Attendance/Attendance.db-journal"}, "write,pwrite64", "error=ENOSPC:when=9+"),
+    {"FullDiskInTheCache", Drivers::kBoth,
+     Inject({"Attendance/Attendance.db-journal"}, "write,pwrite64", "error=ENOSPC:when=9+"),
      Ending::kFailed, "Sql Error: database or disk is full .* in the attendance cache <out>/Attendance/Attendance.db"},
     // The engine ends the marks' transaction on the write it cannot make:
     // the export fails with that first error, and no mark is stored after
     // it, also when a stop follows.
-    {"FullDiskEndsTheMarksTransaction", true, AtTheMarks("error=ENOSPC"), Ending::kFailed,
+    {"FullDiskEndsTheMarksTransaction", Drivers::kBoth, AtTheMarks("error=ENOSPC"), Ending::kFailed,
      "Sql Error: database or disk is full \\(failed\\) \\(sqlite::Query::Step\\) in the attendance cache "
      "<out>/Attendance/Attendance.db"},
-    {"FullDiskEndsTheMarksTransactionThenAStop", true, AtTheMarks("error=ENOSPC:signal=SIGTERM"), Ending::kFailed,
-     "Stopped by SIGTERM\\."},
+    {"FullDiskEndsTheMarksTransactionThenAStop", Drivers::kBoth, AtTheMarks("error=ENOSPC:signal=SIGTERM"),
+     Ending::kFailed, "Stopped by SIGTERM\\."},
     // The marks reach the cache's file before anything takes its name: a
     // full disk fails the run there, not after its point of no return.
-    {"FullDiskWhileTheMarksAreWrittenAhead", true, AtTheMarks("error=ENOSPC", "Attendance/Attendance.db"),
+    {"FullDiskWhileTheMarksAreWrittenAhead", Drivers::kBoth, AtTheMarks("error=ENOSPC", "Attendance/Attendance.db"),
      Ending::kFailed,
      "Sql Error: database or disk is full \\(failed\\) \\(sqlite::Database::WriteChangedPages\\) in the "
      "attendance cache <out>/Attendance/Attendance.db"},
     // A read of the source that fails (SQLite answers an I/O error as a
     // damaged page) is no table the school lacks: no lookup is left empty,
     // no guarded step's file left out.
-    {"ReadErrorInALookup", false, AtTheFirstReadOf("GRADE_COMMENT_LANG"), Ending::kFailed,
+    {"ReadErrorInALookup", Drivers::kSqlite, AtTheFirstReadOf("GRADE_COMMENT_LANG"), Ending::kFailed,
      "The data source failed while reading Grade Comments LUT: \\[HY000\\] \\[SQLite\\].+"},
-    {"ReadErrorInAGuardedStep", false, AtTheFirstReadOf("STU_BUS"), Ending::kFailed,
+    {"ReadErrorInAGuardedStep", Drivers::kSqlite, AtTheFirstReadOf("STU_BUS"), Ending::kFailed,
      "The data source failed while reading Bus AM Information: \\[HY000\\] \\[SQLite\\].+"},
+    // The same where the driver reads a result whole when its statement
+    // runs: the failure says no more than an unknown name would, but for
+    // its result code on SQLite, and on PostgreSQL a catalogue read on the
+    // connection that failed answers nothing. A failed probe of the
+    // catalogue is no answer either.
+    {"ReadErrorAtTheQueryOfALookup", Drivers::kBoth,
+     AtTheStatementOfALookup("GRADE_COMMENT_LANG", LookupStatement::kQuery), Ending::kFailed,
+     "The data source failed while reading Grade Comments LUT: \\[HY000\\] .+"},
+    {"ReadErrorAtTheCatalogueProbeOfALookup", Drivers::kBoth,
+     AtTheStatementOfALookup("GRADE_COMMENT_LANG", LookupStatement::kCatalogueProbe), Ending::kFailed,
+     "The data source failed while reading Grade Comments LUT, asking the catalogue about GRADE_COMMENT_LANG: "
+     "\\[HY000\\] .+"},
+    // psqlODBC keeps to itself a failed read of the catalogue question it
+    // asks about a query's columns, and from then on answers each statement
+    // with the answer meant for the one before.
+    {"ReadErrorTheDriverKeepsToItself", Drivers::kPostgres,
+     AtTheStatementOfALookup("GRADE_COMMENT_LANG", LookupStatement::kDriversOwnAfterTheQuery), Ending::kFailed,
+     "The data source failed while reading .+: The query (gave no result set|was answered with other columns "
+     "\\(.+\\))\\."},
     // SQLite opens a file it cannot open for writing (an I/O error here,
     // another user's file elsewhere) for reading, without a word.
-    {"CacheThatOpensOnlyForReading", true,
+    {"CacheThatOpensOnlyForReading", Drivers::kBoth,
      [](SampleRun& run) {
          return run.Run(InjectedFault{{HeldCacheFolder(run) + "Attendance.db"}, "openat", "error=EIO:when=1"},
                         kSampleNextDay);
@@ -360,103 +438,106 @@ const FaultCase kFaultCases[] = {
      "I/O error\\): the run could not note what it sends\\."},
     // The settings, then the status files: only what was written when the
     // run started still has room.
-    {"FullDiskAtTheEnd", true,
+    {"FullDiskAtTheEnd", Drivers::kBoth,
      Inject({"SchoolConfig.xml.partial", "BridgeStatus.tmp.partial", "finished.tmp.partial", "finished.tmp"}, "write",
             "error=ENOSPC:when=2+"),
      Ending::kFailed,
      "Error writing to file: <out>/SchoolConfig.xml \\(No space left on device\\)\\. A run needs room for a second "
      "copy of the import set\\."},
     // The folder cannot make the journal's name durable: no name changes.
-    {"FolderSyncFailsAtThePublication", true, Inject({""}, "fsync", "error=EIO:when=2"), Ending::kFailed,
+    {"FolderSyncFailsAtThePublication", Drivers::kBoth, Inject({""}, "fsync", "error=EIO:when=2"), Ending::kFailed,
      "Could not publish the files written in <out>/ \\(Input/output error\\)"},
     // A file system that cannot sync a folder at all is no failure.
-    {"FolderThatCannotBeSynced", true, Inject({""}, "fsync", "error=EINVAL"), Ending::kSucceeded, nullptr},
+    {"FolderThatCannotBeSynced", Drivers::kBoth, Inject({""}, "fsync", "error=EINVAL"), Ending::kSucceeded, nullptr},
     // After the update file is complete, before anything takes its name.
-    {"StopWhileTheSettingsAreWritten", true, Inject({"SchoolConfig.xml.partial"}, "write", "signal=SIGTERM"),
+    {"StopWhileTheSettingsAreWritten", Drivers::kBoth, Inject({"SchoolConfig.xml.partial"}, "write", "signal=SIGTERM"),
      Ending::kFailed, "Stopped by SIGTERM\\."},
     // An update file of a clock far ahead names the new one: the second
     // after it.
-    {"StopAtTheUpdateFileRename", true, Inject({"Update 20990101000001.TDU.partial"}, kRenameCalls, "signal=SIGTERM"),
+    {"StopAtTheUpdateFileRename", Drivers::kBoth,
+     Inject({"Update 20990101000001.TDU.partial"}, kRenameCalls, "signal=SIGTERM"),
      Ending::kSucceeded, nullptr, LeaveFile("Update 20990101000000.TDU", "sent under a clock far ahead\r\n")},
-    {"StopAtTheLastRename", true, Inject({"SchoolConfig.xml.partial"}, kRenameCalls, "signal=SIGTERM"),
+    {"StopAtTheLastRename", Drivers::kBoth, Inject({"SchoolConfig.xml.partial"}, kRenameCalls, "signal=SIGTERM"),
      Ending::kSucceeded, nullptr},
     // A reset keeps the earlier update files, settings and cache until the
     // run publishes; this one fails at its end.
-    {"FailureAfterASettingsChange", true, Inject({"SchoolConfig.xml.partial"}, "write", "error=EIO"),
+    {"FailureAfterASettingsChange", Drivers::kBoth, Inject({"SchoolConfig.xml.partial"}, "write", "error=EIO"),
      Ending::kFailed, "Error writing to file: <out>/SchoolConfig.xml \\(Input/output error\\)", ChangeTheVersion,
      true},
     // A journal no run could have written is set aside, and the run goes on.
-    {"JournalNamingTheLockFile", false, RunWith({}), Ending::kSucceeded, kSetAside,
+    {"JournalNamingTheLockFile", Drivers::kSqlite, RunWith({}), Ending::kSucceeded, kSetAside,
      LeaveFile("BridgeRun.journal", "remove BridgeRun.lock\nend\n")},
-    {"JournalThatCannotBeRead", false, RunWith({}), Ending::kSucceeded, kSetAside,
+    {"JournalThatCannotBeRead", Drivers::kSqlite, RunWith({}), Ending::kSucceeded, kSetAside,
      LeaveFile("BridgeRun.journal", "replace Students.tef\nreplace Staff.t")},
     // A journal that leads through a linked Attendance folder is set aside;
     // the run, whose cache folder leads elsewhere, starts afresh and puts a
     // folder of its own in the link's place.
-    {"JournalNamingTheCacheThroughALinkedFolder", true, LeavingTheLinkedCacheAlone(RunWith({}), false),
+    {"JournalNamingTheCacheThroughALinkedFolder", Drivers::kBoth, LeavingTheLinkedCacheAlone(RunWith({}), false),
      Ending::kSucceeded, kSetAside,
      [](const std::string& folder) {
          LinkTheCacheFolder(folder);
          WriteFileBytes(folder + "/BridgeRun.journal", "remove Attendance/Attendance.db\nend\n");
      },
      true},
-    {"CacheFolderSwappedForALinkWhileTheRunWorks", false, SwappingTheCacheFolderForALink, Ending::kSucceeded,
+    {"CacheFolderSwappedForALinkWhileTheRunWorks", Drivers::kSqlite, SwappingTheCacheFolderForALink, Ending::kSucceeded,
      nullptr},
     // A reset that fails leaves the link; the next one replaces it.
-    {"FailedResetWithALinkedCacheFolder", true,
+    {"FailedResetWithALinkedCacheFolder", Drivers::kBoth,
      LeavingTheLinkedCacheAlone(Inject({"SchoolConfig.xml.partial"}, "write", "error=EIO"), true), Ending::kFailed,
      "Error writing to file: <out>/SchoolConfig.xml \\(Input/output error\\)", LinkTheCacheFolder, true},
     // The reset's update file is left out, and its rows stay unmarked in the
     // fresh cache for the next run.
-    {"ResetWhoseUpdateFileFindsItsNameTaken", true, TakingTheUpdateFileNameMeanwhile, Ending::kSucceeded,
+    {"ResetWhoseUpdateFileFindsItsNameTaken", Drivers::kBoth, TakingTheUpdateFileNameMeanwhile, Ending::kSucceeded,
      "A file of the import set found its name taken and was left out; the attendance rows are sent again\\.",
      ChangeTheVersionAfterAClockFarAhead, true},
     // A reset removes every update file, so it must see them all.
-    {"ResetThatCannotListTheFolder", true, Inject({""}, "getdents64", "error=EIO"), Ending::kFailed,
+    {"ResetThatCannotListTheFolder", Drivers::kBoth, Inject({""}, "getdents64", "error=EIO"), Ending::kFailed,
      "Error: Failed while trying to remove TDU Files\\..*Could not list the update files in <out>/ "
      "\\(Input/output error\\) Exiting Extractor\\.",
      ChangeTheVersion, true},
-    {"FolderInTheWayOfTheFreshCache", true, WithFolderAt("Attendance/Attendance.db.partial"), Ending::kFailed,
+    {"FolderInTheWayOfTheFreshCache", Drivers::kBoth, WithFolderAt("Attendance/Attendance.db.partial"), Ending::kFailed,
      "The fresh attendance cache cannot be made: <out>/Attendance/Attendance.db.partial is in the way \\(Is a "
      "directory\\)\\.",
      ChangeTheVersion, true},
-    {"HangUpWhileTheSettingsAreWritten", true, Inject({"SchoolConfig.xml.partial"}, "write", "signal=SIGHUP"),
+    {"HangUpWhileTheSettingsAreWritten", Drivers::kBoth, Inject({"SchoolConfig.xml.partial"}, "write", "signal=SIGHUP"),
      Ending::kFailed, "Stopped by SIGHUP\\."},
     // The host reads the first line and closes its pipe.
-    {"HostStopsReading", true, [](SampleRun& run) { return run.RunClosingOutput(kSampleNextDay); },
+    {"HostStopsReading", Drivers::kBoth, [](SampleRun& run) { return run.RunClosingOutput(kSampleNextDay); },
      Ending::kSucceeded, nullptr},
     // No run can hold the folder: this one says why.
-    {"LockFailsOnAFileSystemWithoutLocks", false, Inject({}, "flock", "error=ENOLCK"), Ending::kRefused,
+    {"LockFailsOnAFileSystemWithoutLocks", Drivers::kSqlite, Inject({}, "flock", "error=ENOLCK"), Ending::kRefused,
      "The folder <out> cannot be locked for the run \\(No locks available\\); this run did not start\\."},
     // A lock file this process alone cannot open says nothing of the run
     // that may hold the folder: its status files are left to it.
-    {"LockFileThisRunCannotOpenWhileAnotherHoldsIt", false,
+    {"LockFileThisRunCannotOpenWhileAnotherHoldsIt", Drivers::kSqlite,
      WhileTheFolderIsHeld(Inject({kLockFile}, "openat", "error=EMFILE")), Ending::kLeftToTheHolder,
      "error\tFolder Error\tThe folder <out> cannot be locked for the run \\(Too many open files\\); this run did "
      "not start\\."},
-    {"LockFileIsAFolder", false, WithFolderAt(kLockFile), Ending::kRefused,
+    {"LockFileIsAFolder", Drivers::kSqlite, WithFolderAt(kLockFile), Ending::kRefused,
      "The folder <out> cannot be locked for the run \\(BridgeRun.lock is a folder\\); this run did not start\\."},
-    {"FolderInTheWayOfTheStatusFile", false, WithFolderAt(std::string(kStatusFile) + ".partial"), Ending::kNoStatus,
+    {"FolderInTheWayOfTheStatusFile", Drivers::kSqlite, WithFolderAt(std::string(kStatusFile) + ".partial"),
+     Ending::kNoStatus,
      "error\tStatus File Error\tCould not write the status file: <out>/BridgeStatus.tmp \\(Is a directory\\)"},
     // A lock file another user left, which this one may only read.
-    {"LockFileOfAnotherUser", false,
+    {"LockFileOfAnotherUser", Drivers::kSqlite,
      [](SampleRun& run) {
          const std::string lock = run.Folder() + "/" + kLockFile;
          WriteFileBytes(lock, "");
          return run.Run(InjectedFault{{lock}, "openat", "error=EACCES:when=1"}, kSampleNextDay);
      },
      Ending::kSucceeded, nullptr},
-    {"RefusedUnknownOption", false, RunWith({"--SCHOOL=042"}), Ending::kRefused, "Unknown option --SCHOOL"},
+    {"RefusedUnknownOption", Drivers::kSqlite, RunWith({"--SCHOOL=042"}), Ending::kRefused, "Unknown option --SCHOOL"},
     // The handlers are in place before the command line is read.
-    {"StopWhileItsOptionsAreRefused", false,
+    {"StopWhileItsOptionsAreRefused", Drivers::kSqlite,
      [](SampleRun& run) {
          const InjectedFault stop{{run.Folder() + "/" + kStatusFile + ".partial"}, "write", "signal=SIGTERM"};
          return run.Run(stop, kSampleNextDay, {"--SCHOOL=042"});
      },
      Ending::kRefused, "Unknown option --SCHOOL"},
-    {"RefusedBlankSchool", false, RunWith({"--school="}), Ending::kRefused, "Building missing or blank\\."},
-    {"RefusedBlankDataSource", false, RunWith({"--dsn="}), Ending::kRefused, "ODBC DSN missing or blank\\."},
-    {"RefusedBlankPassword", false, RunWith({"--pwdencode="}), Ending::kRefused, "Password missing or blank\\."},
+    {"RefusedBlankSchool", Drivers::kSqlite, RunWith({"--school="}), Ending::kRefused, "Building missing or blank\\."},
+    {"RefusedBlankDataSource", Drivers::kSqlite, RunWith({"--dsn="}), Ending::kRefused, "ODBC DSN missing or blank\\."},
+    {"RefusedBlankPassword", Drivers::kSqlite, RunWith({"--pwdencode="}), Ending::kRefused,
+     "Password missing or blank\\."},
 };
 
 struct FaultRow {
@@ -470,49 +551,14 @@ std::vector<FaultRow> FaultRows()
 {
     std::vector<FaultRow> rows;
     for (const FaultCase& c : kFaultCases) {
-        rows.push_back({&c, TestDriver::kSqlite});
-        if (c.bothDrivers) {
+        if (c.drivers != Drivers::kPostgres) {
+            rows.push_back({&c, TestDriver::kSqlite});
+        }
+        if (c.drivers != Drivers::kSqlite) {
             rows.push_back({&c, TestDriver::kPostgres});
         }
     }
     return rows;
-}
-
-// A driver's sample with its first day's folder kept aside, changed for
-// the next day, and what a clean run the next day makes of that folder.
-struct EarlierRun {
-    std::unique_ptr<EngineOnSample> sample;
-    ScopedTempDir kept;
-    std::map<std::string, std::string> nextFiles;
-    std::set<std::string> nextLines;
-    // The attendance the host holds after the clean run.
-    std::map<std::string, std::string> nextHeld;
-};
-
-// The update files of the folder, byte for byte.
-std::map<std::string, std::string> UpdateFileBytes(const std::string& folder)
-{
-    std::map<std::string, std::string> files;
-    for (const std::string& name : UpdateFileNames(folder)) {
-        files[name] = ReadFileBytes(folder + "/" + name);
-    }
-    return files;
-}
-
-// The files of the earlier run's import set, byte for byte: every file of
-// the folder but the status files, the logs and the update files.
-std::map<std::string, std::string> ImportSetBytes(const std::string& folder)
-{
-    std::map<std::string, std::string> files;
-    for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
-        const std::string name = entry.path().filename().string();
-        const bool outside = name == kStatusFile || name == kFinishedFile || entry.path().extension() == ".log" ||
-                             name.rfind("Update ", 0) == 0;
-        if (entry.is_regular_file() && !outside) {
-            files[name] = ReadFileBytes(entry.path().string());
-        }
-    }
-    return files;
 }
 
 class FailedRun : public ::testing::TestWithParam<FaultRow> {
@@ -521,23 +567,9 @@ protected:
     static EarlierRun* Earlier(TestDriver driver)
     {
         std::unique_ptr<EarlierRun>& earlier = earlier_[driver];
-        if (earlier) {
-            return earlier.get();
+        if (!earlier) {
+            earlier = MakeEarlierRun(driver);
         }
-        auto made = std::make_unique<EarlierRun>();
-        made->sample = MakeEngine({driver, SampleLayout::kNew});
-        if (!made->sample) {
-            return nullptr;
-        }
-        SampleRun first(*made->sample);
-        EXPECT_EQ(0, first.Run().exitCode);
-        fs::copy(first.Folder(), made->kept / "out", fs::copy_options::recursive);
-        ChangeForTheNextDay(*made->sample);
-        EXPECT_EQ(0, first.Run(kSampleNextDay).exitCode);
-        made->nextFiles = first.ImportFiles();
-        made->nextLines = UpdateLines(first.Folder());
-        made->nextHeld = HostAttendance(first.Folder());
-        earlier = std::move(made);
         return earlier.get();
     }
 
@@ -557,7 +589,10 @@ TEST_P(FailedRun, LeavesTheEarlierSetWholeAndTheNextRunSendsEverything)
     if (earlier == nullptr) {
         return;
     }
-    ASSERT_FALSE(earlier->nextLines.empty());
+    // What the clean run of the next day made.
+    const std::map<std::string, std::string> nextFiles = earlier->next->ImportFiles();
+    const std::set<std::string> nextLines = UpdateLines(earlier->next->Folder());
+    ASSERT_FALSE(nextLines.empty());
     SampleRun run(*earlier->sample);
     fs::copy(earlier->kept / "out", run.Folder(), fs::copy_options::recursive);
     if (c.change) {
@@ -594,14 +629,14 @@ TEST_P(FailedRun, LeavesTheEarlierSetWholeAndTheNextRunSendsEverything)
         break;
     case Ending::kSucceeded:
         EXPECT_NE(std::string::npos, status.find("\tSucceeded\tSucceeded\r\n")) << status;
-        EXPECT_EQ(earlier->nextFiles, run.ImportFiles());
+        EXPECT_EQ(nextFiles, run.ImportFiles());
         EXPECT_TRUE(says.empty() || std::regex_search(result.out, std::regex(says))) << result.out;
         break;
     }
     if (c.ending != Ending::kNoStatus && c.ending != Ending::kLeftToTheHolder) {
         EXPECT_EQ("finished\r\n", ReadFileBytes(run.Folder() + "/" + kFinishedFile));
     }
-    std::size_t compared = earlier->nextFiles.size();
+    std::size_t compared = nextFiles.size();
     if (c.ending != Ending::kSucceeded) {
         EXPECT_EQ(before, ImportSetBytes(run.Folder())) << "the earlier set changed";
         EXPECT_EQ(updatesBefore, UpdateFileBytes(run.Folder())) << "the update files changed";
@@ -613,12 +648,12 @@ TEST_P(FailedRun, LeavesTheEarlierSetWholeAndTheNextRunSendsEverything)
 
     const ProgramResult again = run.Run(kSampleNextDay);
     ExpectCleanExit(again, 0);
-    EXPECT_EQ(earlier->nextFiles, run.ImportFiles());
-    compared += earlier->nextFiles.size();
-    EXPECT_EQ(earlier->nextHeld, HostAttendance(run.Folder()));
+    EXPECT_EQ(nextFiles, run.ImportFiles());
+    compared += nextFiles.size();
+    EXPECT_EQ(HostAttendance(earlier->next->Folder()), HostAttendance(run.Folder()));
     const std::set<std::string> sent = UpdateLines(run.Folder());
     int published = 0;
-    for (const std::string& line : earlier->nextLines) {
+    for (const std::string& line : nextLines) {
         // A reset sends the attendance anew, once, without what it replaced.
         if (!c.resets) {
             EXPECT_EQ(1u, sent.count(line)) << "never sent: " << line;

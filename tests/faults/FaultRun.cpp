@@ -1,15 +1,36 @@
 #include "faults/FaultRun.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <utility>
 
 #include <gtest/gtest.h>
 
+#include "engine/support/RunFolder.h"
 #include "support/TestSupport.h"
 #include "utility/Sqlite.h"
 #include "utility/XException.h"
 
+#ifndef KORVADEL_SOCKET_FAULT_LIBRARY
+#error "KORVADEL_SOCKET_FAULT_LIBRARY must name the socket fault library"
+#endif
+
 namespace fs = std::filesystem;
+
+std::unique_ptr<EarlierRun> MakeEarlierRun(TestDriver driver)
+{
+    auto made = std::make_unique<EarlierRun>();
+    made->sample = MakeEngine({driver, SampleLayout::kNew});
+    if (!made->sample) {
+        return nullptr;
+    }
+    made->next = std::make_unique<SampleRun>(*made->sample);
+    EXPECT_EQ(0, made->next->Run().exitCode);
+    fs::copy(made->next->Folder(), made->kept / "out", fs::copy_options::recursive);
+    ChangeForTheNextDay(*made->sample);
+    EXPECT_EQ(0, made->next->Run(kSampleNextDay).exitCode);
+    return made;
+}
 
 std::string StatusOf(const std::string& folder)
 {
@@ -43,10 +64,48 @@ std::map<std::string, std::string> SentCodes(const std::string& folder)
     return codes;
 }
 
+ProgramResult RunWithSocketFault(SampleRun& run, const std::vector<std::string>& texts)
+{
+    std::string lines;
+    for (const std::string& text : texts) {
+        lines += text + "\n";
+    }
+    const char* sanitizer = std::getenv("ASAN_OPTIONS");
+    // The preloaded library comes before the sanitizer's runtime.
+    const ScopedEnv order("ASAN_OPTIONS",
+                          std::string(sanitizer != nullptr ? sanitizer : "") + ":verify_asan_link_order=0");
+    const ScopedEnv preload("LD_PRELOAD", KORVADEL_SOCKET_FAULT_LIBRARY);
+    const ScopedEnv fault("KORVADEL_SOCKET_FAULT", lines);
+    return run.Run(kSampleNextDay);
+}
+
 void ExpectCleanExit(const ProgramResult& result, int exitCode)
 {
     EXPECT_FALSE(result.timedOut);
     EXPECT_EQ(exitCode, result.exitCode) << result.out << result.err;
     EXPECT_EQ(std::string::npos, result.err.find("Sanitizer")) << result.err;
     EXPECT_EQ(std::string::npos, result.err.find("runtime error:")) << result.err;
+}
+
+std::map<std::string, std::string> UpdateFileBytes(const std::string& folder)
+{
+    std::map<std::string, std::string> files;
+    for (const std::string& name : UpdateFileNames(folder)) {
+        files[name] = ReadFileBytes(folder + "/" + name);
+    }
+    return files;
+}
+
+std::map<std::string, std::string> ImportSetBytes(const std::string& folder)
+{
+    std::map<std::string, std::string> files;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        const bool outside = name == "BridgeStatus.tmp" || name == "finished.tmp" ||
+                             entry.path().extension() == ".log" || name.rfind("Update ", 0) == 0;
+        if (entry.is_regular_file() && !outside) {
+            files[name] = ReadFileBytes(entry.path().string());
+        }
+    }
+    return files;
 }

@@ -1,12 +1,33 @@
 #pragma once
-// What the fault tests read back from a run: the status file, the sent
-// marks of the cache, and a check that the program ended by itself (no
-// signal, no sanitizer report). The update files: engine/support/RunFolder.h.
+// What the fault tests start from, an earlier run of the sample, and what
+// they read back from a run: the status file, the sent marks of the cache,
+// the bytes of the import set and of the update files (to show that a
+// failed run left them), and a check that the program ended by itself (no
+// signal, no sanitizer report). The update files' lines:
+// engine/support/RunFolder.h.
 
 #include <map>
+#include <memory>
 #include <string>
+#include <vector>
 
+#include "engine/support/SampleRun.h"
 #include "support/Process.h"
+#include "support/TestSupport.h"
+
+// A sample database of the driver, new layout, with its first day's run
+// kept aside (in kept / "out") and then changed for the next day, and the
+// clean run of the next day in a copy of that folder: the earlier state a
+// fault test starts from, and what it must end like.
+struct EarlierRun {
+    std::unique_ptr<EngineOnSample> sample;
+    ScopedTempDir kept;
+    std::unique_ptr<SampleRun> next;
+};
+
+// Null when the driver's database cannot be made (the test is then skipped
+// or failed).
+std::unique_ptr<EarlierRun> MakeEarlierRun(TestDriver driver);
 
 // BridgeStatus.tmp of the folder, "" when there is none.
 std::string StatusOf(const std::string& folder);
@@ -15,6 +36,17 @@ std::string StatusOf(const std::string& folder);
 // cached tables: table, student, date and key -> the code marked. Empty when
 // there is no cache or no table.
 std::map<std::string, std::string> SentCodes(const std::string& folder);
+
+// The update files of the folder, byte for byte, by name.
+std::map<std::string, std::string> UpdateFileBytes(const std::string& folder);
+
+// The files of a run's import set, byte for byte, by name: every file of the
+// folder but the status files, the logs and the update files.
+std::map<std::string, std::string> ImportSetBytes(const std::string& folder);
+
+// Runs the sample's next day with one receive on a socket failing with
+// EIO: the first after the program sent each of the texts in turn.
+ProgramResult RunWithSocketFault(SampleRun& run, const std::vector<std::string>& texts);
 
 // The program ended by itself with the exit code, and no sanitizer spoke.
 void ExpectCleanExit(const ProgramResult& result, int exitCode);

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <random>
 #include <sstream>
 #include <stdexcept>
@@ -86,13 +87,27 @@ public:
         return host.empty() ? "127.0.0.1" : host;
     }
 
+    // Adds the data source, or replaces what it says. The file is written
+    // anew under another name and then takes its own, so a program that
+    // reads it meanwhile finds it whole.
     void RegisterDsn(const std::string& dsn, const std::string& attributes)
     {
-        std::ofstream ini(dir_ / "odbc.ini", std::ios::app);
-        ini << "\n[" << dsn << "]\n" << attributes;
+        sections_[dsn] = attributes;
+        const std::filesystem::path ini = dir_ / "odbc.ini";
+        const std::filesystem::path partial = dir_ / "odbc.ini.partial";
+        {
+            std::ofstream file(partial, std::ios::trunc);
+            for (const auto& [name, text] : sections_) {
+                file << "\n[" << name << "]\n" << text;
+            }
+        }
+        std::filesystem::rename(partial, ini);
     }
 
-    void RegisterPostgresDsn(const std::string& dsn, const std::string& port, const std::string& database)
+    // With `streaming` false, the driver reads each result whole when the
+    // statement runs, as it does unless told otherwise.
+    void RegisterPostgresDsn(const std::string& dsn, const std::string& port, const std::string& database,
+                             bool streaming = true)
     {
         RegisterDsn(dsn, std::string("Driver=") + kPostgresDriverSection + "\nServername=" + PostgresHost() +
                              "\nPort=" + port + "\nDatabase=" + database +
@@ -101,21 +116,23 @@ public:
                              // not the whole result at once. Every row of a
                              // cursor is read: planned as a plain query is,
                              // not for its first rows.
-                             "\nBoolsAsChar=0\nUseDeclareFetch=1\n"
+                             "\nBoolsAsChar=0\n" + (streaming ? "UseDeclareFetch=1\n" : "") +
                              "ConnSettings=SET cursor_tuple_fraction = 1.0\n");
     }
 
-    void RegisterSqliteDsn(const std::string& dsn, const std::string& file)
+    void RegisterSqliteDsn(const std::string& dsn, const std::string& file, bool streaming = true)
     {
         RegisterDsn(dsn, std::string("Driver=") + kSqliteDriverSection + "\nDatabase=" + file +
                              "\nNoCreat=1\nLoadExt=" + KORVADEL_SQLITE_EXTENSION +
                              // Rows stepped as they are read, not the whole
                              // result at once.
-                             "\nStepAPI=1\n");
+                             (streaming ? "\nStepAPI=1\n" : "\n"));
     }
 
 private:
     ScopedTempDir dir_;
+    // The data sources of odbc.ini: name -> attributes.
+    std::map<std::string, std::string> sections_;
     std::string sqliteDriver_;
     std::string postgresDriver_;
 };
@@ -292,6 +309,15 @@ TestDatabase::~TestDatabase()
         maintenance.Execute("DROP DATABASE IF EXISTS " + name_ + " WITH (FORCE)");
     } catch (const ado::ComError&) {
         // The server goes away with its folder at the end of the run.
+    }
+}
+
+void TestDatabase::SetStreaming(bool streaming) const
+{
+    if (driver_ == TestDriver::kSqlite) {
+        Config().RegisterSqliteDsn(dsn_, name_, streaming);
+    } else {
+        Config().RegisterPostgresDsn(dsn_, OdbcConfig::PostgresPort(), name_, streaming);
     }
 }
 

@@ -47,6 +47,11 @@ public:
 
     TestDriver Driver() const { return driver_; }
     const std::string& Dsn() const { return dsn_; }
+    // With false, the data source loses the streaming settings, as a
+    // school's staff may write it: the driver then reads each result whole
+    // when its statement runs, and reports a failed read there. True puts
+    // them back.
+    void SetStreaming(bool streaming) const;
     const std::string& User() const { return user_; }
     const std::string& Password() const { return password_; }
     // SQLite: the database file, for faults forced on its reads; "" for
