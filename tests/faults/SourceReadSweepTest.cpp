@@ -1,0 +1,257 @@
+// One I/O error at one read of the source (SQLite: of its file;
+// PostgreSQL: of the socket), at reads spread over the next day's run, on
+// the data source with the streaming setting and without it (where the
+// driver reads a result whole when its statement runs, and SQLite reports
+// a failed read as it reports an unknown name but for its result code):
+// each run ends "Failed" with the driver's reason, leaving the earlier set
+// as it was, or "Succeeded" with exactly the files of a clean run; no log
+// line says a table or field does not exist. KORVADEL_SOURCE_READ_SWEEP=all
+// (scripts/sweep-source-reads) faults every read instead of a spread, and
+// each case prints what its runs ended with.
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <map>
+#include <memory>
+#include <ostream>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/support/SampleRun.h"
+#include "faults/FaultRun.h"
+#include "support/TestSupport.h"
+#include "utility/ScopeExit.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The cases of one data source share out its faulted reads.
+constexpr int kParts = 4;
+// How many reads of a run are faulted per data source, unless every one is.
+constexpr int kSpread = 12;
+
+struct SweepCase {
+    TestDriver driver;
+    bool streaming;
+    int part;
+};
+
+std::string SweepCaseName(const SweepCase& c)
+{
+    return std::string(TestDriverName(c.driver)) + (c.streaming ? "Streaming" : "DriverDefaults") + "Part" +
+           std::to_string(c.part + 1);
+}
+
+void PrintTo(const SweepCase& c, std::ostream* os) { *os << SweepCaseName(c); }
+
+std::vector<SweepCase> SweepCases()
+{
+    std::vector<SweepCase> cases;
+    for (const TestDriver driver : {TestDriver::kSqlite, TestDriver::kPostgres}) {
+        for (const bool streaming : {false, true}) {
+            for (int part = 0; part < kParts; ++part) {
+                cases.push_back({driver, streaming, part});
+            }
+        }
+    }
+    return cases;
+}
+
+// The reads of the source, as strace names and finds them: the database
+// file's, or (PostgreSQL's) the socket's, the only one a run reads.
+InjectedFault SourceReads(const TestDatabase& db, const std::string& action, const std::string& record = "")
+{
+    if (db.Driver() == TestDriver::kSqlite) {
+        return InjectedFault{{db.File()}, "pread64", action, record};
+    }
+    return InjectedFault{{}, "recvfrom", action, record};
+}
+
+// The sample's earlier run, and how often a clean run of the next day
+// reads the source, by setting.
+struct Sweep {
+    std::unique_ptr<EarlierRun> earlier;
+    std::map<bool, int> reads;
+};
+
+// What a status line says when the source failed the run: that it failed
+// or went away, or, whatever step failed, the driver's reason ("[SQLSTATE] ...").
+const std::regex kSourceFailed("\tFailed\tFailed on extraction\\. .*(The data source failed|The connection to the data "
+                               "source was lost|\\[[0-9A-Z]{5}\\] ).*\r\n$");
+// What a log line says of a table or field the school lacks.
+const std::regex kSaysMissing("does not exist|Doesn't Exist");
+
+// The folder's log files, by name.
+std::map<std::string, std::string> Logs(const std::string& folder)
+{
+    std::map<std::string, std::string> logs;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+        if (entry.path().extension() == ".log") {
+            logs[entry.path().filename().string()] = ReadFileBytes(entry.path().string());
+        }
+    }
+    return logs;
+}
+
+// The lines the folder's logs gained since they read as `before`.
+std::vector<std::string> NewLogLines(const std::string& folder, const std::map<std::string, std::string>& before)
+{
+    std::vector<std::string> lines;
+    for (const auto& [name, text] : Logs(folder)) {
+        const auto earlier = before.find(name);
+        const std::size_t from = earlier != before.end() ? earlier->second.size() : 0;
+        for (const std::string& line : Lines(text.substr(std::min(from, text.size())))) {
+            lines.push_back(line);
+        }
+    }
+    return lines;
+}
+
+// The names of the files that differ between two sets, or stand in one only.
+std::string DifferentFiles(const std::map<std::string, std::string>& a, const std::map<std::string, std::string>& b)
+{
+    std::string names;
+    for (const auto& [name, bytes] : a) {
+        const auto other = b.find(name);
+        if (other == b.end() || other->second != bytes) {
+            names += name + " ";
+        }
+    }
+    for (const auto& [name, bytes] : b) {
+        names += a.count(name) == 0 ? name + " " : "";
+    }
+    return names;
+}
+
+class SourceReadSweep : public ::testing::TestWithParam<SweepCase> {
+protected:
+    // Made once per driver and process, on the first case that needs it.
+    static Sweep* Made(TestDriver driver)
+    {
+        std::unique_ptr<Sweep>& sweep = sweeps_[driver];
+        if (sweep) {
+            return sweep.get();
+        }
+        auto made = std::make_unique<Sweep>();
+        made->earlier = MakeEarlierRun(driver);
+        if (!made->earlier) {
+            return nullptr;
+        }
+        const EarlierRun& earlier = *made->earlier;
+        const TestDatabase& db = earlier.sample->db;
+        for (const bool streaming : {false, true}) {
+            db.SetStreaming(streaming);
+            SampleRun recorded(*earlier.sample);
+            fs::copy(earlier.kept / "out", recorded.Folder(), fs::copy_options::recursive);
+            const std::string record = recorded.WorkingFolder() + "/reads";
+            const ProgramResult result = recorded.Run(SourceReads(db, "", record), kSampleNextDay);
+            EXPECT_EQ(0, result.exitCode) << result.out;
+            EXPECT_EQ(earlier.next->Files(), recorded.Files()) << "a clean run of that setting differs";
+            made->reads[streaming] = static_cast<int>(ReadRecording(record).size());
+        }
+        db.SetStreaming(true);
+        sweep = std::move(made);
+        return sweep.get();
+    }
+
+    // The databases go while the drivers can still drop them.
+    static void TearDownTestSuite() { sweeps_.clear(); }
+
+private:
+    static std::map<TestDriver, std::unique_ptr<Sweep>> sweeps_;
+};
+
+std::map<TestDriver, std::unique_ptr<Sweep>> SourceReadSweep::sweeps_;
+
+// The reads a case faults: its share of every read, or of a spread over
+// the run.
+std::vector<int> FaultedReads(int reads, int part)
+{
+    const char* sweep = std::getenv("KORVADEL_SOURCE_READ_SWEEP");
+    const bool every = sweep != nullptr && std::string(sweep) == "all";
+    const int count = every || reads < kSpread ? reads : kSpread;
+    std::vector<int> faulted;
+    for (int i = part; i < count; i += kParts) {
+        faulted.push_back(every ? i + 1 : 1 + (2 * i + 1) * reads / (2 * count));
+    }
+    return faulted;
+}
+
+TEST_P(SourceReadSweep, FailsTheRunOrChangesNothing)
+{
+    const SweepCase& c = GetParam();
+    Sweep* sweep = Made(c.driver);
+    if (sweep == nullptr) {
+        return;
+    }
+    const EarlierRun& earlier = *sweep->earlier;
+    const TestDatabase& db = earlier.sample->db;
+    const std::map<std::string, std::string> nextFiles = earlier.next->Files();
+    db.SetStreaming(c.streaming);
+    const ScopeExit streamingAgain([&db] { db.SetStreaming(true); });
+    // psqlODBC, answered out of step, may ask for a size read from the wrong
+    // answer: a release build's allocator refuses it and the driver reports
+    // the failure, where the sanitizer's would end the process.
+    const char* sanitizer = std::getenv("ASAN_OPTIONS");
+    const ScopedEnv asReleased("ASAN_OPTIONS",
+                               std::string(sanitizer != nullptr ? sanitizer : "") + ":allocator_may_return_null=1");
+    int failed = 0;
+    int succeededAsClean = 0;
+    int succeededOtherwise = 0;
+    int missingSaid = 0;
+    for (const int read : FaultedReads(sweep->reads[c.streaming], c.part)) {
+        SCOPED_TRACE("an I/O error at read " + std::to_string(read));
+        SampleRun run(*earlier.sample);
+        fs::copy(earlier.kept / "out", run.Folder(), fs::copy_options::recursive);
+        const std::map<std::string, std::string> before = ImportSetBytes(run.Folder());
+        const std::map<std::string, std::string> updatesBefore = UpdateFileBytes(run.Folder());
+        const std::map<std::string, std::string> sentBefore = SentCodes(run.Folder());
+        const std::map<std::string, std::string> logsBefore = Logs(run.Folder());
+
+        const ProgramResult result = run.Run(SourceReads(db, "error=EIO:when=" + std::to_string(read)), kSampleNextDay);
+        const std::string status = StatusOf(run.Folder());
+        // Ended by itself, with no sanitizer's report but the allocator's
+        // warning of a size it refused.
+        EXPECT_FALSE(result.timedOut);
+        EXPECT_TRUE(result.exitCode == 0 || result.exitCode == 1) << result.exitCode << result.err;
+        for (const char* report : {"ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:"}) {
+            EXPECT_EQ(std::string::npos, result.err.find(report)) << result.err;
+        }
+        if (result.exitCode == 0) {
+            EXPECT_NE(std::string::npos, status.find("\tSucceeded\tSucceeded\r\n")) << status;
+            const std::map<std::string, std::string> files = run.Files();
+            const bool asClean = nextFiles == files;
+            EXPECT_TRUE(asClean) << "succeeded with other files: " << DifferentFiles(nextFiles, files);
+            ++(asClean ? succeededAsClean : succeededOtherwise);
+        } else {
+            ++failed;
+            EXPECT_TRUE(std::regex_search(status, kSourceFailed)) << status;
+            EXPECT_EQ(before, ImportSetBytes(run.Folder())) << "the earlier set changed";
+            EXPECT_EQ(updatesBefore, UpdateFileBytes(run.Folder())) << "the update files changed";
+            EXPECT_EQ(sentBefore, SentCodes(run.Folder())) << "the marks changed";
+        }
+        for (const std::string& line : NewLogLines(run.Folder(), logsBefore)) {
+            const bool says = std::regex_search(line, kSaysMissing);
+            EXPECT_FALSE(says) << line;
+            missingSaid += says ? 1 : 0;
+        }
+    }
+    const int runs = failed + succeededAsClean + succeededOtherwise;
+    RecordProperty("Runs", runs);
+    RecordProperty("Failed", failed);
+    RecordProperty("SucceededAsACleanRun", succeededAsClean);
+    std::cout << "source read sweep " << SweepCaseName(c) << ": " << runs << " runs, " << failed << " failed, "
+              << succeededAsClean << " succeeded as a clean run, " << succeededOtherwise
+              << " succeeded with other files, " << missingSaid << " log lines saying a table or field does not exist"
+              << std::endl;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SourceReadSweep, ::testing::ValuesIn(SweepCases()),
+                         [](const ::testing::TestParamInfo<SweepCase>& info) { return SweepCaseName(info.param); });
+
+}  // namespace
