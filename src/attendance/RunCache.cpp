@@ -44,7 +44,9 @@ void RunCache::KeepReads()
 
 void RunCache::BeginMarks()
 {
-    KeepReads();
+    if (reads_ != nullptr) {
+        throw sqlite::SqlError(-1, "Attendance::RunCache::BeginMarks", "", "the run's reads are not kept yet");
+    }
     marks_.Begin(database_);
 }
 

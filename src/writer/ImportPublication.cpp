@@ -255,7 +255,7 @@ void ImportPublication::ReplaceEarlierState()
 void ImportPublication::Publish()
 {
     try {
-        cache_.KeepReads();
+        // The export kept the reads; a run that never exported keeps none.
         cache_.WriteAhead();
     } catch (const sqlite::SqlError& e) {
         // The engine's message names no file.

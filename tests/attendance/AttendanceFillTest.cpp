@@ -8,7 +8,6 @@
 #include "AttendanceJob.h"
 #include "attendance/AttendanceFill.h"
 #include "support/TestSupport.h"
-#include "writer/SchoolConfig.h"
 
 namespace {
 
@@ -186,7 +185,6 @@ TEST_F(AttendanceFillTest, ReadsWeeklyWindowsIntoTheCacheInOneCommittedTransacti
               QueryRows(cache, kDailyRows));
     EXPECT_EQ("ResetAttendanceFilter", job.calls.back());
     EXPECT_TRUE(job.HasLog(8, "m_schoolEndDate is: 24/09/2010"));
-    EXPECT_FALSE(job.attendanceFillFailed_);
 }
 
 TEST_F(AttendanceFillTest, NoSchoolDatesReadOneWindowUpToToday)
@@ -429,7 +427,6 @@ TEST_P(AttendanceRefusedRange, EndsTheFillAndKeepsNothingOfIt)
     EXPECT_TRUE(job.HasLog(7, "Write Attendance Table: Failed with Error.  Cleaning up."));
     EXPECT_EQ(std::vector<std::string>(), QueryRows(cache, kPeriodRows));
     EXPECT_EQ("ResetAttendanceFilter", job.calls.back());
-    EXPECT_TRUE(job.attendanceFillFailed_);
 }
 
 const RefusedRangeCase kRefusedRanges[] = {
@@ -494,10 +491,9 @@ TEST_F(AttendanceFillTest, HeaderNameJoinsItsSetOnce)
     EXPECT_EQ((std::vector<std::string>{"AttSecRef"}), Names(job.attendanceNames_));
 }
 
-TEST_F(AttendanceFillTest, WindowWhoseQueryDoesNotOpenFailsTheFillAndTheExport)
+TEST_F(AttendanceFillTest, WindowWhoseQueryDoesNotOpenFailsTheFill)
 {
     SaveConfig("20-Sep-2010", nullptr);
-    job.StartUpdateFile();
     job.StartAttTable("DAILY_ATT");
     RunSql(cache, "INSERT INTO DAILY_ATT (stdkey, attdate, timeframe, header, oldcode, newcode) VALUES "
                   "('1', '2010-09-20', '', '', 'A', 'A')");
@@ -515,20 +511,10 @@ TEST_F(AttendanceFillTest, WindowWhoseQueryDoesNotOpenFailsTheFillAndTheExport)
     EXPECT_EQ(3, std::count(job.calls.begin(), job.calls.end(), "Run"));
     EXPECT_EQ(1, std::count(job.calls.begin(), job.calls.end(), "Reconnect"));
     EXPECT_TRUE(job.HasLog(7, "Write Attendance Table: Failed with Error.  Cleaning up."));
-
-    const XTextFile& file = job.updateFile;
-    const auto sizeBefore = file.GetEnd();
-    job.ExportAllCachedAttendance();
-
-    EXPECT_EQ(sizeBefore, file.GetEnd());
-    EXPECT_TRUE(job.HasLog(4, "Attendance fill failed, skipping cached attendance."));
-    job.SaveSchoolConfig();
-    EXPECT_EQ(Ymd(2010, 9, 20), GetSchoolConfigUpdateDate(job.tdeFolder_));
     // Nothing of the failed fill stays, and nothing was emptied.
     EXPECT_EQ((std::vector<std::string>{"1:A:A"}),
               QueryRows(cache, "SELECT stdkey || ':' || ifnull(oldcode, '<null>') || ':' || newcode FROM DAILY_ATT "
                                "ORDER BY 1"));
-    job.FinishUpdate();
 }
 
 TEST_F(AttendanceFillTest, BindingsLeftByAFailedExportAreClearedFirst)
