@@ -293,6 +293,11 @@ const char kTodaysClassDeleted[] = "DELETE FROM STU_CLASS_ATTENDANCE WHERE PK_ID
 const char kOnlyTheClassOfTheTwentiethInTheOverlap[] =
     "DELETE FROM STU_CLASS_ATTENDANCE WHERE PK_ID IN (17004, 17201, 17203);";
 
+// The reason table cannot be read (renamed by a migration, or its SELECT
+// revoked), then can again.
+const char kReasonTableUnreadable[] = "ALTER TABLE STU_ATTENDANCE_DETAIL RENAME TO HIDDEN_ATTENDANCE_DETAIL;";
+const char kReasonTableBack[] = "ALTER TABLE HIDDEN_ATTENDANCE_DETAIL RENAME TO STU_ATTENDANCE_DETAIL;";
+
 const Scenario kScenarios[] = {
     {"EnteredInAdvance", {{kEnteredInAdvance}, {""}, {""}}},
     {"ChangedToday", {{""}, {kChangedToday}, {""}}},
@@ -356,6 +361,9 @@ const Scenario kScenarios[] = {
       {""}}},
     // A class removal among no other class record goes out at once.
     {"ClassRecordDeletedAlone", {{""}, {kTodaysClassDeleted}, {""}}},
+    // A first run without reasons sends the codes alone; once the table is
+    // back, every reason of the year goes out.
+    {"FirstRunWithoutTheReasonTable", {{kReasonTableUnreadable}, {kReasonTableBack}, {""}}},
 };
 
 struct ScenarioCase {
