@@ -109,11 +109,11 @@ constexpr int kCachePageSize = 16384;
 bool CreateTable(Cache& cache, const XString& table, XString* failure = nullptr);
 // Gives a table what a cache written by an earlier build lacks (each row's
 // source record, change stamp and reason last sent; the twin of displaced
-// records; the indexes of the rows by record, by day and of the rows to
-// send; the table of the plans the fills read with), in one savepoint. The reason last sent is the reason stored. A
-// table that lacked any of it is noted as not knowing every record, and so
-// are the tables that follow its records; a version no build wrote is
-// taken for none. Throws SqlError.
+// records; the indexes of the rows by record, by day and of the rows to send;
+// the table of the plans the fills read with), in one savepoint. The reason
+// last sent is the reason stored. A table that lacked any of it is noted as
+// not knowing every record, and so are the tables that follow its records; a
+// version no build wrote is taken for none. Throws SqlError.
 void UpgradeTable(Cache& cache, const XString& table);
 // True when the cache knows every record of the table that a read of the
 // source has met: a fill that read the whole source into it was kept. A

@@ -2,15 +2,15 @@
 // The export of changed attendance: every cached row whose code differs from
 // the code last sent goes into the open update file, one section per header
 // name (those the fill met and those of the changed rows), and is marked as
-// sent inside the export's SentMarks. The job supplies
-// its tables and per-table end through ExportHost; the export borrows the
-// database, the file and the header-name set. A failure of the job while
-// rows are written (the student hook) is logged and ends only its section;
-// the others leave as exceptions: a failure of the update file, any failure
-// of the cache (a table it cannot tell exists, rows it cannot read, a
-// marking statement), or one after which the engine ended the marks'
-// transaction. No mark is ever stored outside it, no row goes out that the
-// cache could not mark, and no section is cut short by the cache.
+// sent inside the export's SentMarks. The job supplies its tables and
+// per-table end through ExportHost; the export borrows the database, the file
+// and the header-name set. A failure of the job while rows are written (the
+// student hook) is logged and ends only its section; the others leave as
+// exceptions: a failure of the update file, any failure of the cache (a table
+// it cannot tell exists, rows it cannot read, a marking statement), or one
+// after which the engine ended the marks' transaction. No mark is ever stored
+// outside it, no row goes out that the cache could not mark, and no section
+// is cut short by the cache.
 
 #include <vector>
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <type_traits>
 
 #include <sqlite3.h>
 
@@ -139,6 +140,8 @@ struct FileLayer {
     FileLayer(const FileLayer&) = delete;
     FileLayer& operator=(const FileLayer&) = delete;
 };
+// The address of its first member is the layer's own.
+static_assert(std::is_standard_layout<FileLayer>::value, "FileLayer must be standard-layout");
 
 namespace {
 
