@@ -67,9 +67,9 @@ const char kChangedToday[] =
     "UPDATE STU_ATTENDANCE SET FK_ATTENDANCE_CODE = 18003, LAST_UPDATE_DATE = '2026-03-16' WHERE PK_ID = 9103;"
     "UPDATE STU_CLASS_ATTENDANCE SET FK_CUT_CODE = 12001, LAST_UPDATE_DATE = '2026-03-16' WHERE PK_ID = 17004;";
 
-// Records deleted inside the overlap: the tardy of 13/03 and today's class.
-// A class changed today gives the period fill a row to meet, without which
-// the period section waits for a run that meets one.
+// Records deleted inside the overlap: the tardy of 13/03 and today's class,
+// beside another class changed today that the period fill meets (for a
+// removal among no other class record, see ClassRecordDeletedAlone).
 const char kDeletedInTheOverlap[] =
     "DELETE FROM STU_ATTENDANCE WHERE PK_ID = 9103;"
     "DELETE FROM STU_CLASS_ATTENDANCE WHERE PK_ID = 17004;"
