@@ -22,6 +22,12 @@ const char* const kColumns[] = {"stdkey", "attdate", "reason",  "excused", "abse
 const char* const kDisplacedColumns[] = {"srckey", "stdkey", "attdate", "header", "newcode", "reason", "excused",
                                          "absent", "tardy",  "truant", "discipline", "changed", "unread"};
 
+// The plan each cached table's last kept fill read with: one row per
+// table, the plan's names joined by tabs (no name holds one).
+const char kFillPlans[] = "FILL_PLANS";
+const char* const kFillPlanColumns[] = {"cachedtable", "plan"};
+const char kPlanSeparator = '\t';
+
 // The bit of PRAGMA user_version that says the table knows every record,
 // and the version that says both do: no build wrote a larger one.
 int KnownBit(const XString& table)
@@ -231,6 +237,11 @@ void RequireSoundCache(Cache& cache)
                 break;
             }
         }
+        if (fault.Length() == 0) {
+            fault = TableFault(cache.Database(), kFillPlans,
+                               std::vector<const char*>(std::begin(kFillPlanColumns), std::end(kFillPlanColumns)),
+                               {kFillPlanColumns[0]});
+        }
     } catch (const sqlite::SqlError& e) {
         // A read the disk refused says nothing of the file: it stays.
         if (e.IsStorageFault()) {
@@ -276,6 +287,8 @@ void UpgradeTable(Cache& cache, const XString& table)
                      "truant VARCHAR(100), discipline VARCHAR(100), changed VARCHAR(100), unread VARCHAR(100), "
                      "UNIQUE (stdkey, attdate, %s, header, srckey))",
                      name, keyColumn, keyColumn);
+    database.Execute("CREATE TABLE IF NOT EXISTS %s (%s VARCHAR(100) PRIMARY KEY, %s TEXT)", kFillPlans,
+                     kFillPlanColumns[0], kFillPlanColumns[1]);
     // An earlier build's index of the rows no read brought back.
     database.Execute("DROP INDEX IF EXISTS %s_UNREAD", name);
     database.Execute("CREATE INDEX IF NOT EXISTS %s_DISPLACED_RECORDS ON %s_DISPLACED (srckey)", name, name);
@@ -305,6 +318,58 @@ void NoteEveryRecordKnown(Cache& cache, const XString& table)
 {
     const int known = UserVersion(cache.Database());
     cache.Database().Execute("PRAGMA user_version = %d", known | KnownBit(table));
+}
+
+FillPlan FillPlanOf(const std::vector<XString>& columns, const std::vector<const char*>& lookups)
+{
+    FillPlan plan;
+    for (const XString& column : columns) {
+        plan.emplace_back(column.CStr());
+    }
+    plan.insert(plan.end(), lookups.begin(), lookups.end());
+    std::sort(plan.begin(), plan.end());
+    plan.erase(std::unique(plan.begin(), plan.end()), plan.end());
+    return plan;
+}
+
+bool FilledWithAllOf(Cache& cache, const XString& table, const FillPlan& plan)
+{
+    sqlite::Query query(cache.Database());
+    query.Prepare("SELECT %s FROM %s WHERE %s = ?1", kFillPlanColumns[1], kFillPlans, kFillPlanColumns[0]);
+    query.BindText(1, table.CStr());
+    if (!query.Step()) {
+        return false;
+    }
+    const char* noted = query.StringColumn(0);
+    FillPlan filledWith;
+    std::string name;
+    for (const char* p = noted != nullptr ? noted : ""; ; ++p) {
+        if (*p == kPlanSeparator || *p == '\0') {
+            filledWith.push_back(name);
+            name.clear();
+            if (*p == '\0') {
+                break;
+            }
+        } else {
+            name += *p;
+        }
+    }
+    std::sort(filledWith.begin(), filledWith.end());
+    return std::includes(filledWith.begin(), filledWith.end(), plan.begin(), plan.end());
+}
+
+void NoteFillPlan(Cache& cache, const XString& table, const FillPlan& plan)
+{
+    std::string joined;
+    for (const std::string& name : plan) {
+        joined += (joined.empty() ? "" : std::string(1, kPlanSeparator)) + name;
+    }
+    sqlite::Query query(cache.Database());
+    query.Prepare("INSERT OR REPLACE INTO %s (%s, %s) VALUES (?1, ?2)", kFillPlans, kFillPlanColumns[0],
+                  kFillPlanColumns[1]);
+    query.BindText(1, table.CStr());
+    query.BindText(2, joined.c_str());
+    query.Step();
 }
 
 bool IsEmpty(Cache& cache, const XString& table)

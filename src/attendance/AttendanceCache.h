@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "utility/Sqlite.h"
@@ -90,9 +91,10 @@ void Rewind(sqlite::Query& query);
 int StepRowStatement(Cache& cache, sqlite::Query& query, const char* what);
 
 // Checks, reading only the schema, that the file is a whole database SQLite
-// can read and that both cached tables and their twins, where they exist,
-// have the cache's columns and the unique key every store relies on, so
-// that a run that cannot use the cache fails before it writes anything.
+// can read and that both cached tables and their twins, and the table of
+// the fills' plans, where they exist, have the cache's columns and the
+// unique key every store relies on, so that a run that cannot use the cache
+// fails before it writes anything.
 // Throws XException naming the file and how to start the cache afresh.
 void RequireSoundCache(Cache& cache);
 // The page size of a new cache: larger than SQLite's default, so that the
@@ -107,11 +109,11 @@ constexpr int kCachePageSize = 16384;
 bool CreateTable(Cache& cache, const XString& table, XString* failure = nullptr);
 // Gives a table what a cache written by an earlier build lacks (each row's
 // source record, change stamp and reason last sent; the twin of displaced
-// records; the indexes of the rows by record, by day and of the rows to
-// send), in one savepoint. The reason last sent is the reason stored. A
-// table that lacked any of it is noted as not knowing every record, and so
-// are the tables that follow its records; a version no build wrote is
-// taken for none. Throws SqlError.
+// records; the indexes of the rows by record, by day and of the rows to send;
+// the table of the plans the fills read with), in one savepoint. The reason
+// last sent is the reason stored. A table that lacked any of it is noted as
+// not knowing every record, and so are the tables that follow its records; a
+// version no build wrote is taken for none. Throws SqlError.
 void UpgradeTable(Cache& cache, const XString& table);
 // True when the cache knows every record of the table that a read of the
 // source has met: a fill that read the whole source into it was kept. A
@@ -119,6 +121,23 @@ void UpgradeTable(Cache& cache, const XString& table);
 bool KnowsEveryRecord(Cache& cache, const XString& table);
 // Notes, inside the fill's savepoint, that the table knows every record.
 void NoteEveryRecordKnown(Cache& cache, const XString& table);
+
+// What a fill reads with: the names of its plan's columns and of the tables
+// of the lookups its values pass through, each once, in order. A column or
+// lookup the source could not give (a table or field missing, or refused to
+// the run's user) is not among them, and its values are left out of every
+// record the fill reads.
+using FillPlan = std::vector<std::string>;
+FillPlan FillPlanOf(const std::vector<XString>& columns, const std::vector<const char*>& lookups);
+// True when the table's last kept fill read with all of plan. A fill that
+// lacked any of it left those values out of the records it read, whatever
+// their day, and only a read of every record puts them back; a cache that
+// noted no plan (an earlier build's) knows nothing of its fills. Throws
+// SqlError.
+bool FilledWithAllOf(Cache& cache, const XString& table, const FillPlan& plan);
+// Notes, inside the fill's savepoint, the plan the table's fill read with.
+// Throws SqlError.
+void NoteFillPlan(Cache& cache, const XString& table, const FillPlan& plan);
 // True when the table holds no row.
 bool IsEmpty(Cache& cache, const XString& table);
 // Makes or drops the indexes of the table's rows by their records and by

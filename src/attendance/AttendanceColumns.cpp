@@ -5,9 +5,10 @@
 #include <climits>
 #include <cstdint>
 #include <cstring>
-#include <memory>
 #include <string>
 #include <vector>
+
+#include "attendance/HeaderNames.h"
 
 namespace Attendance {
 
@@ -77,17 +78,6 @@ int FindRule(const XString& upperName)
         }
     }
     return -1;
-}
-
-// Adds a copy of the name unless the sorted set holds it.
-void Join(XVector& names, const XString& name)
-{
-    if (names.BinarySearch(&name) != nullptr) {
-        return;
-    }
-    auto copy = std::make_unique<XString>(name);
-    names.Add(copy.get());
-    copy.release();
 }
 
 // At most one untested or unsupported column is reported per run.
@@ -218,7 +208,7 @@ void RecordStore::Apply(std::size_t i, const char* value, Reading& reading)
     }
     // The sets only grow during a run: a name that joined stays.
     if (joins != nullptr && !joined_[i]) {
-        Join(*joins, row.header);
+        JoinHeaderName(*joins, row.header);
         joined_[i] = true;
     }
 }

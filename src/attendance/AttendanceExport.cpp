@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "attendance/HeaderNames.h"
 #include "attendance/TextMemo.h"
 #include "utility/XException.h"
 
@@ -224,6 +225,12 @@ public:
     void Run();
 
 private:
+    // Every row changed and not yet sent goes out, whether or not this run's
+    // fill met its header: a row a run changed that failed once its fills
+    // were kept, a removal the fill found among no other rows of its
+    // header, the rows of an update file that found its name taken. Their
+    // header names join the set; a row without one is the default header's.
+    void JoinPendingHeaders(XVector& names);
     void ExportGroup(Group& group, LineBuffer& lines);
     // A group that failed for its own reason (a missing column, a row the
     // job could not judge): what was written is marked and the failure
@@ -252,15 +259,11 @@ void TableExport::Run()
     host_.Log(7, twin_.startText, "");
     XVector& names = target_.headerNames;
     if (twin_.period && names.Count() == 0) {
-        const XString fallback(twin_.defaultHeader);
-        if (names.BinarySearch(&fallback) == nullptr) {
-            auto name = std::make_unique<XString>(fallback);
-            names.Add(name.get());
-            name.release();
-        }
+        JoinHeaderName(names, twin_.defaultHeader);
         host_.Log(8, "CreateStudentPeriodAttendanceFromDB: Either no data returned or No Period Timeframe header set, "
                      "assuming AttPerRef", "");
     }
+    JoinPendingHeaders(names);
     for (int i = 0; i < names.Count(); ++i) {
         Group group;
         group.header = *names.Get<XString>(i);
@@ -275,6 +278,18 @@ void TableExport::Run()
         target_.file.Write("*\r\n\r\n");
         host_.StampUpdate();
         host_.EndSection();
+    }
+}
+
+void TableExport::JoinPendingHeaders(XVector& names)
+{
+    sqlite::Query query(database_);
+    query.Prepare(PendingHeadersSql(twin_).CStr());
+    while (query.Step()) {
+        const char* header = query.StringColumn(0);
+        if (header != nullptr) {
+            JoinHeaderName(names, *header == '\0' ? twin_.defaultHeader : header);
+        }
     }
 }
 

@@ -1,15 +1,16 @@
 #pragma once
 // The export of changed attendance: every cached row whose code differs from
 // the code last sent goes into the open update file, one section per header
-// name, and is marked as sent inside the export's SentMarks. The job supplies
-// its tables and per-table end through ExportHost; the export borrows the
-// database, the file and the header-name set. A failure of the job while
-// rows are written (the student hook) is logged and ends only its section;
-// the others leave as exceptions: a failure of the update file, any failure
-// of the cache (a table it cannot tell exists, rows it cannot read, a
-// marking statement), or one after which the engine ended the marks'
-// transaction. No mark is ever stored outside it, no row goes out that the
-// cache could not mark, and no section is cut short by the cache.
+// name (those the fill met and those of the changed rows), and is marked as
+// sent inside the export's SentMarks. The job supplies its tables and
+// per-table end through ExportHost; the export borrows the database, the file
+// and the header-name set. A failure of the job while rows are written (the
+// student hook) is logged and ends only its section; the others leave as
+// exceptions: a failure of the update file, any failure of the cache (a table
+// it cannot tell exists, rows it cannot read, a marking statement), or one
+// after which the engine ended the marks' transaction. No mark is ever stored
+// outside it, no row goes out that the cache could not mark, and no section
+// is cut short by the cache.
 
 #include <vector>
 
@@ -62,7 +63,8 @@ struct ExportTarget {
     // The writer's date format, for the "AttDate" field.
     XString dateFormat;
     // Sorted XString set (CompareByText) that owns its names; the period
-    // export adds "AttPerRef" to an empty one.
+    // export adds "AttPerRef" to an empty one, and every export the names of
+    // the changed rows.
     XVector& headerNames;
     SentMarks& marks;
     bool filterStudents;
@@ -76,6 +78,8 @@ void ExportTable(ExportHost& host, const CachedTable& twin, ExportTarget& target
 // The SELECT of its changed rows holds the header name as a quoted literal
 // and also reads each row's rowid.
 XString ChangedRowsSql(const CachedTable& twin, const XString& header);
+// The SELECT of the header names of the changed rows, each once.
+XString PendingHeadersSql(const CachedTable& twin);
 // The marking UPDATE of many rows at once: oldcode becomes newcode in the
 // rows whose rowid is one of ?1 to ?count (a NULL matches none). The export
 // marks up to kRowsMarkedTogether rows with one.

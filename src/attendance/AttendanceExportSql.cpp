@@ -1,5 +1,6 @@
-// The SQL text of the export: a group's SELECT of changed rows and its
-// marking UPDATE, and the index of the changed rows.
+// The SQL text of the export: the header names of the changed rows, a
+// group's SELECT of changed rows and its marking UPDATE, and the index of
+// the changed rows.
 #include "attendance/AttendanceExport.h"
 
 #include <string>
@@ -50,6 +51,13 @@ XString ChangedRowsSql(const CachedTable& twin, const XString& header)
     headerTest.Format(IsDefault(twin, header) ? kDefaultHeader : kHeader, header.SingleQuoted().CStr());
     sqlite::SqliteString sql;
     sql.Format(kSelect, twin.keyColumn, twin.table, kPending, headerTest.Get());
+    return XString(sql.Get());
+}
+
+XString PendingHeadersSql(const CachedTable& twin)
+{
+    sqlite::SqliteString sql;
+    sql.Format("SELECT DISTINCT header FROM %s WHERE %s", twin.table, kPending);
     return XString(sql.Get());
 }
 

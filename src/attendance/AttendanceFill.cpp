@@ -127,8 +127,17 @@ void Fill(FillSource& source, FillTarget& target, XDate updateDate, XDate school
         // A cache that does not know every record yet (a first fill, a cache
         // of an earlier build) reads every change of the year, and then
         // knows where each record lies: every row no read brought back is
-        // gone, whatever its day.
-        const bool readsAll = !updateDate.IsPresent() || !KnowsEveryRecord(target.cache, target.table);
+        // gone, whatever its day. So does one whose last fill lacked a
+        // column or lookup of this plan: every record it read lacks its
+        // values.
+        const FillPlan plan = FillPlanOf(target.columnNames, target.lookupsRead);
+        const bool filledWithAll = FilledWithAllOf(target.cache, target.table, plan);
+        if (!filledWithAll && updateDate.IsPresent()) {
+            log.Log(8, "Write Attendance Table: The cache's last fill read with less than this plan, or noted none: "
+                       "reading every change.", "");
+        }
+        const bool readsAll =
+            !updateDate.IsPresent() || !KnowsEveryRecord(target.cache, target.table) || !filledWithAll;
         RecordBook book(target.cache, target.table, IsEmpty(target.cache, target.table),
                         readsAll ? XDate() : updateDate, target.movedRecords);
         RecordStore store(target, book);
@@ -176,6 +185,7 @@ void Fill(FillSource& source, FillTarget& target, XDate updateDate, XDate school
         }
         book.Settle();
         NoteEveryRecordKnown(target.cache, target.table);
+        NoteFillPlan(target.cache, target.table, plan);
         fill.Release();
     } catch (...) {
         // Every failure: nothing of the fill stays, so that the next fill

@@ -85,6 +85,8 @@ struct FillTarget {
     // moved or changed their reason in this run, noted by a fill before
     // this one; null when the rows take them from no other record.
     KeyList* movedReasonRecords;
+    // The tables of the lookups the values pass through that the run read.
+    std::vector<const char*> lookupsRead;
 };
 
 // Today as the local system date.
@@ -128,15 +130,16 @@ private:
     TextMemo<XDate> days_;
 };
 
-// The whole fill from the update date, in a savepoint of the cache (nested
-// in the run's transaction, or one of its own): reads every window (from
-// the first change on when the cache does not yet know every record), then
-// again the records whose day or reason moved under this table's rows and
-// the overlap's records that no read brought back (see the source),
-// settles the rows of the records gone, keeps the savepoint and resets the
-// source's filter. A failure inside the reads is logged, the savepoint
-// rolled back, the filter reset and the exception thrown on; a query that
-// does not open is such a failure.
+// The whole fill from the update date, in a savepoint of the cache (nested in
+// the run's transaction, or one of its own): reads every window (from the
+// first change on when the cache does not yet know every record, or its last
+// fill read with less than this one's plan), then again the records whose day
+// or reason moved under this table's rows and the overlap's records that no
+// read brought back (see the source), settles the rows of the records gone,
+// notes the plan it read with, keeps the savepoint and resets the source's
+// filter. A failure inside the reads is logged, the savepoint rolled back,
+// the filter reset and the exception thrown on; a query that does not open is
+// such a failure.
 void Fill(FillSource& source, FillTarget& target, XDate updateDate, XDate schoolStart, XDate schoolEnd);
 
 }  // namespace Attendance

@@ -13,12 +13,12 @@ RunCache::~RunCache()
     }
 }
 
-void RunCache::Open(const char* path, const char* shownAs, bool holdChanges)
+void RunCache::Open(const char* path, const char* shownAs, const char* temporaryFolder, bool holdChanges)
 {
     if (database_.IsOpen()) {
         return;
     }
-    database_.Open(sqlite::DatabaseKey(), path, shownAs);
+    database_.Open(sqlite::DatabaseKey(), path, shownAs, temporaryFolder);
     // Sets the size of a new file only, before anything reads it.
     database_.Execute("PRAGMA page_size = %d", kCachePageSize);
     if (holdChanges) {
@@ -44,7 +44,9 @@ void RunCache::KeepReads()
 
 void RunCache::BeginMarks()
 {
-    KeepReads();
+    if (reads_ != nullptr) {
+        throw sqlite::SqlError(-1, "Attendance::RunCache::BeginMarks", "", "the run's reads are not kept yet");
+    }
     marks_.Begin(database_);
 }
 

@@ -4,9 +4,10 @@
 // the daily and period fills) are kept together or not at all: a fill
 // notes for the next one what the next must read again (the daily records
 // whose class records follow them), and a run that failed between them
-// would leave the next run nothing to tell it. They are kept once the last
-// fill is done (KeepReads), before the export; the next run, which reads
-// the same days again, finds what it would have read. The marks of the
+// would leave the next run nothing to tell it. KeepReads keeps them, and
+// only the export calls it, once every fill is done and before its marks
+// begin; the next run, which reads the same days again, finds what it
+// would have read, and sends every row they changed. The marks of the
 // update file follow in a transaction of their own, kept only once the
 // file has its name. A run that fails before KeepReads leaves the file as
 // it found it; one that fails later keeps what it read and marks nothing.
@@ -31,21 +32,22 @@ public:
     RunCache& operator=(const RunCache&) = delete;
 
     // Opens the file at path (Windows-1252; shownAs names it in messages),
-    // made when missing with larger pages than the engine's; holdChanges
-    // holds the reads until KeepReads. Nothing when the cache is open.
-    void Open(const char* path, const char* shownAs, bool holdChanges);
+    // made when missing with larger pages than the engine's, its temporary
+    // files in temporaryFolder (UTF-8); holdChanges holds the reads until
+    // KeepReads. Nothing when the cache is open.
+    void Open(const char* path, const char* shownAs, const char* temporaryFolder, bool holdChanges);
     bool IsOpen() const { return database_.IsOpen(); }
     sqlite::Database& Database() { return database_; }
     SentMarks& Marks() { return marks_; }
     // The daily records that moved or changed their reason in this run.
     KeyList& MovedDailyRecords();
 
-    // The run has read all it reads: keeps what the fills stored. Throws
+    // Every fill of the run is done: keeps what they stored. Throws
     // SqlError, with the reads rolled back, when the engine refuses or had
     // ended the transaction before.
     void KeepReads();
-    // KeepReads, then begins the marks (of the update file's rows). Throws
-    // SqlError.
+    // Begins the marks (of the update file's rows), once the reads are
+    // kept: marks inside the reads would go with them. Throws SqlError.
     void BeginMarks();
     // Writes the marks into the file ahead of the publication, their pages'
     // earlier contents safe in the rollback journal: a full or failing disk
@@ -57,7 +59,8 @@ public:
     // marks rolled back, when the engine refuses or had ended their
     // transaction before.
     void Commit(bool withMarks);
-    // Rolls back what the run has not kept; never throws.
+    // Rolls back what the run has not kept (the reads too, when no export
+    // kept them); never throws.
     void Abandon();
     // Closes the connection; what was not committed rolls back. Throws
     // XException when the engine refuses.

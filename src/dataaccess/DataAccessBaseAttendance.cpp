@@ -6,7 +6,6 @@
 #include "utility/XException.h"
 #include "utility/XTextFile.h"
 #include "writer/SISExpHeader.h"
-#include "writer/SchoolConfig.h"
 #include "writer/TaskLogSink.h"
 
 namespace {
@@ -65,25 +64,18 @@ XTextFile& UpdateFile(XTextFile* file)
 
 void DataAccessBase::ExportCachedAttendance(bool filterStudents)
 {
-    if (attendanceFillFailed_) {
-        // Rows of windows the fill never read are blank in the cache; sent
-        // now they would remove the host's codes. The next run fills again
-        // from the same saved date, which the save keeps by taking its one
-        // day back from the day after.
-        Log(4, "Attendance fill failed, skipping cached attendance.", "");
-        const XDate saved = StoredUpdateDate();
-        updateDate_ = saved.IsNull() ? saved : XDate(saved.DayNumber() + 1);
-        attendanceFillFailed_ = false;
-        return;
-    }
     UpdateFile(updateFile_);
     Log(8, XString("Students: Total:") + XString(static_cast<std::int32_t>(studentCount)), "");
     Log(8, XString("Students: Total After Filter:") + XString(static_cast<std::int32_t>(filteredStudentCount)), "");
     sqlite::Database& cache = publication_.Cache().Database();
     try {
         if (cache.IsOpen()) {
-            // Every fill is done: what they read stays, whatever the export
-            // and the publication make of it.
+            // The run reaches its export only once every fill is done (a
+            // fill that fails fails the run): here, and only here, what the
+            // fills read is kept, whatever the export and the publication
+            // make of it. A row it changed and this run does not publish
+            // goes out with the next run that does.
+            publication_.Cache().KeepReads();
             publication_.Cache().BeginMarks();
         }
         CreateStudentDailyAttendanceFromDB(filterStudents);

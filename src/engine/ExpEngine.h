@@ -11,6 +11,8 @@
 // lists report failure by their result; builders and exports throw, and
 // their callers' guards log and go on.
 
+#include <vector>
+
 #include "dataaccess/ODBCExpEngineBase.h"
 #include "engine/LookupTable.h"
 #include "utility/XDateTime.h"
@@ -204,6 +206,9 @@ public:
     void CreateCutCodes();
     void CreateStudentDailyAttendance(XDate& startDate, XDate& endDate);
     void CreateStudentPeriodAttendance(XDate& startDate, XDate& endDate);
+    // The tables of the lookups the attendance values pass through (the
+    // calendar days' dates, the records' reasons) that this run read.
+    std::vector<const char*> AttendanceLookupsRead() const;
 
     // Exports: each writes its data file or throws.
     void CreateBellSchedule(bool write);

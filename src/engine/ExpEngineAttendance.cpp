@@ -15,6 +15,18 @@ const ValueFormatter kChangeStamp = Formatter(&DataAccessBase::FormatSortableDat
 
 }  // namespace
 
+std::vector<const char*> ExpEngine::AttendanceLookupsRead() const
+{
+    std::vector<const char*> read;
+    if (calendarDateLUT.TableRead()) {
+        read.push_back("SCHOOL_CALENDAR");
+    }
+    if (attendanceDetailLUT.TableRead()) {
+        read.push_back("STU_ATTENDANCE_DETAIL");
+    }
+    return read;
+}
+
 void ExpEngine::CreateStudentDailyAttendance(XDate& startDate, XDate& endDate)
 {
     if (reasonCodeLUT.Count() == 0) {
@@ -52,6 +64,7 @@ void ExpEngine::CreateStudentDailyAttendance(XDate& startDate, XDate& endDate)
                         "AttAttCodeRef", kNo, {}});
         plan.AddColumn({"stuatt", "PK_ID", kReason, "AttAttReasonRef", kNo, {}});
         reads.record = plan.AddColumn({"stuatt", "PK_ID", kText, "AttRecordRef", kNo, {}});
+        reads.lookupsRead = AttendanceLookupsRead();
     } else {
         plan.AddTable("STU_STADAY", "stuatt", kYes);
         const auto f = plan.AddQueryColumns("stuatt", {{"START_YY", kYes}, {"SCHOOL", kYes}});
@@ -126,6 +139,7 @@ void ExpEngine::CreateStudentPeriodAttendance(XDate& startDate, XDate& endDate)
     plan.AddColumn({"MEETS", "FK_SECTION", kText, "AttSecRef", kNo, {}});
     plan.AddColumn({"STU_CLASS_ATTENDANCE", "FK_CUT_CODE", kText, "AttAttCodeRef", kNo, {}});
     plan.AddColumn({"stuatt", "PK_ID", kReason, "AttAttReasonRef", kNo, {}});
+    reads.lookupsRead = AttendanceLookupsRead();
     plan.WriteAttendance(startDate, endDate, Filter(&ExpEngine::IsIncludedStudentRow), reads);
     Log(8, "Period Attendance Finished", "");
 }

@@ -10,6 +10,7 @@ void ExpEngine::BuildAttendanceDetailLUT()
     plan.AddTable("STU_ATTENDANCE_DETAIL", "attdetail", kYes);
     const auto f = plan.AddQueryColumns("attdetail", {{"FK_STU_ATTENDANCE", kYes}, {"FK_REASON_CODE", kYes}});
     FillDescriptionTable(plan, attendanceDetailLUT, f[0], nullptr, f[1]);
+    attendanceDetailLUT.NoteTableRead();
     plan.End();
 }
 

@@ -192,24 +192,17 @@ bool ExpEngine::Run(ValuesMap values, int extractMask)
     if ((extractMask & 2) != 0 && schemaVersion == "new_1") {
         XTextFile updateFile("", '\t', "", "");
         StartUpdate(&updateFile);
-        try {
-            if (daily) {
-                CreateStudentDailyAttendance(schoolStartDate, schoolEndDate);
-            } else {
-                Log(5, "Skipping Student Daily Attendance...", kExecute);
-            }
-            if (period) {
-                CreateStudentPeriodAttendance(schoolStartDate, schoolEndDate);
-            } else {
-                Log(5, "Skipping Student Period Attendance...", kExecute);
-            }
-        } catch (...) {
-            // The failed step's rows must not be sent, nor what the fills
-            // read kept, wherever in the step it failed; the export learns it
-            // and puts the update date back for the next run.
-            attendanceFillFailed_ = true;
-            ExportAllCachedAttendance();
-            throw;
+        // A step that fails fails the run: nothing is exported, and nothing
+        // the fills read is kept (the publication's Abandon rolls it back).
+        if (daily) {
+            CreateStudentDailyAttendance(schoolStartDate, schoolEndDate);
+        } else {
+            Log(5, "Skipping Student Daily Attendance...", kExecute);
+        }
+        if (period) {
+            CreateStudentPeriodAttendance(schoolStartDate, schoolEndDate);
+        } else {
+            Log(5, "Skipping Student Period Attendance...", kExecute);
         }
         Log(7, XString("Finished Creating Attendance at: ") + StampNow(), kExecute);
         if (daily || period) {

@@ -22,11 +22,22 @@ public:
     // The value stored under the text, or the text itself.
     XString Lookup(const XString& text) const;
     bool Contains(const XString& key) const { return Find(key) != nullptr; }
-    void Clear() { DeleteLUTEntries(&entries_); }
+    // Empties the table; it is then read from no table.
+    void Clear()
+    {
+        DeleteLUTEntries(&entries_);
+        tableRead_ = false;
+    }
+    // Notes that its builder read the table it is made from: an empty
+    // lookup may stand for a table without rows or for one the run could
+    // not read.
+    void NoteTableRead() { tableRead_ = true; }
+    bool TableRead() const { return tableRead_; }
 
     int Count() const { return entries_.Count(); }
     const LUTEntry& At(int index) const { return *entries_.Get<LUTEntry>(index); }
 
 private:
     XVector entries_;
+    bool tableRead_ = false;
 };

@@ -85,11 +85,12 @@ struct DatabaseKey {
 };
 
 class QueryImp;
+struct FileLayer;
 
 // One open database file. Closed until Open succeeds.
 class Database {
 public:
-    Database() = default;
+    Database();
     // Closes the connection, swallowing any failure (a connection with live
     // statements then stays open: the engine refuses to close it).
     virtual ~Database();
@@ -99,11 +100,18 @@ public:
     // Opens (creating when missing) the file at path, Windows-1252 text. A
     // path through a held folder (platform::HeldFolder::Path) is kept as
     // given, so the database and its rollback journal stay in that folder;
-    // shownAs, when given, is the path Path() answers for messages.
-    // On an open database only the stored path and key change. A failed
-    // open leaves the database closed. This build carries no page cipher:
-    // a key whose length is not 0 is refused and the database left closed.
-    void Open(const DatabaseKey& key, const char* path, const char* shownAs = nullptr);
+    // shownAs, when given, is the path Path() answers for messages. The
+    // engine writes this connection's temporary files (temporary tables, the
+    // sorts of an index it makes, statement journals) into temporaryFolder
+    // (UTF-8; a held folder's path too), each removed as soon as it is
+    // made, or, with null, into the system's temporary folder; no other
+    // connection of the process, the SQLite ODBC driver's among them, is
+    // affected. On an open database only the stored path and key change. A
+    // failed open leaves the database closed. This build carries no page
+    // cipher: a key whose length is not 0 is refused and the database left
+    // closed.
+    void Open(const DatabaseKey& key, const char* path, const char* shownAs = nullptr,
+              const char* temporaryFolder = nullptr);
     // Throws when the engine refuses, for example while statements are
     // live; the connection then stays open.
     void Close();
@@ -139,6 +147,9 @@ private:
     friend class QueryImp;
 
     sqlite3* db_ = nullptr;
+    // The connection's own file layer, where it has a temporary folder; it
+    // goes only once the connection is closed.
+    std::unique_ptr<FileLayer> layer_;
     SqliteString path_;
     DatabaseKey key_;
     std::int32_t openFlags_ = 0;
@@ -206,13 +217,6 @@ private:
 
     std::unique_ptr<QueryImp> imp_;
 };
-
-// Where the engine writes the temporary files of every connection from now
-// on (temporary tables, the sorts of an index it makes, statement
-// journals), each removed as soon as it is made: the folder at path
-// (UTF-8), or, with null, the system's temporary folder. Throws SqlError
-// when the engine cannot keep the name.
-void SetTemporaryFolder(const char* path);
 
 // A named savepoint over a Database it borrows: what runs in its scope is
 // kept whole or not at all. Begun inside an open transaction it nests there,

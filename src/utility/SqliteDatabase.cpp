@@ -1,6 +1,9 @@
 #include "utility/Sqlite.h"
 
+#include <cstdint>
 #include <cstring>
+#include <string>
+#include <type_traits>
 
 #include <sqlite3.h>
 
@@ -96,6 +99,78 @@ const char* FileLayerName()
     return name;
 }
 
+// Room after the engine's file for the name of a temporary file: a path
+// the engine's layer takes, and the two NULs it expects after a name.
+std::size_t TemporaryNameRoom()
+{
+    return static_cast<std::size_t>(EngineFileLayer()->mxPathname) + 2;
+}
+
+int OpenInTemporaryFolder(sqlite3_vfs* vfs, const char* name, sqlite3_file* file, int flags, int* outFlags);
+
+}  // namespace
+
+// The file layer of one connection with a temporary folder: the shared
+// layer's, except that a temporary file (the engine asks for one without a
+// name) gets a fresh name in the folder. The engine's own choice of folder
+// (sqlite3_temp_directory, TMPDIR) is one for the whole process, which the
+// SQLite ODBC driver of a source shares.
+struct FileLayer {
+    // First: the engine hands the layer's calls this address.
+    sqlite3_vfs vfs;
+    std::string name;
+    // UTF-8, without a trailing '/'.
+    std::string folder;
+
+    FileLayer(const std::string& layerName, const char* temporaryFolder) : name(layerName), folder(temporaryFolder)
+    {
+        while (folder.size() > 1 && folder.back() == '/') {
+            folder.pop_back();
+        }
+        vfs = *EngineFileLayer();
+        vfs.pNext = nullptr;
+        vfs.zName = name.c_str();
+        vfs.xFullPathname = KeepHeldFolderPaths;
+        vfs.xOpen = OpenInTemporaryFolder;
+        vfs.szOsFile = EngineFileLayer()->szOsFile + static_cast<int>(TemporaryNameRoom());
+        const int registered = sqlite3_vfs_register(&vfs, 0);
+        CheckResult(registered == SQLITE_OK, registered, nullptr, kOpen, name.c_str());
+    }
+    ~FileLayer() { sqlite3_vfs_unregister(&vfs); }
+    FileLayer(const FileLayer&) = delete;
+    FileLayer& operator=(const FileLayer&) = delete;
+};
+// The address of its first member is the layer's own.
+static_assert(std::is_standard_layout<FileLayer>::value, "FileLayer must be standard-layout");
+
+namespace {
+
+int OpenInTemporaryFolder(sqlite3_vfs* vfs, const char* name, sqlite3_file* file, int flags, int* outFlags)
+{
+    sqlite3_vfs* engine = EngineFileLayer();
+    if (name == nullptr) {
+        // The engine opens every temporary file exclusive and to be deleted
+        // on close, which its layer does at once. The name stays beside the
+        // engine's file, as long as the file.
+        const auto* layer = reinterpret_cast<const FileLayer*>(vfs);
+        unsigned char random[8];
+        sqlite3_randomness(sizeof random, random);
+        char* path = reinterpret_cast<char*>(file) + engine->szOsFile;
+        std::string text = layer->folder + "/etilqs_";
+        for (const unsigned char byte : random) {
+            text += "0123456789abcdef"[byte >> 4];
+            text += "0123456789abcdef"[byte & 15];
+        }
+        if (text.size() + 2 > TemporaryNameRoom()) {
+            return SQLITE_CANTOPEN;
+        }
+        std::memcpy(path, text.c_str(), text.size() + 1);
+        path[text.size() + 1] = '\0';
+        name = path;
+    }
+    return engine->xOpen(vfs, name, file, flags, outFlags);
+}
+
 }  // namespace
 
 SqlError::SqlError(int code, const char* where, const char* engineMessage, const char* text)
@@ -179,16 +254,20 @@ void DatabaseKey::Clear()
     std::memset(bytes, 0, sizeof bytes);
 }
 
+Database::Database() = default;
+
 Database::~Database()
 {
     try {
         Close();
     } catch (...) {
-        // A destructor must not throw; the engine keeps a refused connection.
+        // A destructor must not throw; the engine keeps a refused connection,
+        // and with it the file layer it uses.
+        static_cast<void>(layer_.release());
     }
 }
 
-void Database::Open(const DatabaseKey& key, const char* path, const char* shownAs)
+void Database::Open(const DatabaseKey& key, const char* path, const char* shownAs, const char* temporaryFolder)
 {
     path_.Assign(shownAs != nullptr ? shownAs : path);
     key_ = key;
@@ -200,8 +279,15 @@ void Database::Open(const DatabaseKey& key, const char* path, const char* shownA
     }
 
     const std::string utf8Path = platform::Utf8FromCp1252(path ? path : "");
+    const char* layerName = FileLayerName();
+    std::unique_ptr<FileLayer> layer;
+    if (temporaryFolder != nullptr && layerName != nullptr) {
+        const std::string name = std::string(layerName) + "-" + std::to_string(reinterpret_cast<std::uintptr_t>(this));
+        layer = std::make_unique<FileLayer>(name, temporaryFolder);
+        layerName = layer->name.c_str();
+    }
     sqlite3* db = nullptr;
-    const int opened = sqlite3_open_v2(utf8Path.c_str(), &db, openFlags_, FileLayerName());
+    const int opened = sqlite3_open_v2(utf8Path.c_str(), &db, openFlags_, layerName);
     if (opened != SQLITE_OK && db) {
         // The engine hands out a handle even when the open fails; with no
         // statement on it the close cannot be refused.
@@ -210,6 +296,7 @@ void Database::Open(const DatabaseKey& key, const char* path, const char* shownA
     }
     CheckResult(opened == SQLITE_OK, opened, db, kOpen, Path());
     db_ = db;
+    layer_ = std::move(layer);
 
     const int extended = sqlite3_extended_result_codes(db_, 1);
     CheckResult(extended == SQLITE_OK, extended, db_, kOpen, "failed");
@@ -221,6 +308,7 @@ void Database::Open(const DatabaseKey& key, const char* path, const char* shownA
         // The fresh connection holds no statement, so the close succeeds.
         sqlite3_close(db_);
         db_ = nullptr;
+        layer_.reset();
         CheckResult(false, -1, nullptr, kOpen, "Encryption keys are not supported by this build.");
     }
 }
@@ -233,6 +321,7 @@ void Database::Close()
     const int closed = sqlite3_close(db_);
     if (closed == SQLITE_OK) {
         db_ = nullptr;
+        layer_.reset();
     }
     CheckResult(closed == SQLITE_OK, closed, db_, "sqlite::Database::Close", "failed");
 }
@@ -255,21 +344,6 @@ std::int64_t Database::LastInsertRowid() const
 bool Database::IsReadOnly() const
 {
     return db_ != nullptr && sqlite3_db_readonly(db_, "main") == 1;
-}
-
-void SetTemporaryFolder(const char* path)
-{
-    char* folder = nullptr;
-    if (path != nullptr) {
-        std::string text(path);
-        while (text.size() > 1 && text.back() == '/') {
-            text.pop_back();
-        }
-        folder = sqlite3_mprintf("%s", text.c_str());
-        CheckResult(folder != nullptr, SQLITE_NOMEM, nullptr, "sqlite::SetTemporaryFolder", path);
-    }
-    sqlite3_free(sqlite3_temp_directory);
-    sqlite3_temp_directory = folder;
 }
 
 bool Database::InTransaction() const

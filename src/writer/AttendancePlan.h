@@ -1,9 +1,12 @@
 #pragma once
 // What an attendance step's plan gives the fill to restrict its reads by:
 // the fields of the record's day, its change and its key, and of the record
-// it takes its reason from. The engine describes it when it declares the
-// plan; the writer hands it, with each read the fill makes, to the
-// data-access layer. The fields are borrowed from the plan, which owns them.
+// it takes its reason from; and the lookups its values pass through. The
+// engine describes it when it declares the plan; the writer hands it, with
+// each read the fill makes, to the data-access layer. The fields are
+// borrowed from the plan, which owns them.
+
+#include <vector>
 
 class DataAccessField;
 
@@ -19,4 +22,10 @@ struct AttendancePlan {
     // The key of the record this one takes its day and reason from, when
     // that is another one.
     DataAccessField* reasonRecord = nullptr;
+    // The lookups the values pass through whose tables this run read, by
+    // the tables' names. One the run could not read (a table or field
+    // missing or refused) leaves its values out of every record the fill
+    // reads, as a column the plan lacks does: the cache notes what its fill
+    // read with, and a later fill that reads with more reads every record.
+    std::vector<const char*> lookupsRead;
 };

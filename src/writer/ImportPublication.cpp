@@ -187,12 +187,13 @@ void ImportPublication::OpenCache()
     // SQLite would block on a FIFO.
     file.RequireRegularFile(*held);
     const std::string name = platform::Utf8FromCp1252(file.name);
-    cache_.Open(platform::Cp1252FromUtf8(held->Path() + name).c_str(), file.path, set_.IsOpen());
+    // The engine's temporary files of the cache (the lists of a fill, the
+    // sort of a first fill's indexes) go beside it, on the disk whose room
+    // the run needs anyway, rather than into a temporary folder nobody
+    // watches.
+    cache_.Open(platform::Cp1252FromUtf8(held->Path() + name).c_str(), file.path, held->Path().c_str(),
+                set_.IsOpen());
     cacheFolder_ = std::move(held);
-    // The engine's temporary files (the lists of a fill, the sort of a first
-    // fill's indexes) go beside the cache, on the disk whose room the run
-    // needs anyway, rather than into a temporary folder nobody watches.
-    sqlite::SetTemporaryFolder(cacheFolder_->Path().c_str());
     freshCacheOpened_ = resetting_;
 }
 
@@ -206,7 +207,6 @@ void ImportPublication::CloseCache()
     // The descriptor's number may name another file once closed: it goes
     // with the connection, which the engine keeps when it refused to close.
     if (!cache_.IsOpen() && cacheFolder_ != nullptr) {
-        sqlite::SetTemporaryFolder(nullptr);
         cacheFolder_.reset();
     }
 }
@@ -255,7 +255,7 @@ void ImportPublication::ReplaceEarlierState()
 void ImportPublication::Publish()
 {
     try {
-        cache_.KeepReads();
+        // The export kept the reads; a run that never exported keeps none.
         cache_.WriteAhead();
     } catch (const sqlite::SqlError& e) {
         // The engine's message names no file.

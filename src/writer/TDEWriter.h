@@ -233,9 +233,6 @@ protected:
     XFileSpec securityFile_;
     XFileSpec globalFolder_;
     XString overlapInDays_;
-    // Set while a fill runs and after one failed; cleared when the export
-    // has skipped the run's cached attendance for it.
-    bool attendanceFillFailed_ = false;
 
     // Takes a failed table out of the import: its header leaves headers_
     // and, outside update mode, its data file (one of an earlier run) goes

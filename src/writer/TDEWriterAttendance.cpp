@@ -87,10 +87,6 @@ void TDEWriter::StartAttTable(const XString& tableName)
     attendanceTable_ = tableName;
     attendanceFlag_ = false;
     Log(7, XString("Start Attendance Table at: ") + StampNow(), "");
-    // Until the cache is known to be sound, the run must not export or mark
-    // anything from it.
-    const bool failedBefore = attendanceFillFailed_;
-    attendanceFillFailed_ = true;
     if (!SetAttendanceDatabase(tdeFolder_.path)) {
         LogAndThrow(2, XString("The attendance cache in ") + tdeFolder_.path + "Attendance/ could not be opened.", "");
     }
@@ -132,7 +128,6 @@ void TDEWriter::StartAttTable(const XString& tableName)
         // An overlap reaching before 1600 reads from the first day there is.
         updateDate_ = XDate(static_cast<std::int32_t>(moved < 0 ? 0 : moved > INT_MAX ? INT_MAX : moved));
     }
-    attendanceFillFailed_ = failedBefore;
     Log(8, XString("StartAttTable: Before StartTable: Update Date is: ") + updateDate_.Format(dateFormat_), "");
 
     // Bindings or a plan left by an export that failed would shift this
@@ -151,17 +146,13 @@ void TDEWriter::WriteAttendanceTable(XDate& schoolStartDate, XDate& schoolEndDat
     Attendance::Cache cache(database, log);
     Attendance::FillTarget target{cache,       attendanceTable_,       currentTitle_,    {},
                                   dateFormat_, attendanceHeaderNames_, attendanceNames_, warnUntestedHeaders_,
-                                  nullptr,     nullptr};
+                                  nullptr,     nullptr,                plan.lookupsRead};
     if (currentHeader_ != nullptr) {
         for (int i = 0; i < currentHeader_->fields.Count(); ++i) {
             target.columnNames.push_back(currentHeader_->fields.Get<SISExpHeaderField>(i)->name);
         }
     }
     WriterFillSource source(*this, plan, filter, columns_, currentColumn_);
-    // Until the fill has read every window, rows it blanked may only look
-    // removed: the run must not export them. An earlier failure stays.
-    const bool failedBefore = attendanceFillFailed_;
-    attendanceFillFailed_ = true;
     try {
         // A class record takes its day and reason from its daily record,
         // which the daily fill has read by now.
@@ -171,5 +162,4 @@ void TDEWriter::WriteAttendanceTable(XDate& schoolStartDate, XDate& schoolEndDat
     } catch (const sqlite::SqlError& e) {
         LogAndThrow(2, InTheCache(e, database), "");
     }
-    attendanceFillFailed_ = failedBefore;
 }

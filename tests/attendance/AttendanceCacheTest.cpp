@@ -524,6 +524,9 @@ const FaultCase kFaultCases[] = {
     {"PeriodTableWithoutItsKey",
      "CREATE TABLE COPY AS SELECT * FROM PERIOD_ATT; DROP TABLE PERIOD_ATT; ALTER TABLE COPY RENAME TO PERIOD_ATT",
      "the table PERIOD_ATT has no unique key of stdkey, attdate, perkey, header"},
+    {"PlansWithoutTheirKey",
+     "CREATE TABLE COPY AS SELECT * FROM FILL_PLANS; DROP TABLE FILL_PLANS; ALTER TABLE COPY RENAME TO FILL_PLANS",
+     "the table FILL_PLANS has no unique key of cachedtable"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, UnsoundCache, ::testing::ValuesIn(kFaultCases),

@@ -153,9 +153,11 @@ TEST_F(AttendanceExportTest, ReasonChangedAloneIsSentOnce)
         QueryRows(cache, ToStd(Attendance::ChangedRowsSql(Attendance::kDailyAttendance, "AttTimeFrameRef"))).empty());
 }
 
+// The header names the fill met (here "AttSecRef") and those of every row
+// changed and not yet sent, met or not ("AttTimeSlot", and the empty one,
+// the default's), each give a section, in byte order.
 TEST_F(AttendanceExportTest, EachHeaderNameHasItsSectionInByteOrder)
 {
-    job.attendanceHeaderNames_.Add(new XString("AttTimeSlot"));
     job.attendanceNames_.Add(new XString("AttSecRef"));
     Seed("DAILY_ATT", "('1', '2010-09-07', '3', 'AttTimeSlot', NULL, 'T'), "
                       "('1', '2010-09-07', '3', 'AttTimeFrameRef', NULL, 'A')");
@@ -168,16 +170,17 @@ TEST_F(AttendanceExportTest, EachHeaderNameHasItsSectionInByteOrder)
     const std::string sectionHeader = std::string(kPeriodHeader).replace(std::string(kPeriodHeader).find("PerRef"),
                                                                           6, "SecRef");
     EXPECT_EQ(std::string(kDailyHeader) + "1\t07/09/2010\t3\tA\tR1\tY\t1\t0\tN\t\r\n" + kEnd + slotHeader +
-                  "1\t07/09/2010\t3\tT\tR1\tY\t1\t0\tN\t\r\n" + kEnd + sectionHeader +
+                  "1\t07/09/2010\t3\tT\tR1\tY\t1\t0\tN\t\r\n" + kEnd + kPeriodHeader +
+                  "5\t07/09/2010\tP1\tA\tR5\tY\t1\t0\tN\t\r\n" + kEnd + sectionHeader +
                   "6\t07/09/2010\tS1\tT\tR6\tY\t1\t0\tN\t\r\n" + kEnd,
               sections);
     EXPECT_EQ((std::vector<std::string>{"1:T:T", "1:A:A"}), Codes("DAILY_ATT"));
-    // "AttPerRef" is not in a set that is not empty: its rows wait.
-    EXPECT_EQ((std::vector<std::string>{"5:<null>:A", "6:T:T"}), Codes("PERIOD_ATT"));
+    EXPECT_EQ((std::vector<std::string>{"5:A:A", "6:T:T"}), Codes("PERIOD_ATT"));
 }
 
 // One mark in the default header's group takes the rows of the same key and
-// code whose header is its own or empty, and none of another header.
+// code whose header is its own or empty, and none of another header: that
+// row is still to send when its own section comes.
 TEST_F(AttendanceExportTest, DefaultHeaderMarksItsOwnAndEmptyHeaderRowsOnly)
 {
     Seed("DAILY_ATT", "('1', '2010-09-07', 'AM', '', NULL, 'A'), ('1', '2010-09-07', 'AM', 'AttTimeSlot', NULL, 'A'), "
@@ -187,10 +190,14 @@ TEST_F(AttendanceExportTest, DefaultHeaderMarksItsOwnAndEmptyHeaderRowsOnly)
 
     const std::string sections = ExportAndFinish();
 
-    EXPECT_NE(std::string::npos, sections.find("1\t07/09/2010\tAM\tA\t"));
-    EXPECT_NE(std::string::npos, sections.find("1\t07/09/2010\tP1\tA\t"));
-    EXPECT_EQ((std::vector<std::string>{"1:A:A", "1:<null>:A", "1:A:A"}), Codes("DAILY_ATT"));
-    EXPECT_EQ((std::vector<std::string>{"1:A:A", "1:<null>:A", "1:A:A"}), Codes("PERIOD_ATT"));
+    const std::string slotHeader = std::string(kDailyHeader).replace(std::string(kDailyHeader).find("TimeFrameRef"),
+                                                                      12, "TimeSlot");
+    const std::string sectionHeader = std::string(kPeriodHeader).replace(std::string(kPeriodHeader).find("PerRef"),
+                                                                          6, "SecRef");
+    EXPECT_NE(std::string::npos, sections.find(slotHeader + "1\t07/09/2010\tAM\tA\t")) << sections;
+    EXPECT_NE(std::string::npos, sections.find(sectionHeader + "1\t07/09/2010\tP1\tA\t")) << sections;
+    EXPECT_EQ((std::vector<std::string>{"1:A:A", "1:A:A", "1:A:A"}), Codes("DAILY_ATT"));
+    EXPECT_EQ((std::vector<std::string>{"1:A:A", "1:A:A", "1:A:A"}), Codes("PERIOD_ATT"));
     EXPECT_FALSE(job.HasLog(7, "CreateStudentPeriodAttendanceFromDB At least 1 update failed."));
 }
 

@@ -8,7 +8,7 @@
 #include "AttendanceJob.h"
 #include "attendance/AttendanceFill.h"
 #include "support/TestSupport.h"
-#include "writer/SchoolConfig.h"
+#include "writer/TaskLogSink.h"
 
 namespace {
 
@@ -54,14 +54,30 @@ protected:
         job.StartAttTable(table);
         job.fields.clear();
         job.Declare(columns);
+        if (everyRecordKnown) {
+            NotePlan(table, columns);
+        }
         job.WriteAttendanceTable(schoolStart, schoolEnd, filter, AttendancePlan());
     }
-    // The cache as fills that read every record left it.
+    // The cache as fills that read every record, with the plans of the steps
+    // that follow, left it.
     void KnowEveryRecord()
     {
         job.StartAttTable("DAILY_ATT");
         job.StartAttTable("PERIOD_ATT");
         RunSql(cache, "PRAGMA user_version = 3");
+        everyRecordKnown = true;
+    }
+    // Notes that the table's last fill read with the columns.
+    void NotePlan(const char* table, const std::vector<std::string>& columns)
+    {
+        TaskLogSink log(job);
+        Attendance::Cache rows(job.Db(), log);
+        std::vector<XString> names;
+        for (const std::string& column : columns) {
+            names.emplace_back(column.c_str());
+        }
+        Attendance::NoteFillPlan(rows, table, Attendance::FillPlanOf(names, {}));
     }
     // A step over one window: school dates in the past and no saved date.
     void RunOneWindow(const char* table, const std::vector<std::string>& columns, const Records& rows)
@@ -73,6 +89,7 @@ protected:
     ScopedTempDir dir;
     std::string cache = dir / "Attendance/Attendance.db";
     AttendanceJob job{dir.Path()};
+    bool everyRecordKnown = false;
 };
 
 struct OverlapCase {
@@ -186,7 +203,6 @@ TEST_F(AttendanceFillTest, ReadsWeeklyWindowsIntoTheCacheInOneCommittedTransacti
               QueryRows(cache, kDailyRows));
     EXPECT_EQ("ResetAttendanceFilter", job.calls.back());
     EXPECT_TRUE(job.HasLog(8, "m_schoolEndDate is: 24/09/2010"));
-    EXPECT_FALSE(job.attendanceFillFailed_);
 }
 
 TEST_F(AttendanceFillTest, NoSchoolDatesReadOneWindowUpToToday)
@@ -234,6 +250,60 @@ TEST_F(AttendanceFillTest, CacheThatDoesNotKnowEveryRecordReadsEveryChange)
               QueryRows(cache, "SELECT stdkey || ':' || oldcode || ':' || newcode || ':' || srckey FROM DAILY_ATT"));
     EXPECT_EQ((std::vector<std::string>{"1"}), QueryRows(cache, "PRAGMA user_version"));
 }
+
+// A cache whose last fill read with less than a step's plan (a column or a
+// lookup the source could not give) lacks those values in every record it
+// read: the step reads every change, then notes its own plan. A fill with
+// less than the last reads from the overlap, as any other.
+struct FilledWithCase {
+    const char* name;
+    // The columns the last fill read with; none: no plan noted (an earlier
+    // build's cache).
+    std::vector<std::string> noted;
+    bool readsAll;
+};
+
+void PrintTo(const FilledWithCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class AttendanceFilledWith : public AttendanceFillTest, public ::testing::WithParamInterface<FilledWithCase> {};
+
+const std::vector<std::string> kStepWithReasons = {"AttStdRef", "AttDate", "AttAttCodeRef", "AttAttReasonRef"};
+
+TEST_P(AttendanceFilledWith, ReadsEveryChangeWhenTheLastFillLackedPartOfThePlan)
+{
+    const FilledWithCase& c = GetParam();
+    SaveConfig("20-Sep-2010", nullptr);
+    job.StartAttTable("DAILY_ATT");
+    RunSql(cache, "PRAGMA user_version = 3");
+    if (!c.noted.empty()) {
+        NotePlan("DAILY_ATT", c.noted);
+    }
+    job.records = {{}, {}, {}};
+
+    RunStep("DAILY_ATT", kStepWithReasons, Ymd(2010, 8, 30), Ymd(2010, 9, 24));
+
+    ASSERT_EQ(3u, job.windows.size());
+    EXPECT_EQ(c.readsAll, job.windows[0].first.IsNull());
+    job.records = {{}, {}, {}};
+    RunStep("DAILY_ATT", kStepWithReasons, Ymd(2010, 8, 30), Ymd(2010, 9, 24));
+    ASSERT_EQ(6u, job.windows.size());
+    EXPECT_FALSE(job.windows[3].first.IsNull()) << "the plan read with was not noted";
+}
+
+const FilledWithCase kFilledWithCases[] = {
+    {"NoPlanNoted", {}, true},
+    {"ThisPlan", kStepWithReasons, false},
+    {"WithoutTheReasons", {"AttStdRef", "AttDate", "AttAttCodeRef"}, true},
+    {"WithMoreThanThisPlan", {"AttStdRef", "AttDate", "AttAttCodeRef", "AttAttReasonRef", "AttChangeStamp"}, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, AttendanceFilledWith, ::testing::ValuesIn(kFilledWithCases),
+                         [](const ::testing::TestParamInfo<FilledWithCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // The records the blank step marked that no window read again are read by
 // their keys, wherever they now lie: one read by a window (1); one entered in
@@ -429,7 +499,6 @@ TEST_P(AttendanceRefusedRange, EndsTheFillAndKeepsNothingOfIt)
     EXPECT_TRUE(job.HasLog(7, "Write Attendance Table: Failed with Error.  Cleaning up."));
     EXPECT_EQ(std::vector<std::string>(), QueryRows(cache, kPeriodRows));
     EXPECT_EQ("ResetAttendanceFilter", job.calls.back());
-    EXPECT_TRUE(job.attendanceFillFailed_);
 }
 
 const RefusedRangeCase kRefusedRanges[] = {
@@ -494,10 +563,9 @@ TEST_F(AttendanceFillTest, HeaderNameJoinsItsSetOnce)
     EXPECT_EQ((std::vector<std::string>{"AttSecRef"}), Names(job.attendanceNames_));
 }
 
-TEST_F(AttendanceFillTest, WindowWhoseQueryDoesNotOpenFailsTheFillAndTheExport)
+TEST_F(AttendanceFillTest, WindowWhoseQueryDoesNotOpenFailsTheFill)
 {
     SaveConfig("20-Sep-2010", nullptr);
-    job.StartUpdateFile();
     job.StartAttTable("DAILY_ATT");
     RunSql(cache, "INSERT INTO DAILY_ATT (stdkey, attdate, timeframe, header, oldcode, newcode) VALUES "
                   "('1', '2010-09-20', '', '', 'A', 'A')");
@@ -515,20 +583,10 @@ TEST_F(AttendanceFillTest, WindowWhoseQueryDoesNotOpenFailsTheFillAndTheExport)
     EXPECT_EQ(3, std::count(job.calls.begin(), job.calls.end(), "Run"));
     EXPECT_EQ(1, std::count(job.calls.begin(), job.calls.end(), "Reconnect"));
     EXPECT_TRUE(job.HasLog(7, "Write Attendance Table: Failed with Error.  Cleaning up."));
-
-    const XTextFile& file = job.updateFile;
-    const auto sizeBefore = file.GetEnd();
-    job.ExportAllCachedAttendance();
-
-    EXPECT_EQ(sizeBefore, file.GetEnd());
-    EXPECT_TRUE(job.HasLog(4, "Attendance fill failed, skipping cached attendance."));
-    job.SaveSchoolConfig();
-    EXPECT_EQ(Ymd(2010, 9, 20), GetSchoolConfigUpdateDate(job.tdeFolder_));
     // Nothing of the failed fill stays, and nothing was emptied.
     EXPECT_EQ((std::vector<std::string>{"1:A:A"}),
               QueryRows(cache, "SELECT stdkey || ':' || ifnull(oldcode, '<null>') || ':' || newcode FROM DAILY_ATT "
                                "ORDER BY 1"));
-    job.FinishUpdate();
 }
 
 TEST_F(AttendanceFillTest, BindingsLeftByAFailedExportAreClearedFirst)

@@ -21,7 +21,6 @@
 
 class AttendanceJob : public ScriptedDataAccess {
 public:
-    using TDEWriter::attendanceFillFailed_;
     using TDEWriter::attendanceHeaderNames_;
     using TDEWriter::attendanceNames_;
     using TDEWriter::attendanceTable_;

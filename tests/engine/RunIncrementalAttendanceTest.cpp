@@ -25,13 +25,16 @@ enum class Failure {
     kClassTableUnreadable,
     // The run is stopped (SIGTERM) while the period fill reads.
     kStoppedInThePeriodFill,
+    // The run is stopped (SIGTERM) once its fills were kept and its update
+    // file written, while it writes its settings.
+    kStoppedAfterTheFillsWereKept,
 };
 
 // One run and what comes before it: edits of the source (on PostgreSQL,
 // those of sourceOnPostgres where given), statements on the folder's
 // attendance cache, and a run that fails.
 struct Step {
-    const char* source;
+    std::string source;
     const char* cache = "";
     const char* sourceOnPostgres = nullptr;
     Failure failure = Failure::kNone;
@@ -64,9 +67,9 @@ const char kChangedToday[] =
     "UPDATE STU_ATTENDANCE SET FK_ATTENDANCE_CODE = 18003, LAST_UPDATE_DATE = '2026-03-16' WHERE PK_ID = 9103;"
     "UPDATE STU_CLASS_ATTENDANCE SET FK_CUT_CODE = 12001, LAST_UPDATE_DATE = '2026-03-16' WHERE PK_ID = 17004;";
 
-// Records deleted inside the overlap: the tardy of 13/03 and today's class.
-// A class changed today gives the period fill a row to meet, without which
-// the period section waits for a run that meets one.
+// Records deleted inside the overlap: the tardy of 13/03 and today's class,
+// beside another class changed today that the period fill meets (for a
+// removal among no other class record, see ClassRecordDeletedAlone).
 const char kDeletedInTheOverlap[] =
     "DELETE FROM STU_ATTENDANCE WHERE PK_ID = 9103;"
     "DELETE FROM STU_CLASS_ATTENDANCE WHERE PK_ID = 17004;"
@@ -278,6 +281,23 @@ const char kDisplacedDeletedWhileTheHolderMoves[] =
     "DELETE FROM STU_ATTENDANCE WHERE PK_ID = 9205;"
     "UPDATE STU_ATTENDANCE SET FK_SCHOOL_CALENDAR = 11005, LAST_UPDATE_DATE = '2026-03-16' WHERE PK_ID = 9206;";
 
+// The record of 20/03 moved to 02/02, before the overlap, and stamped; its
+// class, unchanged, follows it.
+const char kMovedBeforeTheOverlap[] =
+    "UPDATE STU_ATTENDANCE SET FK_SCHOOL_CALENDAR = 11004, LAST_UPDATE_DATE = '2026-03-16' WHERE PK_ID = 9202;";
+
+// Today's class deleted: no class record of the sample lies in the overlap,
+// and the period fill meets none, as at the end of a term.
+const char kTodaysClassDeleted[] = "DELETE FROM STU_CLASS_ATTENDANCE WHERE PK_ID = 17004;";
+// Of the classes entered in advance, only that of 20/03 lies in the overlap.
+const char kOnlyTheClassOfTheTwentiethInTheOverlap[] =
+    "DELETE FROM STU_CLASS_ATTENDANCE WHERE PK_ID IN (17004, 17201, 17203);";
+
+// The reason table cannot be read (renamed by a migration, or its SELECT
+// revoked), then can again.
+const char kReasonTableUnreadable[] = "ALTER TABLE STU_ATTENDANCE_DETAIL RENAME TO HIDDEN_ATTENDANCE_DETAIL;";
+const char kReasonTableBack[] = "ALTER TABLE HIDDEN_ATTENDANCE_DETAIL RENAME TO STU_ATTENDANCE_DETAIL;";
+
 const Scenario kScenarios[] = {
     {"EnteredInAdvance", {{kEnteredInAdvance}, {""}, {""}}},
     {"ChangedToday", {{""}, {kChangedToday}, {""}}},
@@ -328,6 +348,22 @@ const Scenario kScenarios[] = {
     // the year: a record moved from before the overlap into it leaves no row
     // behind, nor does its class.
     {"MovedIntoTheOverlapOnACacheWithoutRecordKeys", {{""}, {kMovedIntoTheOverlap, kCacheWithoutRecordKeys}, {""}}},
+    // A run stopped once its fills were kept leaves class rows changed that
+    // the next run's period fill, meeting no class record, does not meet:
+    // they go out all the same.
+    {"StoppedAfterTheFillsWereKeptOnANewReasonOfACodelessRecord",
+     {{std::string(kCodeTakenBeforeTheOverlap) + kTodaysClassDeleted},
+      {kReasonOfACodelessRecord, "", nullptr, Failure::kStoppedAfterTheFillsWereKept},
+      {""}}},
+    {"StoppedAfterTheFillsWereKeptOnAClassThatFollowsItsRecordBeforeTheOverlap",
+     {{std::string(kEnteredInAdvance) + kOnlyTheClassOfTheTwentiethInTheOverlap},
+      {kMovedBeforeTheOverlap, "", nullptr, Failure::kStoppedAfterTheFillsWereKept},
+      {""}}},
+    // A class removal among no other class record goes out at once.
+    {"ClassRecordDeletedAlone", {{""}, {kTodaysClassDeleted}, {""}}},
+    // A first run without reasons sends the codes alone; once the table is
+    // back, every reason of the year goes out.
+    {"FirstRunWithoutTheReasonTable", {{kReasonTableUnreadable}, {kReasonTableBack}, {""}}},
 };
 
 struct ScenarioCase {
@@ -346,6 +382,10 @@ const std::vector<std::string> kAttendanceOnly = {"--att"};
 // A run in the folder that fails as failure says, after its daily fill.
 ProgramResult RunFailing(SampleRun& run, Failure failure)
 {
+    if (failure == Failure::kStoppedAfterTheFillsWereKept) {
+        const InjectedFault stop{{run.Folder() + "/SchoolConfig.xml.partial"}, "write", "signal=SIGTERM"};
+        return run.Run(stop, kSampleToday, kAttendanceOnly);
+    }
     if (failure == Failure::kStoppedInThePeriodFill) {
         return run.RunWatched(
             [](const std::string& line) { return line.find("Reading Student Period Attendance") != std::string::npos; },

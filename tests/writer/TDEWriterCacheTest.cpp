@@ -1,5 +1,6 @@
 #include "writer/TDEWriter.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include <gtest/gtest.h>
@@ -67,16 +68,25 @@ TEST_F(TDEWriterCache, OutputFolderOpensTheRunsCache)
     EXPECT_TRUE(std::filesystem::is_regular_file(runCache));
 }
 
+// A temporary table too large for the connection's page cache: the engine
+// writes it to a temporary file.
+void FillATemporaryTable(sqlite::Database& database)
+{
+    database.Execute("PRAGMA temp.cache_size = 2; CREATE TEMP TABLE LIST (key TEXT PRIMARY KEY);"
+                     "WITH RECURSIVE n(k) AS (SELECT 1 UNION ALL SELECT k + 1 FROM n WHERE k < 2000) "
+                     "INSERT INTO LIST SELECT printf('%.100d', k) FROM n");
+}
+
 // The engine's temporary files of the run's cache (a fill's lists, a
 // sort) lie beside the cache, on the output folder's disk, whatever the
-// system's temporary folder is.
-TEST_F(TDEWriterCache, TemporaryFilesOfTheRunsCacheLieBesideIt)
+// system's temporary folder is; those of every other connection of the
+// process (the SQLite ODBC driver's of a source, here the global folder's
+// cache) stay where the engine puts them.
+TEST_F(TDEWriterCache, TemporaryFilesOfTheRunsCacheAloneLieBesideIt)
 {
     ASSERT_TRUE(writer.SetAttendanceDatabase(dir.Path().c_str()));
-    sqlite::Database& cache = writer.publication_.Cache().Database();
-    cache.Execute("PRAGMA temp.cache_size = 2; CREATE TEMP TABLE LIST (key TEXT PRIMARY KEY);"
-                  "WITH RECURSIVE n(k) AS (SELECT 1 UNION ALL SELECT k + 1 FROM n WHERE k < 2000) "
-                  "INSERT INTO LIST SELECT printf('%.100d', k) FROM n");
+    FillATemporaryTable(writer.publication_.Cache().Database());
+    FillATemporaryTable(writer.globalCacheDb_);
 
     std::vector<std::string> temporary;
     for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
@@ -86,7 +96,8 @@ TEST_F(TDEWriterCache, TemporaryFilesOfTheRunsCacheLieBesideIt)
             temporary.push_back(std::filesystem::path(target).parent_path().string());
         }
     }
-    EXPECT_EQ(std::vector<std::string>{dir / "Attendance"}, temporary);
+    ASSERT_EQ(2u, temporary.size());
+    EXPECT_EQ(1, std::count(temporary.begin(), temporary.end(), dir / "Attendance"));
 }
 
 TEST_F(TDEWriterCache, MissingFolderFallsBackToTheOutputFolder)

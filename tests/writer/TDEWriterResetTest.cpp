@@ -147,6 +147,7 @@ protected:
         sqlite::Database& fresh = writer.publication_.Cache().Database();
         fresh.Execute("CREATE TABLE DAILY_ATT (stdkey TEXT, oldcode TEXT)");
         fresh.Execute("INSERT INTO DAILY_ATT VALUES ('fresh', NULL)");
+        writer.publication_.Cache().KeepReads();
         writer.publication_.Cache().BeginMarks();
         fresh.Execute("UPDATE DAILY_ATT SET oldcode = 'T'");
     }

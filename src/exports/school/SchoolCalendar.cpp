@@ -51,12 +51,17 @@ void ExpEngine::CreateSchoolCalendar(bool write)
                              {{"YEAR", kYes, RunValue::SchoolYear}, {"FK_SCHOOL", kYes, RunValue::SchoolKey}});
         plan.OrderBy(calendarDescField);
         plan.OrderBy(calendarDateField);
+        // Without the date field the days' lookup holds no dates.
+        const bool dates = calendarDateField != nullptr;
         if (write) {
             plan.Write(Filter(&ExpEngine::AddCalendarLUTRows));
-            return;
+        } else {
+            plan.ForEachRecord([this] { AddCalendarLUTRows(); });
+            plan.EndLookupOnly();
         }
-        plan.ForEachRecord([this] { AddCalendarLUTRows(); });
-        plan.EndLookupOnly();
+        if (dates) {
+            calendarDateLUT.NoteTableRead();
+        }
         return;
     }
     // The older layout has no lookups to fill: its file is always written.
