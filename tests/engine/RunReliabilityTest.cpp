@@ -118,7 +118,7 @@ TEST(RunKilledInsideAFile, LeavesEveryFileWholeAndTheNextRunGoesOn)
         if (!c.firstRun) {
             std::filesystem::copy(kept / "out", run.Folder(), std::filesystem::copy_options::recursive);
         }
-        const InjectedFault kill{{run.Folder() + "/" + c.file}, c.calls, kKillAtTheCall};
+        const InjectedFault kill{InOutputFolder(run.Folder(), {c.file}), c.calls, kKillAtTheCall};
         const ProgramResult killed = run.Run(kill, kSampleNextDay);
         EXPECT_EQ(-1, killed.exitCode) << "not killed at " << c.file << "\n" << killed.err;
         const std::map<std::string, std::string> left = run.ImportFiles();

@@ -65,11 +65,7 @@ std::function<ProgramResult(SampleRun&)> Inject(std::vector<std::string> files, 
                                                 std::string action)
 {
     return [files, calls, action](SampleRun& run) {
-        InjectedFault fault{{}, calls, action};
-        for (const std::string& file : files) {
-            fault.paths.push_back(run.Folder() + (file.empty() ? "" : "/" + file));
-        }
-        return run.Run(fault, kSampleNextDay);
+        return run.Run(InjectedFault{InOutputFolder(run.Folder(), files), calls, action}, kSampleNextDay);
     };
 }
 
@@ -289,7 +285,8 @@ ProgramResult SwappingTheCacheFolderForALink(SampleRun& run)
 ProgramResult TakingTheUpdateFileNameMeanwhile(SampleRun& run)
 {
     const std::string taken = run.Folder() + "/Update 20990101000001.TDU";
-    const InjectedFault slowRename{{taken + ".partial"}, kRenameCalls, "delay_enter=10s"};
+    const InjectedFault slowRename{InOutputFolder(run.Folder(), {"Update 20990101000001.TDU.partial"}), kRenameCalls,
+                                   "delay_enter=10s"};
     bool planted = false;
     const ProgramResult result = run.RunWatched(
         slowRename,
@@ -441,9 +438,9 @@ const FaultCase kFaultCases[] = {
     // A lock file another user left, which this one may only read.
     {"LockFileOfAnotherUser", false,
      [](SampleRun& run) {
-         const std::string lock = run.Folder() + "/" + kLockFile;
-         WriteFileBytes(lock, "");
-         return run.Run(InjectedFault{{lock}, "openat", "error=EACCES:when=1"}, kSampleNextDay);
+         WriteFileBytes(run.Folder() + "/" + kLockFile, "");
+         return run.Run(InjectedFault{InOutputFolder(run.Folder(), {kLockFile}), "openat", "error=EACCES:when=1"},
+                        kSampleNextDay);
      },
      Ending::kSucceeded, nullptr},
     {"RefusedUnknownOption", false, RunWith({"--SCHOOL=042"}), Ending::kRefused, "Unknown option --SCHOOL"},
