@@ -231,7 +231,7 @@ int PartialSet::Publish(bool* allNamed)
     if (error != 0) {
         // A journal that may still stand would list partial files that
         // Discard is about to remove.
-        unlink(journal_.c_str());
+        RemoveFile(journal_);
         return error;
     }
     std::vector<Change> changes = std::move(changes_);

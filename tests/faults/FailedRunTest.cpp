@@ -5,8 +5,9 @@
 // folder, leaves both status files to it), leaves the earlier run's import
 // files, update files and sent marks as they were, marks nothing as sent
 // that no update file carries, and the next clean run sends everything. A
-// stop once the files take their names stops nothing, and a host that stops
-// reading costs only the lines it did not read.
+// stop once the files take their names stops nothing, a host that stops
+// reading costs only the lines it did not read, and the output folder
+// swapped for a link while the run works changes nothing outside it.
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -25,6 +26,7 @@
 #include "engine/support/RunFolder.h"
 #include "engine/support/SampleRun.h"
 #include "faults/FaultRun.h"
+#include "support/PlantedEntry.h"
 #include "support/TestSupport.h"
 #include "utility/Sqlite.h"
 
@@ -304,6 +306,48 @@ ProgramResult TakingTheUpdateFileNameMeanwhile(SampleRun& run)
     return result;
 }
 
+// Every file below the folder, byte for byte.
+std::map<std::string, std::string> EveryFileBytes(const std::string& folder)
+{
+    std::map<std::string, std::string> files;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder)) {
+        if (entry.is_regular_file()) {
+            files[fs::relative(entry.path(), folder).string()] = ReadFileBytes(entry.path().string());
+        }
+    }
+    return files;
+}
+
+// The next day's run, held just after the file name took its name in the
+// publication: meanwhile someone moves the output folder away and leaves a
+// link to a copy of it outside in its place. The run keeps to the folder it
+// locked (its names, removals, cache, status files, log), and what the link
+// leads to stays as it was. The folder comes back afterwards.
+std::function<ProgramResult(SampleRun&)> SwappingTheOutputFolderAfterTheName(std::string name)
+{
+    return [name](SampleRun& run) {
+        const std::string folder = run.Folder();
+        const std::string moved = folder + "-moved";
+        const std::string target = fs::path(folder).parent_path() / "linked-out";
+        std::map<std::string, std::string> copied;
+        bool acted = false;
+        const ProgramResult result = run.RunHeldAfterRename(
+            name,
+            [&] {
+                fs::copy(folder, target, fs::copy_options::recursive);
+                copied = EveryFileBytes(target);
+                SwapFolderForALink(folder, moved, target);
+            },
+            acted, kSampleNextDay);
+        EXPECT_TRUE(acted) << "never held after " << name;
+        EXPECT_EQ(copied, EveryFileBytes(target)) << "the folder the link leads to changed";
+        fs::remove(folder);
+        fs::rename(moved, folder);
+        fs::remove_all(target);
+        return result;
+    };
+}
+
 // A reset: the settings changed, and an update file of a clock far ahead
 // names the new one.
 void ChangeTheVersionAfterAClockFarAhead(const std::string& folder)
@@ -413,6 +457,12 @@ const FaultCase kFaultCases[] = {
      "Error: Failed while trying to remove TDU Files\\..*Could not list the update files in <out>/ "
      "\\(Input/output error\\) Exiting Extractor\\.",
      ChangeTheVersion, true},
+    // The output folder is the one the run locked, whatever stands at its
+    // name later.
+    {"OutputFolderSwappedForALinkWhileTheSetTakesItsNames", false, SwappingTheOutputFolderAfterTheName("Korvadel.TDE"),
+     Ending::kSucceeded, nullptr},
+    {"OutputFolderSwappedForALinkWhileAResetTakesItsNames", true, SwappingTheOutputFolderAfterTheName("Korvadel.TDE"),
+     Ending::kSucceeded, nullptr, ChangeTheVersion, true},
     {"FolderInTheWayOfTheFreshCache", true, WithFolderAt("Attendance/Attendance.db.partial"), Ending::kFailed,
      "The fresh attendance cache cannot be made: <out>/Attendance/Attendance.db.partial is in the way \\(Is a "
      "directory\\)\\.",
