@@ -256,9 +256,10 @@ public:
     // Publishes the set but its kLast changes; false when a kKeepExisting
     // file found its name taken by then (the other file stays, this one
     // goes). Throws XWriteError "Could not publish the files written in %s
-    // (%s)"; before the journal was written, every name is then as it was,
-    // after it the journal stands and the text says the next run completes
-    // the publication.
+    // (%s)", the reason after the name of a partial file that went missing
+    // ("X.tef.partial: No such file or directory"); when no name changed,
+    // every name is as it was, else the journal stands and the text says the
+    // next run completes the publication.
     bool Publish();
     // Makes the kLast changes, ends the journal and closes the set; throws
     // as Publish does once the journal stands.
@@ -273,8 +274,9 @@ public:
     static int Resume(const XFileSpec& journal, const platform::SetNames& names);
 
 private:
-    // Throws the failure of a publication.
-    [[noreturn]] void ThrowPublicationError(int error) const;
+    // Throws the failure of a publication; missing names the partial file
+    // that was gone, if that was the failure.
+    [[noreturn]] void ThrowPublicationError(int error, const std::string& missing) const;
 
     std::unique_ptr<platform::PartialSet> set_;
     XFileSpec journal_;

@@ -3,7 +3,8 @@
 // writes finished.tmp (or, where the status cannot be written, leaves no
 // finished.tmp beside the earlier one; where another run may hold the
 // folder, leaves both status files to it), leaves the earlier run's import
-// files, update files and sent marks as they were, marks nothing as sent
+// files (unless some had taken their new names already: then the journal
+// stands), update files and sent marks as they were, marks nothing as sent
 // that no update file carries, and the next clean run sends everything. A
 // stop once the files take their names stops nothing, a host that stops
 // reading costs only the lines it did not read, and the output folder
@@ -40,6 +41,9 @@ enum class Ending {
     kRefused,    // "Failed" and the refusal of its command line or its folder
     kNoStatus,   // an error line; the earlier status stands, without finished.tmp
     kLeftToTheHolder,  // an error line; the status files stand as the run holding the folder left them
+    // "Failed on extraction. " and the reason, once some files of the set had
+    // their names: the journal stands for the next run, nothing is marked.
+    kFailedInThePublication,
     kSucceeded,  // the fault came too late to undo anything, or cost nothing
 };
 
@@ -306,6 +310,31 @@ ProgramResult TakingTheUpdateFileNameMeanwhile(SampleRun& run)
     return result;
 }
 
+// The next day's run, held just after the file name took its name in the
+// publication (or before it, for the journal's): meanwhile someone removes
+// the partial files of the set whose names match taken.
+std::function<ProgramResult(SampleRun&)> TakingAwayAfterTheName(std::string name, std::string taken)
+{
+    return [name, taken](SampleRun& run) {
+        std::vector<std::string> removed;
+        bool acted = false;
+        const ProgramResult result = run.RunHeldAfterRename(
+            name,
+            [&] {
+                for (const fs::directory_entry& entry : fs::directory_iterator(run.Folder())) {
+                    const std::string file = entry.path().filename().string();
+                    if (std::regex_match(file, std::regex(taken)) && fs::remove(entry.path())) {
+                        removed.push_back(file);
+                    }
+                }
+            },
+            acted, kSampleNextDay);
+        EXPECT_TRUE(acted) << "never held after " << name;
+        EXPECT_EQ(1u, removed.size()) << "taken away: " << removed.size();
+        return result;
+    };
+}
+
 // Every file below the folder, byte for byte.
 std::map<std::string, std::string> EveryFileBytes(const std::string& folder)
 {
@@ -456,6 +485,24 @@ const FaultCase kFaultCases[] = {
     {"ResetThatCannotListTheFolder", true, Inject({""}, "getdents64", "error=EIO"), Ending::kFailed,
      "Error: Failed while trying to remove TDU Files\\..*Could not list the update files in <out>/ "
      "\\(Input/output error\\) Exiting Extractor\\.",
+     ChangeTheVersion, true},
+    // A partial file of the set removed while the set takes its names: found
+    // before the first name changed, the earlier set stays; after it, the
+    // journal does. Nothing is marked either way.
+    {"UpdateFileTakenAwayBeforeThePublication", true,
+     TakingAwayAfterTheName("BridgeRun.journal", "Update .*\\.partial"), Ending::kFailed,
+     "Could not publish the files written in <out>/ \\(Update [0-9]+\\.TDU\\.partial: No such file or directory\\)"},
+    {"DataFileTakenAwayBeforeThePublication", false,
+     TakingAwayAfterTheName("BridgeRun.journal", "Students\\.tef\\.partial"), Ending::kFailed,
+     "Could not publish the files written in <out>/ \\(Students\\.tef\\.partial: No such file or directory\\)"},
+    {"UpdateFileTakenAwayWhileTheSetTakesItsNames", true,
+     TakingAwayAfterTheName("Korvadel.TDE", "Update .*\\.partial"), Ending::kFailedInThePublication,
+     "Could not publish the files written in <out>/ \\(Update [0-9]+\\.TDU\\.partial: No such file or "
+     "directory\\); the next run completes the publication"},
+    {"UpdateFileTakenAwayWhileAResetTakesItsNames", true,
+     TakingAwayAfterTheName("Korvadel.TDE", "Update .*\\.partial"), Ending::kFailedInThePublication,
+     "Could not publish the files written in <out>/ \\(Update [0-9]+\\.TDU\\.partial: No such file or "
+     "directory\\); the next run completes the publication",
      ChangeTheVersion, true},
     // The output folder is the one the run locked, whatever stands at its
     // name later.
@@ -623,6 +670,7 @@ TEST_P(FailedRun, LeavesTheEarlierSetWholeAndTheNextRunSendsEverything)
     ExpectCleanExit(result, c.ending == Ending::kSucceeded ? 0 : 1);
     switch (c.ending) {
     case Ending::kFailed:
+    case Ending::kFailedInThePublication:
         EXPECT_TRUE(std::regex_search(status, std::regex("\tFailed\tFailed on extraction. " + says + "\r\n$")))
             << status;
         break;
@@ -650,13 +698,19 @@ TEST_P(FailedRun, LeavesTheEarlierSetWholeAndTheNextRunSendsEverything)
     }
     std::size_t compared = earlier->nextFiles.size();
     if (c.ending != Ending::kSucceeded) {
-        EXPECT_EQ(before, ImportSetBytes(run.Folder())) << "the earlier set changed";
+        if (c.ending != Ending::kFailedInThePublication) {
+            EXPECT_EQ(before, ImportSetBytes(run.Folder())) << "the earlier set changed";
+        }
         EXPECT_EQ(updatesBefore, UpdateFileBytes(run.Folder())) << "the update files changed";
         EXPECT_EQ(sentBefore, SentCodes(run.Folder())) << "the marks changed";
         compared = before.size();
     }
     ExpectMarksPublished(run.Folder());
-    ExpectCleanFolder(run.Folder());
+    if (c.ending == Ending::kFailedInThePublication) {
+        EXPECT_TRUE(fs::exists(run.Folder() + "/BridgeRun.journal")) << "no journal for the next run";
+    } else {
+        ExpectCleanFolder(run.Folder());
+    }
 
     const ProgramResult again = run.Run(kSampleNextDay);
     ExpectCleanExit(again, 0);
