@@ -18,19 +18,33 @@ using Order = platform::PartialSet::Order;
 
 const char kCacheFolder[] = "Attendance";
 const char kCacheName[] = "Attendance.db";
-// The engine's name for a database's rollback journal: the database's
-// name and this.
+// The engine's names for the files beside a database, the database's name
+// and a suffix: its rollback journal, and, in the WAL mode a tool may set,
+// its log and the log's index. Each is played back into, or read with,
+// whatever file has the database's name.
 const char kRollbackSuffix[] = "-journal";
+const char* const kEngineFileSuffixes[] = {kRollbackSuffix, "-wal", "-shm"};
 
 // What a run publishes or removes in its output folder, so all its import
 // set may hold and its journal name: data files, the main file, the
 // custom-field configuration files, update files, the settings, the
-// attendance cache with its rollback journal, and the cache's folder where
-// it is a link. Never the lock, the status files or a log.
+// attendance cache with the engine's files beside it, and the cache's
+// folder where it is a link. Never the lock, the status files or a log.
 const platform::SetNames kPublishedNames = {
     "*.tef", "*.tde", "*CustomConfig.txt", "*.tdu", "SchoolConfig.xml", "Attendance/Attendance.db",
-    "Attendance/Attendance.db-journal", "Attendance/",
+    "Attendance/Attendance.db-journal", "Attendance/Attendance.db-wal", "Attendance/Attendance.db-shm",
+    "Attendance/",
 };
+
+// The names of a database and of the engine's files beside it.
+std::vector<std::string> DatabaseFiles(const std::string& name)
+{
+    std::vector<std::string> files = {name};
+    for (const char* suffix : kEngineFileSuffixes) {
+        files.push_back(name + suffix);
+    }
+    return files;
+}
 
 // An entry of the output folder by its name there ("Attendance/Attendance.db").
 XFileSpec Entry(const XFileSpec& folder, const std::string& name)
@@ -153,7 +167,7 @@ void ImportPublication::RemoveFreshCache() const
     if (error == ENOENT) {
         return;
     }
-    for (const std::string& name : {FreshName(), FreshName() + kRollbackSuffix}) {
+    for (const std::string& name : DatabaseFiles(FreshName())) {
         if (error == 0) {
             inTheWay = FreshFolder() + "/" + name;
             error = freshFolder.RemoveFile(name);
@@ -242,9 +256,11 @@ void ImportPublication::ReplaceEarlierState()
         return;
     }
     const std::string cache = std::string(kCacheFolder) + "/" + kCacheName;
-    // A rollback journal left beside the old file would be played back into
+    // The engine's files left beside the old file would be played back into
     // whatever takes its name.
-    set_.Remove(Entry(folder_, cache + kRollbackSuffix), Order::kLast);
+    for (const char* suffix : kEngineFileSuffixes) {
+        set_.Remove(Entry(folder_, cache + suffix), Order::kLast);
+    }
     if (freshCacheOpened_) {
         set_.Add(Entry(folder_, cache), platform::Publication::kReplace, Order::kLast);
     } else {

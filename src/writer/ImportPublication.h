@@ -68,7 +68,8 @@ public:
     // Where the run's cache is: in a reset, the fresh cache.
     XFileSpec CacheFile() const;
     // A reset's removals join the set: every update file, the settings and
-    // the earlier cache with its rollback journal, or an Attendance link.
+    // the earlier cache with the engine's files beside it, or an
+    // Attendance link.
     // Throws when the folder cannot be listed; nothing has changed then.
     void ReplaceEarlierState();
 
@@ -92,8 +93,8 @@ private:
     std::string FreshFolder() const;
     // The fresh cache's name in that folder.
     std::string FreshName() const;
-    // Removes a fresh cache and its rollback journal; throws naming the
-    // path when something in the way stays.
+    // Removes a fresh cache and the engine's files beside it; throws naming
+    // the path when something in the way stays.
     void RemoveFreshCache() const;
     void EndReset();
 

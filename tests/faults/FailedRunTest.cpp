@@ -377,6 +377,33 @@ std::function<ProgramResult(SampleRun&)> SwappingTheOutputFolderAfterTheName(std
     };
 }
 
+// The next day's run over a cache that a tool put in WAL mode and left
+// open: its log, holding a change, and the log's index stand beside it.
+// Nothing of them may stay beside the cache the run leaves, where the next
+// connection would play the log back into it.
+ProgramResult OverACacheLeftInWalMode(SampleRun& run)
+{
+    const std::string cache = run.Folder() + "/Attendance/Attendance.db";
+    {
+        sqlite::Database tool;
+        tool.Open(sqlite::DatabaseKey(), cache.c_str());
+        tool.Execute("PRAGMA journal_mode = WAL");
+        tool.Execute("CREATE TABLE TOOL_NOTE (note TEXT)");
+        // The engine removes both when the last connection closes.
+        for (const char* suffix : {"-wal", "-shm"}) {
+            fs::copy_file(cache + suffix, cache + suffix + ".open");
+        }
+    }
+    for (const char* suffix : {"-wal", "-shm"}) {
+        fs::rename(cache + suffix + ".open", cache + suffix);
+    }
+    const ProgramResult result = run.Run(kSampleNextDay);
+    for (const char* suffix : {"-wal", "-shm"}) {
+        EXPECT_FALSE(fs::exists(cache + suffix)) << "left beside the cache: " << suffix;
+    }
+    return result;
+}
+
 // A reset: the settings changed, and an update file of a clock far ahead
 // names the new one.
 void ChangeTheVersionAfterAClockFarAhead(const std::string& folder)
@@ -510,6 +537,9 @@ const FaultCase kFaultCases[] = {
      Ending::kSucceeded, nullptr},
     {"OutputFolderSwappedForALinkWhileAResetTakesItsNames", true, SwappingTheOutputFolderAfterTheName("Korvadel.TDE"),
      Ending::kSucceeded, nullptr, ChangeTheVersion, true},
+    // Nothing of the earlier cache stays beside the fresh one, to be played
+    // back into it.
+    {"ResetOverACacheInWalMode", true, OverACacheLeftInWalMode, Ending::kSucceeded, nullptr, ChangeTheVersion, true},
     {"FolderInTheWayOfTheFreshCache", true, WithFolderAt("Attendance/Attendance.db.partial"), Ending::kFailed,
      "The fresh attendance cache cannot be made: <out>/Attendance/Attendance.db.partial is in the way \\(Is a "
      "directory\\)\\.",

@@ -178,6 +178,22 @@ TEST_F(TDEWriterResetRun, ReplacesTheEarlierFilesAtThePublication)
     EXPECT_EQ(14, StoredSettings(writer.tdeFolder_)) << "the new settings are in place";
 }
 
+// The files SQLite keeps beside the earlier cache (its rollback journal,
+// the log and index of WAL mode) go with it: beside the fresh cache they
+// would be played back into it.
+TEST_F(TDEWriterResetRun, TakesTheEngineFilesOfTheEarlierCacheAway)
+{
+    for (const char* suffix : {"-journal", "-wal", "-shm"}) {
+        WriteFileBytes(cache + suffix, "the earlier cache's");
+    }
+    Fill();
+
+    writer.FinishExport();
+
+    EXPECT_EQ((std::vector<std::string>{"Attendance", "Attendance/Attendance.db", "SchoolConfig.xml"}),
+              Listing(out.Path()));
+}
+
 TEST_F(TDEWriterResetRun, ThatNeverPublishesLeavesEverythingAsItWas)
 {
     Fill();

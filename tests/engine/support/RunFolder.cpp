@@ -150,7 +150,9 @@ void ExpectCleanFolder(const std::string& folder)
         EXPECT_NE(".partial", extension) << entry.path();
         EXPECT_NE(".lock", extension) << entry.path();
         EXPECT_NE(".journal", extension) << entry.path();
-        EXPECT_NE(".db-journal", extension) << entry.path();
+        for (const char* engineFile : {".db-journal", ".db-wal", ".db-shm"}) {
+            EXPECT_NE(engineFile, extension) << entry.path();
+        }
     }
     const std::string path = folder + "/Attendance/Attendance.db";
     if (!fs::exists(path)) {
