@@ -1,6 +1,8 @@
 #include "writer/ImportPublication.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -44,6 +46,19 @@ std::vector<std::string> DatabaseFiles(const std::string& name)
         files.push_back(name + suffix);
     }
     return files;
+}
+
+// The update files of the folder, in any letter case; a folder of such a
+// name is none.
+int ListUpdateFiles(const XFileSpec& folder, std::vector<platform::FolderEntry>& files)
+{
+    const int error = platform::ListFolder(platform::Utf8FromCp1252(folder.path), "*.tdu", files);
+    files.erase(std::remove_if(files.begin(), files.end(),
+                               [](const platform::FolderEntry& entry) {
+                                   return entry.kind == platform::EntryKind::kFolder;
+                               }),
+                files.end());
+    return error;
 }
 
 // An entry of the output folder by its name there ("Attendance/Attendance.db").
@@ -132,6 +147,29 @@ bool ImportPublication::CacheFolderIsLink() const
     XFileSpec cacheFolder(folder_);
     cacheFolder.AppendFolder(kCacheFolder);
     return cacheFolder.IsLink();
+}
+
+bool ImportPublication::CacheIsLost() const
+{
+    if (cache_.IsOpen()) {
+        return false;
+    }
+    platform::HeldFolder cacheFolder;
+    int error = cacheFolder.Open(Output(), kCacheFolder);
+    if (error == 0) {
+        platform::FileDescriptor cache;
+        error = platform::OpenFile(cacheFolder.Path() + kCacheName, true, false, platform::OpenCreation::kOpenExisting,
+                                   cache);
+        std::int64_t size = 0;
+        if (error == 0 && (platform::FileSize(cache.Get(), size) != 0 || size > 0)) {
+            return false;
+        }
+    }
+    if (error != 0 && error != ENOENT) {
+        return false;
+    }
+    std::vector<platform::FolderEntry> updateFiles;
+    return ListUpdateFiles(folder_, updateFiles) != 0 || !updateFiles.empty();
 }
 
 platform::HeldFolder ImportPublication::Output() const
@@ -230,7 +268,7 @@ void ImportPublication::ReplaceEarlierState()
     // Every update file goes, so the listing must be whole: a reset that
     // left one would have the host apply it over the attendance sent anew.
     std::vector<platform::FolderEntry> updateFiles;
-    const int error = platform::ListFolder(platform::Utf8FromCp1252(folder_.path), "*.tdu", updateFiles);
+    const int error = ListUpdateFiles(folder_, updateFiles);
     if (error != 0) {
         ThrowError(error, "Could not list the update files in %s (%s)", folder_.path,
                    platform::ErrorText(error).c_str());
@@ -240,7 +278,7 @@ void ImportPublication::ReplaceEarlierState()
         // This run's own update file, at a name another file took since it
         // was chosen, stays in the set: it is left out at the publication,
         // and its rows with it.
-        if (entry.kind != platform::EntryKind::kFolder && !set_.Holds(file)) {
+        if (!set_.Holds(file)) {
             set_.Remove(file);
         }
     }

@@ -65,6 +65,15 @@ public:
     bool IsResetting() const { return resetting_; }
     // True when the folder's Attendance folder is a symbolic link.
     bool CacheFolderIsLink() const;
+    // True when the folder holds update files but no cache that knows what
+    // they carried: Attendance/Attendance.db missing (also moved away on
+    // the damaged cache's advice) or an empty file, as a crash can leave
+    // it. The host holds rows no cache remembers, and only a reset takes
+    // back those the source no longer has. What stands at the cache's name
+    // and is no regular file is not lost: opening it fails, naming it. A
+    // folder that cannot be listed counts as holding update files; the
+    // reset's own listing then fails the run.
+    bool CacheIsLost() const;
     // Where the run's cache is: in a reset, the fresh cache.
     XFileSpec CacheFile() const;
     // A reset's removals join the set: every update file, the settings and
