@@ -108,6 +108,26 @@ int HeldFolder::KindOf(const std::string& name, EntryKind& kind) const
     return EntryKindAt(At(name), kind);
 }
 
+int HeldFolder::FileSizeOf(const std::string& name, std::int64_t& size) const
+{
+    const PathAt entry = At(name);
+    struct stat info {};
+    if (fstatat(entry.folder, entry.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+        return errno;
+    }
+    switch (KindOfMode(info.st_mode)) {
+    case EntryKind::kFile:
+        size = info.st_size;
+        return 0;
+    case EntryKind::kFolder:
+        return EISDIR;
+    case EntryKind::kLink:
+        return kErrorSymbolicLink;
+    default:
+        return kErrorNotRegularFile;
+    }
+}
+
 int HeldFolder::Rename(const std::string& from, const std::string& to) const
 {
     const PathAt source = At(from);

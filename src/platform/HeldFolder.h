@@ -5,6 +5,7 @@
 // descriptor, so a folder swapped for a link at any moment sends nothing
 // elsewhere. Nothing here throws: each call returns 0 or an errno.
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -72,6 +73,10 @@ public:
 
     // What name stands for, the entry itself: a symbolic link is a kLink.
     int KindOf(const std::string& name, EntryKind& kind) const;
+    // The size of the regular file at name, read without opening it;
+    // ENOENT when nothing stands there, and OpenFile's refusals (or EISDIR)
+    // for what is no regular file.
+    int FileSizeOf(const std::string& name, std::int64_t& size) const;
     // rename(2) inside this folder, replacing what stands at to (a file for
     // a file, an empty folder for a folder).
     int Rename(const std::string& from, const std::string& to) const;

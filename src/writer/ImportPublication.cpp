@@ -156,16 +156,11 @@ bool ImportPublication::CacheIsLost() const
     }
     platform::HeldFolder cacheFolder;
     int error = cacheFolder.Open(Output(), kCacheFolder);
+    std::int64_t size = 0;
     if (error == 0) {
-        platform::FileDescriptor cache;
-        error = platform::OpenFile(cacheFolder.Path() + kCacheName, true, false, platform::OpenCreation::kOpenExisting,
-                                   cache);
-        std::int64_t size = 0;
-        if (error == 0 && (platform::FileSize(cache.Get(), size) != 0 || size > 0)) {
-            return false;
-        }
+        error = cacheFolder.FileSizeOf(kCacheName, size);
     }
-    if (error != 0 && error != ENOENT) {
+    if (error == 0 ? size > 0 : error != ENOENT) {
         return false;
     }
     std::vector<platform::FolderEntry> updateFiles;
