@@ -15,7 +15,6 @@
 #include <vector>
 
 #include "platform/Files.h"
-#include "platform/HeldFolder.h"
 #include "platform/PartialFiles.h"
 #include "utility/XString.h"
 
@@ -60,8 +59,6 @@ public:
     // a FIFO): throws XFile::Open's refusal when the entry is a link or not a
     // regular file; a regular file or nothing passes.
     void RequireRegularFile() const;
-    // The same for the entry of this spec's name in folder, which holds it.
-    void RequireRegularFile(const platform::HeldFolder& folder) const;
     // Creates the file, or the folder with its missing ancestors. Throws
     // when no ancestor exists or a file cannot be created; folder creation
     // reports nothing (the next use of the folder does).

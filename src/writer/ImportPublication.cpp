@@ -61,6 +61,45 @@ int ListUpdateFiles(const XFileSpec& folder, std::vector<platform::FolderEntry>&
     return error;
 }
 
+// What stands at a name where the engine opens a file of the cache, for a
+// message; null for a regular file.
+const char* NoFile(platform::EntryKind kind)
+{
+    switch (kind) {
+    case platform::EntryKind::kFile:
+        return nullptr;
+    case platform::EntryKind::kFolder:
+        return "a folder";
+    case platform::EntryKind::kLink:
+        return "a symbolic link";
+    default:
+        return "a FIFO, socket or device";
+    }
+}
+
+// The engine opens the cache and the files beside it by name, following a
+// link and blocking on a FIFO: throws, naming what stands in the way, when
+// one of them is anything but a regular file or nothing.
+void RequireCacheFiles(const platform::HeldFolder& folder, const XFileSpec& cache)
+{
+    const std::vector<std::string> names = DatabaseFiles(platform::Utf8FromCp1252(cache.name));
+    for (const std::string& name : names) {
+        platform::EntryKind kind = platform::EntryKind::kFile;
+        const char* what = folder.KindOf(name, kind) == 0 ? NoFile(kind) : nullptr;
+        if (what == nullptr) {
+            continue;
+        }
+        if (name == names.front()) {
+            ThrowError(0, "The attendance cache %s cannot be used: it is %s. Move it away, and the next run starts "
+                          "the cache afresh.",
+                       cache.path, what);
+        }
+        ThrowError(0, "The attendance cache %s cannot be used: %s%s is in the way (%s). Move it away, and the next "
+                      "run uses the cache.",
+                   cache.path, cache.path, platform::Cp1252FromUtf8(name.substr(names.front().size())).c_str(), what);
+    }
+}
+
 // An entry of the output folder by its name there ("Attendance/Attendance.db").
 XFileSpec Entry(const XFileSpec& folder, const std::string& name)
 {
@@ -231,8 +270,7 @@ void ImportPublication::OpenCache()
         ThrowError(error, "The attendance cache's folder %s%s/ cannot be used (%s).", folder_.path, folder.c_str(),
                    platform::ErrorText(error).c_str());
     }
-    // SQLite would block on a FIFO.
-    file.RequireRegularFile(*held);
+    RequireCacheFiles(*held, file);
     const std::string name = platform::Utf8FromCp1252(file.name);
     cache_.Open(platform::Cp1252FromUtf8(held->Path() + name).c_str(), file.path, set_.IsOpen());
     cacheFolder_ = std::move(held);

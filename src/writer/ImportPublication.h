@@ -51,7 +51,8 @@ public:
     // folder or, in a reset, the fresh cache, making its folder; in a run
     // its fills are kept only together. Nothing when it is open. Throws
     // XException, naming the file, when a link or anything but a regular
-    // file stands at its name, or the engine cannot open it.
+    // file stands at its name or at that of a file the engine keeps beside
+    // it (its journal, WAL log and index), or the engine cannot open it.
     void OpenCache();
     // The run's attendance cache; closed until OpenCache.
     Attendance::RunCache& Cache() { return cache_; }

@@ -404,6 +404,38 @@ ProgramResult OverACacheLeftInWalMode(SampleRun& run)
     return result;
 }
 
+// What a test puts in the way of a file the engine opens by name.
+enum class InTheWay { kFolder, kFifo, kDanglingLink };
+
+// The next day's run with something in the way at the name in the cache's
+// folder (the cache itself, when that is the name, moved aside meanwhile):
+// nothing a link leads to is made, and the entry goes and the cache comes
+// back afterwards.
+std::function<ProgramResult(SampleRun&)> WithInTheWayAt(std::string name, InTheWay what)
+{
+    return [name, what](SampleRun& run) {
+        const std::string path = run.Folder() + "/Attendance/" + name;
+        const std::string aside = run.WorkingFolder() + "/aside";
+        const std::string target = run.WorkingFolder() + "/target";
+        const bool moved = fs::exists(path);
+        if (moved) {
+            fs::rename(path, aside);
+        }
+        if (what == InTheWay::kFolder) {
+            fs::create_directory(path);
+        } else {
+            Plant(what == InTheWay::kFifo ? Planted::kFifo : Planted::kDanglingLink, path, target);
+        }
+        const ProgramResult result = run.Run(kSampleNextDay);
+        ExpectTargetUntouched(Planted::kDanglingLink, target);
+        fs::remove(path);
+        if (moved) {
+            fs::rename(aside, path);
+        }
+        return result;
+    };
+}
+
 // A reset: the settings changed, and an update file of a clock far ahead
 // names the new one.
 void ChangeTheVersionAfterAClockFarAhead(const std::string& folder)
@@ -540,6 +572,19 @@ const FaultCase kFaultCases[] = {
     // Nothing of the earlier cache stays beside the fresh one, to be played
     // back into it.
     {"ResetOverACacheInWalMode", true, OverACacheLeftInWalMode, Ending::kSucceeded, nullptr, ChangeTheVersion, true},
+    // The cache, or a file the engine keeps beside it, that is no file says
+    // so; moved away, the cache starts afresh (a reset), the entry beside
+    // it lets the cache be used again.
+    {"CacheIsAFolder", false, WithInTheWayAt("Attendance.db", InTheWay::kFolder), Ending::kFailed,
+     "The attendance cache <out>/Attendance/Attendance.db cannot be used: it is a folder\\. Move it away, and the "
+     "next run starts the cache afresh\\."},
+    {"CacheIsAFifo", false, WithInTheWayAt("Attendance.db", InTheWay::kFifo), Ending::kFailed,
+     "The attendance cache <out>/Attendance/Attendance.db cannot be used: it is a FIFO, socket or device\\. Move it "
+     "away, and the next run starts the cache afresh\\."},
+    {"LinkAtTheCachesJournal", false, WithInTheWayAt("Attendance.db-journal", InTheWay::kDanglingLink),
+     Ending::kFailed,
+     "The attendance cache <out>/Attendance/Attendance.db cannot be used: <out>/Attendance/Attendance.db-journal "
+     "is in the way \\(a symbolic link\\)\\. Move it away, and the next run uses the cache\\."},
     {"FolderInTheWayOfTheFreshCache", true, WithFolderAt("Attendance/Attendance.db.partial"), Ending::kFailed,
      "The fresh attendance cache cannot be made: <out>/Attendance/Attendance.db.partial is in the way \\(Is a "
      "directory\\)\\.",
