@@ -26,6 +26,9 @@ const char kCacheName[] = "Attendance.db";
 // whatever file has the database's name.
 const char kRollbackSuffix[] = "-journal";
 const char* const kEngineFileSuffixes[] = {kRollbackSuffix, "-wal", "-shm"};
+// The names the engine gives its temporary files, each removed as soon as it
+// is made: a process killed in between, or a removal that failed, leaves one.
+const char kEngineTemporaryFiles[] = "etilqs_*";
 
 // What a run publishes or removes in its output folder, so all its import
 // set may hold and its journal name: data files, the main file, the
@@ -97,6 +100,26 @@ void RequireCacheFiles(const platform::HeldFolder& folder, const XFileSpec& cach
         ThrowError(0, "The attendance cache %s cannot be used: %s%s is in the way (%s). Move it away, and the next "
                       "run uses the cache.",
                    cache.path, cache.path, platform::Cp1252FromUtf8(name.substr(names.front().size())).c_str(), what);
+    }
+}
+
+// Removes the engine's temporary files left in the cache's folder. The run
+// holds the output folder's lock, so none is another run's; a file that
+// cannot be removed stays, and is logged.
+void RemoveTemporaryLeftovers(const platform::HeldFolder& folder, TaskBase& task)
+{
+    std::vector<platform::FolderEntry> leftovers;
+    if (folder.List(kEngineTemporaryFiles, leftovers) != 0) {
+        // Left over, not state: the next run looks again.
+        return;
+    }
+    for (const platform::FolderEntry& entry : leftovers) {
+        const int error = entry.kind == platform::EntryKind::kFile ? folder.RemoveFile(entry.name) : 0;
+        if (error != 0) {
+            task.Log(8, XString("Attendance: a temporary file of the cache could not be removed: ") +
+                            platform::Cp1252FromUtf8(entry.name).c_str() + " (" + platform::ErrorText(error).c_str() +
+                            ")", "");
+        }
     }
 }
 
@@ -271,6 +294,7 @@ void ImportPublication::OpenCache()
                    platform::ErrorText(error).c_str());
     }
     RequireCacheFiles(*held, file);
+    RemoveTemporaryLeftovers(*held, task_);
     const std::string name = platform::Utf8FromCp1252(file.name);
     cache_.Open(platform::Cp1252FromUtf8(held->Path() + name).c_str(), file.path, set_.IsOpen());
     cacheFolder_ = std::move(held);
@@ -292,6 +316,7 @@ void ImportPublication::CloseCache()
     // with the connection, which the engine keeps when it refused to close.
     if (!cache_.IsOpen() && cacheFolder_ != nullptr) {
         sqlite::SetTemporaryFolder(nullptr);
+        RemoveTemporaryLeftovers(*cacheFolder_, task_);
         cacheFolder_.reset();
     }
 }

@@ -49,10 +49,12 @@ public:
     XFileSet& Files() { return set_; }
     // Opens the run's attendance cache, "Attendance/Attendance.db" of the
     // folder or, in a reset, the fresh cache, making its folder; in a run
-    // its fills are kept only together. Nothing when it is open. Throws
-    // XException, naming the file, when a link or anything but a regular
-    // file stands at its name or at that of a file the engine keeps beside
-    // it (its journal, WAL log and index), or the engine cannot open it.
+    // its fills are kept only together. Nothing when it is open. The
+    // engine's temporary files that a run killed or a failed removal left in
+    // the cache's folder go first. Throws XException, naming the file, when
+    // a link or anything but a regular file stands at its name or at that of
+    // a file the engine keeps beside it (its journal, WAL log and index), or
+    // the engine cannot open it.
     void OpenCache();
     // The run's attendance cache; closed until OpenCache.
     Attendance::RunCache& Cache() { return cache_; }
@@ -108,7 +110,8 @@ private:
     void RemoveFreshCache() const;
     void EndReset();
 
-    // Closes the cache, logging what the engine refused.
+    // Closes the cache, logging what the engine refused, and removes the
+    // temporary files its connection could not.
     void CloseCache();
 
     TaskBase& task_;

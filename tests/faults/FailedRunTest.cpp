@@ -436,6 +436,34 @@ std::function<ProgramResult(SampleRun&)> WithInTheWayAt(std::string name, InTheW
     };
 }
 
+// The engine's first removal of a temporary file of the cache (unlink(2) of
+// an etilqs_ name in the cache's folder) fails: counted once per sample on
+// a recorded run of a copy of the folder, as the marks' write is. The engine
+// goes on without a word, and the file stays until the run removes it.
+ProgramResult FailingToRemoveATemporaryFile(SampleRun& run)
+{
+    static std::map<const EngineOnSample*, int> firstRemovals;
+    int& first = firstRemovals[&run.Sample()];
+    if (first == 0) {
+        const auto anyPath = [](const std::string&) { return std::vector<std::string>{}; };
+        for (const RecordedCall& call : RecordedNextDay(run, "unlink", anyPath)) {
+            if (first == 0 && call.line.find("/etilqs_") != std::string::npos) {
+                first = call.ordinal;
+            }
+        }
+        EXPECT_NE(0, first) << "the run removed no temporary file";
+    }
+    return run.Run(InjectedFault{{}, "unlink", "error=EIO:when=" + std::to_string(first)}, kSampleNextDay);
+}
+
+// A reset (whose first fill sorts its indexes in a temporary file) in a
+// folder where a run killed while its temporary file stood left it.
+void ChangeTheVersionAfterAKillLeftATemporaryFile(const std::string& folder)
+{
+    ChangeTheVersion(folder);
+    WriteFileBytes(folder + "/Attendance/etilqs_0123456789abcdef", "a killed run's");
+}
+
 // A reset: the settings changed, and an update file of a clock far ahead
 // names the new one.
 void ChangeTheVersionAfterAClockFarAhead(const std::string& folder)
@@ -585,6 +613,10 @@ const FaultCase kFaultCases[] = {
      Ending::kFailed,
      "The attendance cache <out>/Attendance/Attendance.db cannot be used: <out>/Attendance/Attendance.db-journal "
      "is in the way \\(a symbolic link\\)\\. Move it away, and the next run uses the cache\\."},
+    // The engine's temporary files go, a killed run's and this run's own
+    // that the engine could not remove.
+    {"TemporaryFilesOfTheCacheLeftBehind", true, FailingToRemoveATemporaryFile, Ending::kSucceeded, nullptr,
+     ChangeTheVersionAfterAKillLeftATemporaryFile, true},
     {"FolderInTheWayOfTheFreshCache", true, WithFolderAt("Attendance/Attendance.db.partial"), Ending::kFailed,
      "The fresh attendance cache cannot be made: <out>/Attendance/Attendance.db.partial is in the way \\(Is a "
      "directory\\)\\.",

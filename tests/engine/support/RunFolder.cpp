@@ -153,6 +153,7 @@ void ExpectCleanFolder(const std::string& folder)
         for (const char* engineFile : {".db-journal", ".db-wal", ".db-shm"}) {
             EXPECT_NE(engineFile, extension) << entry.path();
         }
+        EXPECT_NE(0u, entry.path().filename().string().rfind("etilqs_", 0)) << entry.path();
     }
     const std::string path = folder + "/Attendance/Attendance.db";
     if (!fs::exists(path)) {

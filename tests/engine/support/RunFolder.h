@@ -43,6 +43,7 @@ void ExpectMarksPublished(const std::string& folder);
 
 // What every run that ended by itself leaves: no partial file (a fresh
 // cache is one), no lock file, no publication journal, none of the files
-// SQLite keeps beside the cache (rollback journal, WAL log and index), and
-// a cache, if there is one, that passes its integrity check.
+// SQLite keeps beside the cache (rollback journal, WAL log and index) nor
+// its temporary files, and a cache, if there is one, that passes its
+// integrity check.
 void ExpectCleanFolder(const std::string& folder);
