@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <exception>
 #include <string>
+#include <vector>
 
 #include <QByteArray>
 #include <QDate>
@@ -198,13 +199,20 @@ bool LogManager::copyLogFile(const QString& folder) const
     const std::string copy =
         QFile::encodeName(QDir(folder).filePath(QFileInfo(logFile->fileName()).fileName())).toStdString();
     platform::EntryKind kind;
-    QFile source(logFile->fileName());
-    if (platform::GetEntryKind(copy, kind) == 0 || !source.open(QIODevice::ReadOnly)) {
+    platform::FileDescriptor source;
+    std::int64_t size = 0;
+    if (platform::GetEntryKind(copy, kind) == 0 ||
+        platform::OpenFile(QFile::encodeName(logFile->fileName()).toStdString(), true, false,
+                           platform::OpenCreation::kOpenExisting, source) != 0 ||
+        platform::FileSize(source.Get(), size) != 0) {
         return false;
     }
-    const QByteArray bytes = source.readAll();
-    return platform::WriteWhole(copy, bytes.constData(), static_cast<std::size_t>(bytes.size()),
-                                platform::Publication::kKeepExisting) == 0;
+    std::string bytes(static_cast<std::size_t>(size), '\0');
+    std::size_t read = 0;
+    if (platform::ReadFully(source.Get(), bytes.data(), bytes.size(), read) != 0) {
+        return false;
+    }
+    return platform::WriteWhole(copy, bytes.data(), read, platform::Publication::kKeepExisting) == 0;
 }
 
 QString LogManager::openFailure() const
@@ -217,16 +225,20 @@ QString LogManager::openFailure() const
 // ("B1" beside "B") keeps its own logs.
 void LogManager::pruneLogs()
 {
-    const QDir folder = QFileInfo(logFile->fileName()).absoluteDir();
+    const QString folder = QFileInfo(logFile->fileName()).absolutePath();
+    std::vector<platform::FolderEntry> entries;
+    platform::ListFolder(QFile::encodeName(folder).toStdString(), "*", entries);
     QStringList logs;
-    for (const QString& entry : folder.entryList(QDir::Files | QDir::Hidden, QDir::Name)) {
-        if (IsLogOfPrefix(entry, prefix)) {
-            logs.append(entry);
+    for (const platform::FolderEntry& entry : entries) {
+        const QString name = QFile::decodeName(QByteArray::fromStdString(entry.name));
+        if ((entry.kind == platform::EntryKind::kFile || entry.kind == platform::EntryKind::kLink) &&
+            IsLogOfPrefix(name, prefix)) {
+            logs.append(name);
         }
     }
     while (logs.size() > kKeptLogs) {
         // A log that cannot be removed is left alone.
-        QFile::remove(folder.filePath(logs.takeFirst()));
+        platform::RemoveFile(QFile::encodeName(QDir(folder).filePath(logs.takeFirst())).toStdString());
     }
 }
 
@@ -382,5 +394,5 @@ bool LogManager::reserveStatusFile(const QString& folder, const QString& name, c
 
 bool LogManager::removeStatusFile(const QString& folder, const QString& name)
 {
-    return QFile::remove(QDir(StatusFolder(folder)).filePath(name));
+    return platform::RemoveFile(StatusFilePath(folder, name)) == 0;
 }

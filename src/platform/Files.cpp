@@ -106,8 +106,13 @@ EntryKind KindOfMode(mode_t mode)
 
 int RefusedEntry(const std::string& path)
 {
+    return RefusedEntryAt(Reached(path));
+}
+
+int RefusedEntryAt(const PathAt& entry)
+{
     struct stat info {};
-    if (lstat(path.c_str(), &info) != 0) {
+    if (fstatat(entry.folder, entry.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
         return 0;
     }
     if (S_ISLNK(info.st_mode)) {
@@ -138,8 +143,13 @@ int FileDescriptor::Release()
 int OpenFile(const std::string& path, bool read, bool write, OpenCreation creation,
              FileDescriptor& out)
 {
+    return OpenFileAt(Reached(path), read, write, creation, out);
+}
+
+int OpenFileAt(const PathAt& entry, bool read, bool write, OpenCreation creation, FileDescriptor& out)
+{
     // Refused before opening, so a device is never touched at all.
-    if (const int refused = RefusedEntry(path)) {
+    if (const int refused = RefusedEntryAt(entry)) {
         return refused;
     }
     // O_NOFOLLOW and O_NONBLOCK hold against an entry replaced since: a FIFO
@@ -164,7 +174,7 @@ int OpenFile(const std::string& path, bool read, bool write, OpenCreation creati
     }
     int fd;
     do {
-        fd = open(path.c_str(), flags, 0666);
+        fd = openat(entry.folder, entry.name.c_str(), flags, 0666);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) {
         return errno == ELOOP ? kErrorSymbolicLink : errno;
@@ -273,8 +283,9 @@ int TruncateFile(int fd, std::int64_t size)
 
 int SyncFolder(const std::string& path)
 {
+    const PathAt reached = Reached(path);
     FileDescriptor folder;
-    folder.Reset(open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    folder.Reset(openat(reached.folder, reached.name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!folder.IsOpen()) {
         // A folder this process may write but not read cannot be synced
         // through a descriptor of its own.
@@ -305,39 +316,43 @@ std::string FolderOf(const std::string& path)
 
 int RenameEntry(const std::string& from, const std::string& to)
 {
-    return rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+    const PathAt source = Reached(from);
+    const PathAt target = Reached(to);
+    return renameat(source.folder, source.name.c_str(), target.folder, target.name.c_str()) == 0 ? 0 : errno;
 }
 
 int RenameNoReplace(const std::string& from, const std::string& to)
 {
-    return RenameNoReplaceAt(AT_FDCWD, from, to);
+    return RenameNoReplaceAt(Reached(from), Reached(to));
 }
 
-int RenameNoReplaceAt(int folder, const std::string& from, const std::string& to)
+int RenameNoReplaceAt(const PathAt& from, const PathAt& to)
 {
     // RENAME_NOREPLACE where the file system has it, otherwise link(2),
     // which fails on an existing name as well.
-    if (renameat2(folder, from.c_str(), folder, to.c_str(), RENAME_NOREPLACE) == 0) {
+    if (renameat2(from.folder, from.name.c_str(), to.folder, to.name.c_str(), RENAME_NOREPLACE) == 0) {
         return 0;
     }
     if (errno != EINVAL && errno != ENOSYS) {
         return errno;
     }
-    if (linkat(folder, from.c_str(), folder, to.c_str(), 0) != 0) {
+    if (linkat(from.folder, from.name.c_str(), to.folder, to.name.c_str(), 0) != 0) {
         return errno;
     }
-    unlinkat(folder, from.c_str(), 0);
+    unlinkat(from.folder, from.name.c_str(), 0);
     return 0;
 }
 
 int RemoveFile(const std::string& path)
 {
-    return unlink(path.c_str()) == 0 ? 0 : errno;
+    const PathAt entry = Reached(path);
+    return unlinkat(entry.folder, entry.name.c_str(), 0) == 0 ? 0 : errno;
 }
 
 int MakeFolder(const std::string& path)
 {
-    return mkdir(path.c_str(), 0777) == 0 ? 0 : errno;
+    const PathAt entry = Reached(path);
+    return mkdirat(entry.folder, entry.name.c_str(), 0777) == 0 ? 0 : errno;
 }
 
 int MakeFolderPath(const std::string& path)
@@ -351,8 +366,9 @@ int MakeFolderPath(const std::string& path)
             break;
         }
     }
+    const PathAt entry = Reached(path);
     struct stat info {};
-    if (stat(path.c_str(), &info) != 0) {
+    if (fstatat(entry.folder, entry.name.c_str(), &info, 0) != 0) {
         return errno;
     }
     return S_ISDIR(info.st_mode) ? 0 : ENOTDIR;
@@ -360,18 +376,19 @@ int MakeFolderPath(const std::string& path)
 
 int RemoveFolder(const std::string& path)
 {
-    return rmdir(path.c_str()) == 0 ? 0 : errno;
+    const PathAt entry = Reached(path);
+    return unlinkat(entry.folder, entry.name.c_str(), AT_REMOVEDIR) == 0 ? 0 : errno;
 }
 
 int GetEntryKind(const std::string& path, EntryKind& kind)
 {
-    return EntryKindAt(AT_FDCWD, path, kind);
+    return EntryKindAt(Reached(path), kind);
 }
 
-int EntryKindAt(int folder, const std::string& name, EntryKind& kind)
+int EntryKindAt(const PathAt& entry, EntryKind& kind)
 {
     struct stat info {};
-    if (fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (fstatat(entry.folder, entry.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
         return errno;
     }
     kind = KindOfMode(info.st_mode);
@@ -390,14 +407,14 @@ bool WildcardMatch(const std::string& pattern, const std::string& name)
 int ListFolder(const std::string& folder, const std::string& pattern,
                std::vector<FolderEntry>& out)
 {
-    return ListFolderAt(AT_FDCWD, folder, pattern, out);
+    return ListFolderAt(Reached(folder), pattern, out);
 }
 
-int ListFolderAt(int folder, const std::string& name, const std::string& pattern, std::vector<FolderEntry>& out)
+int ListFolderAt(const PathAt& folder, const std::string& pattern, std::vector<FolderEntry>& out)
 {
     out.clear();
     FileDescriptor opened;
-    opened.Reset(openat(folder, name.c_str(), O_RDONLY | O_NONBLOCK | O_DIRECTORY | O_CLOEXEC));
+    opened.Reset(openat(folder.folder, folder.name.c_str(), O_RDONLY | O_NONBLOCK | O_DIRECTORY | O_CLOEXEC));
     if (!opened.IsOpen()) {
         return errno;
     }

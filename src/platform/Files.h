@@ -2,8 +2,11 @@
 // The file system as the file layer needs it: an owner for one file
 // descriptor, whole reads and writes, 64-bit positions, sorted folder
 // listings with case-insensitive wildcards, and the single-entry operations.
-// Paths are UTF-8. Nothing here throws: each call returns 0 or the errno of
-// the failing system call.
+// Paths are UTF-8. A path below a folder this process holds locked
+// (FolderLock) reaches the system relative to the descriptor the lock opened
+// the folder with, so it stays in that folder whatever stands at the
+// folder's name later. Nothing here throws: each call returns 0 or the
+// errno of the failing system call.
 
 #include <cerrno>
 #include <cstddef>

@@ -3,7 +3,10 @@
 // the folder, held by an open descriptor. The kernel releases it when the
 // process ends in any way, SIGKILL included, so a lock never outlives the
 // process that took it. A process removes the lock file only while it holds
-// the lock on it.
+// the lock on it. The folder is opened once, when the lock is taken, and
+// while it is held every path below the folder's reaches the system through
+// that descriptor (Files.h): the folder swapped for a link or moved
+// meanwhile changes nothing outside the folder that was locked.
 
 #include <cerrno>
 #include <string>
@@ -27,12 +30,13 @@ public:
     FolderLock& operator=(const FolderLock&) = delete;
 
     // Takes the lock on the file at path without waiting (never a link or a
-    // FIFO; one this process may only read will do): 0 when held now,
-    // kErrorLockHeld when another process holds it, another errno when the
-    // file cannot be opened, made or locked (ENOLCK or EOPNOTSUPP where the
-    // file system has no locks), with the step in *failed. A missing lock
-    // file is made and locked under a name of its own before it takes its
-    // name, so a failure leaves none behind.
+    // FIFO; one this process may only read will do) in the folder of path
+    // as named now: 0 when held now, kErrorLockHeld when another process
+    // holds it, another errno when the folder cannot be opened (kOpen) or
+    // the file cannot be opened, made or locked (ENOLCK or EOPNOTSUPP where
+    // the file system has no locks), with the step in *failed. A missing
+    // lock file is made and locked under a name of its own before it takes
+    // its name, so a failure leaves none behind.
     int TryLock(const std::string& path, LockStep* failed = nullptr);
     bool IsHeld() const { return file_.IsOpen(); }
     // Removes the lock file, then releases the lock; nothing when not held.
@@ -40,7 +44,9 @@ public:
 
 private:
     FileDescriptor file_;
-    std::string path_;
+    // The locked folder, and the lock file's name in it.
+    FileDescriptor folder_;
+    std::string name_;
 };
 
 }  // namespace platform

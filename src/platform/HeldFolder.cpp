@@ -12,28 +12,29 @@
 namespace platform {
 namespace {
 
-// Opens the folder name (in from) without following a link at it; made
-// first when missing and asked to.
-int OpenPart(int from, const std::string& name, HeldFolder::Missing missing, FileDescriptor& out)
+// Opens the folder part (an entry of a folder) without following a link at
+// it; made first when missing and asked to.
+int OpenPart(const PathAt& part, HeldFolder::Missing missing, FileDescriptor& out)
 {
     const int flags = O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
-    out.Reset(openat(from, name.c_str(), O_RDONLY | flags));
+    const char* name = part.name.c_str();
+    out.Reset(openat(part.folder, name, O_RDONLY | flags));
     if (!out.IsOpen() && errno == ENOENT && missing == HeldFolder::Missing::kMake) {
         // A link at the name, even a dangling one, gives EEXIST: its target
         // is never made.
-        if (mkdirat(from, name.c_str(), 0777) != 0 && errno != EEXIST) {
+        if (mkdirat(part.folder, name, 0777) != 0 && errno != EEXIST) {
             return errno;
         }
-        out.Reset(openat(from, name.c_str(), O_RDONLY | flags));
+        out.Reset(openat(part.folder, name, O_RDONLY | flags));
     }
     if (!out.IsOpen() && errno == EACCES) {
-        out.Reset(openat(from, name.c_str(), O_PATH | flags));
+        out.Reset(openat(part.folder, name, O_PATH | flags));
     }
     if (!out.IsOpen()) {
         const int error = errno;
         // The kernel answers a link with ENOTDIR, as it answers a file.
         EntryKind kind = EntryKind::kOther;
-        return error == ENOTDIR && EntryKindAt(from, name, kind) == 0 && kind == EntryKind::kLink ? ELOOP : error;
+        return error == ENOTDIR && EntryKindAt(part, kind) == 0 && kind == EntryKind::kLink ? ELOOP : error;
     }
     // O_PATH with O_NOFOLLOW would hold a link itself rather than refuse it.
     struct stat info {};
@@ -64,7 +65,7 @@ int HeldFolder::Open(const HeldFolder& parent, const std::string& relative, Miss
     int error = parent.IsOpen() ? 0 : EBADF;
     if (error == 0 && relative.empty()) {
         if (parent.held_.IsOpen()) {
-            error = OpenPart(parent.held_.Get(), ".", missing, reached);
+            error = OpenPart({parent.held_.Get(), "."}, missing, reached);
         } else {
             path = parent.path_;
         }
@@ -80,8 +81,8 @@ int HeldFolder::Open(const HeldFolder& parent, const std::string& relative, Miss
             break;
         }
         FileDescriptor next;
-        error = reached.IsOpen() ? OpenPart(reached.Get(), part, missing, next)
-                                 : OpenPart(parent.Start(), parent.Reach(part), missing, next);
+        error = reached.IsOpen() ? OpenPart({reached.Get(), part}, missing, next)
+                                 : OpenPart(parent.At(part), missing, next);
         reached.Reset(next.Release());
     }
     held_.Reset(error == 0 ? reached.Release() : -1);
@@ -97,44 +98,63 @@ std::string HeldFolder::Path() const
     return path_ == "/" ? path_ : path_ + "/";
 }
 
-int HeldFolder::Start() const
+PathAt HeldFolder::At(const std::string& name) const
 {
-    return held_.IsOpen() ? held_.Get() : AT_FDCWD;
-}
-
-std::string HeldFolder::Reach(const std::string& name) const
-{
-    return held_.IsOpen() ? name : Path() + name;
+    return held_.IsOpen() ? PathAt{held_.Get(), name} : Reached(Path() + name);
 }
 
 int HeldFolder::KindOf(const std::string& name, EntryKind& kind) const
 {
-    return EntryKindAt(Start(), Reach(name), kind);
+    return EntryKindAt(At(name), kind);
+}
+
+int HeldFolder::FileSizeOf(const std::string& name, std::int64_t& size) const
+{
+    const PathAt entry = At(name);
+    struct stat info {};
+    if (fstatat(entry.folder, entry.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+        return errno;
+    }
+    switch (KindOfMode(info.st_mode)) {
+    case EntryKind::kFile:
+        size = info.st_size;
+        return 0;
+    case EntryKind::kFolder:
+        return EISDIR;
+    case EntryKind::kLink:
+        return kErrorSymbolicLink;
+    default:
+        return kErrorNotRegularFile;
+    }
 }
 
 int HeldFolder::Rename(const std::string& from, const std::string& to) const
 {
-    return renameat(Start(), Reach(from).c_str(), Start(), Reach(to).c_str()) == 0 ? 0 : errno;
+    const PathAt source = At(from);
+    const PathAt target = At(to);
+    return renameat(source.folder, source.name.c_str(), target.folder, target.name.c_str()) == 0 ? 0 : errno;
 }
 
 int HeldFolder::RenameNoReplace(const std::string& from, const std::string& to) const
 {
-    return RenameNoReplaceAt(Start(), Reach(from), Reach(to));
+    return RenameNoReplaceAt(At(from), At(to));
 }
 
 int HeldFolder::RemoveFile(const std::string& name) const
 {
-    return unlinkat(Start(), Reach(name).c_str(), 0) == 0 ? 0 : errno;
+    const PathAt entry = At(name);
+    return unlinkat(entry.folder, entry.name.c_str(), 0) == 0 ? 0 : errno;
 }
 
 int HeldFolder::RemoveFolder(const std::string& name) const
 {
-    return unlinkat(Start(), Reach(name).c_str(), AT_REMOVEDIR) == 0 ? 0 : errno;
+    const PathAt entry = At(name);
+    return unlinkat(entry.folder, entry.name.c_str(), AT_REMOVEDIR) == 0 ? 0 : errno;
 }
 
 int HeldFolder::List(const std::string& pattern, std::vector<FolderEntry>& out) const
 {
-    return ListFolderAt(Start(), Reach("."), pattern, out);
+    return ListFolderAt(At("."), pattern, out);
 }
 
 int HeldFolder::Sync() const

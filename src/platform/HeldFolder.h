@@ -5,6 +5,7 @@
 // descriptor, so a folder swapped for a link at any moment sends nothing
 // elsewhere. Nothing here throws: each call returns 0 or an errno.
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -12,17 +13,20 @@
 
 namespace platform {
 
+struct PathAt;
+
 // What Path() starts with for a held folder; N, its descriptor, and '/'
 // follow.
 constexpr char kHeldFolderPathPrefix[] = "/proc/self/fd/";
 
-// The tree's own folder is the user's: it is named by its path, which each
-// call follows as given, as for every file named there. Below it each
-// folder is opened from the one above with openat(O_NOFOLLOW | O_DIRECTORY)
-// (made with mkdirat where asked), and its entries are reached with
-// renameat, unlinkat and fstatat relative to the descriptor: the folder that
-// was opened, wherever it is by then. Entry names are single parts (no
-// '/'), UTF-8. A database in a sub-folder, the attendance cache say:
+// The tree's own folder is the user's: it is named by its path, as every
+// file named there is, and reached through the descriptor its lock opened
+// it with while this process holds it locked (FolderLock; Files.h), else
+// by the path as given. Below it each folder is opened from the one above
+// with openat(O_NOFOLLOW | O_DIRECTORY) (made with mkdirat where asked),
+// and its entries are reached with renameat, unlinkat and fstatat relative
+// to the descriptor: the folder that was opened, wherever it is by then.
+// Entry names are single parts (no '/'), UTF-8. A database in a sub-folder, the attendance cache say:
 //
 //   const HeldFolder output(outputFolder);
 //   HeldFolder cacheFolder;
@@ -69,6 +73,10 @@ public:
 
     // What name stands for, the entry itself: a symbolic link is a kLink.
     int KindOf(const std::string& name, EntryKind& kind) const;
+    // The size of the regular file at name, read without opening it;
+    // ENOENT when nothing stands there, and OpenFile's refusals (or EISDIR)
+    // for what is no regular file.
+    int FileSizeOf(const std::string& name, std::int64_t& size) const;
     // rename(2) inside this folder, replacing what stands at to (a file for
     // a file, an empty folder for a folder).
     int Rename(const std::string& from, const std::string& to) const;
@@ -85,10 +93,8 @@ public:
     int Sync() const;
 
 private:
-    // The folder the calls start from (AT_FDCWD for the tree's own folder)
-    // and the name that reaches an entry from there.
-    int Start() const;
-    std::string Reach(const std::string& name) const;
+    // The entry name of this folder as the *at calls reach it.
+    PathAt At(const std::string& name) const;
 
     std::string path_;  // the tree's own folder; empty for a held one
     FileDescriptor held_;

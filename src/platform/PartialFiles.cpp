@@ -7,6 +7,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "platform/RelativeCalls.h"
+
 namespace platform {
 namespace {
 
@@ -36,7 +38,7 @@ int CompletePartial(FileDescriptor& file, const std::string& path)
     }
     if (error != 0) {
         file.Reset();
-        unlink(PartialPath(path).c_str());
+        RemoveFile(PartialPath(path));
     }
     return error;
 }
@@ -46,14 +48,14 @@ int PublishCompleted(const std::string& path, Publication how)
     const std::string partial = PartialPath(path);
     int error = how == Publication::kReplace ? RenameEntry(partial, path) : RenameNoReplace(partial, path);
     if (error != 0) {
-        unlink(partial.c_str());
+        RemoveFile(partial);
         return error;
     }
     error = SyncFolder(FolderOf(path));
     if (error != 0 && how == Publication::kKeepExisting) {
         // The name was free before: it stays free rather than holding a
         // file that may not survive a crash.
-        unlink(path.c_str());
+        RemoveFile(path);
     }
     return error;
 }
@@ -82,7 +84,7 @@ int WriteWhole(const std::string& path, const void* bytes, std::size_t count, Pu
 void DiscardPartial(FileDescriptor& file, const std::string& path)
 {
     file.Reset();
-    unlink(PartialPath(path).c_str());
+    RemoveFile(PartialPath(path));
 }
 
 int RemovePartialFiles(const std::string& folder)
@@ -106,7 +108,8 @@ int ReservedFile::Reserve(const std::string& path, const void* bytes, std::size_
     Discard();
     FileDescriptor file;
     std::string reserve;
-    file.Reset(open(FolderOf(path).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
+    const PathAt folder = Reached(FolderOf(path));
+    file.Reset(openat(folder.folder, folder.name.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
     int error = file.IsOpen() ? 0 : errno;
     if (error != 0) {
         reserve = path + kReservedSuffix;
@@ -121,7 +124,7 @@ int ReservedFile::Reserve(const std::string& path, const void* bytes, std::size_
     if (error != 0) {
         file.Reset();
         if (!reserve.empty()) {
-            unlink(reserve.c_str());
+            RemoveFile(reserve);
         }
         return error;
     }
@@ -141,9 +144,10 @@ int ReservedFile::Publish()
     const std::string from = reserve_.empty() ? PartialPath(path_) : reserve_;
     int error = 0;
     if (reserve_.empty()) {
-        unlink(from.c_str());
+        RemoveFile(from);
         const std::string self = "/proc/self/fd/" + std::to_string(file_.Get());
-        error = linkat(AT_FDCWD, self.c_str(), AT_FDCWD, from.c_str(), AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
+        const PathAt named = Reached(from);
+        error = linkat(AT_FDCWD, self.c_str(), named.folder, named.name.c_str(), AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
     }
     file_.Reset();
     reserve_.clear();
@@ -151,7 +155,7 @@ int ReservedFile::Publish()
         error = RenameEntry(from, path_);
     }
     if (error != 0) {
-        unlink(from.c_str());
+        RemoveFile(from);
         return error;
     }
     return SyncFolder(FolderOf(path_));
@@ -161,7 +165,7 @@ void ReservedFile::Discard()
 {
     file_.Reset();
     if (!reserve_.empty()) {
-        unlink(reserve_.c_str());
+        RemoveFile(reserve_);
         reserve_.clear();
     }
 }

@@ -105,14 +105,21 @@ public:
     bool Holds(const std::string& path) const;
     // Writes the journal and makes every change but the last ones; 0, or
     // the first failure. A failure before the journal is durable leaves
-    // every name as it was; one after it leaves the journal, for the next
-    // process. allNamed, when given, tells whether every kKeepExisting file
-    // took its name: one whose name another file held meanwhile is removed,
-    // and that file stays. Without last changes the journal goes at once.
+    // every name as it was, and so does a completed partial file of the
+    // set found missing before the first change (the journal goes again);
+    // a failure after it leaves the journal, for the next process, also
+    // ENOENT where a partial file went missing meanwhile: here no change is
+    // taken as made already. allNamed, when given, tells whether every
+    // kKeepExisting file took its name: one whose name another file held
+    // meanwhile is removed, and that file stays. Without last changes the
+    // journal goes at once.
     int Publish(bool* allNamed = nullptr);
     // Makes the last changes and removes the journal; 0, or the first
     // failure (the journal then stays). Nothing when there are none.
     int Complete();
+    // The partial file (its name in the set) whose absence failed the last
+    // Publish or Complete with ENOENT; empty otherwise.
+    const std::string& MissingPartial() const { return missing_; }
     // Removes the partial files not yet handed to a journal.
     void Discard();
     // Completes the changes a journal at this path lists, if there is one,
@@ -140,12 +147,19 @@ private:
     // Reads the changes of the open journal file: 0, or why it is no
     // journal of a set holding names in setFolder.
     static int ReadJournal(int fd, const HeldFolder& setFolder, const SetNames& names, std::vector<Change>& changes);
-    // Makes one change in setFolder; ENOENT when it was made already.
+    // 0 when the completed partial file (or folder) of the change stands in
+    // setFolder; ENOENT when it is missing, kErrorNotRegularFile when
+    // something else stands there.
+    static int CompletedPartial(const Change& change, const HeldFolder& setFolder, const SetNames& names);
+    // Makes one change in setFolder; ENOENT when the partial file of a
+    // replacement is missing (a removal of nothing is made).
     static int ApplyOne(const Change& change, const HeldFolder& setFolder, const SetNames& names, bool* allNamed);
     // Makes the changes, stopping at the first failure, and syncs the
-    // folder. allNamed as for Publish.
+    // folder. allNamed as for Publish. missing: null for a journal resumed
+    // after its process ended, whose missing partial files were named
+    // already; otherwise a missing one fails, named there.
     static int Apply(const std::vector<Change>& changes, const HeldFolder& setFolder, const SetNames& names,
-                     bool* allNamed);
+                     bool* allNamed, std::string* missing);
     // Removes the journal that listed changes made.
     static int EndJournal(const std::string& journal);
 
@@ -155,6 +169,7 @@ private:
     std::vector<Change> changes_;
     // The last changes of a publication, made by Complete.
     std::vector<Change> waiting_;
+    std::string missing_;
 };
 
 // A small file written now, when there is room, and given its name later,

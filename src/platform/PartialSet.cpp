@@ -134,37 +134,49 @@ void PartialSet::RemovePartialOf(const Change& change) const
     }
 }
 
+int PartialSet::CompletedPartial(const Change& change, const HeldFolder& setFolder, const SetNames& names)
+{
+    HeldFolder folder;
+    std::string entry;
+    int error = Reach(setFolder, change.name, folder, entry);
+    EntryKind kind = EntryKind::kFile;
+    if (error == 0) {
+        error = folder.KindOf(entry + kPartialSuffix, kind);
+    }
+    if (error != 0) {
+        return error;
+    }
+    // Only what a writer completed is ever renamed into the set.
+    const bool folderName = Admits(names, change.name) == Admitted::kFolder;
+    return kind == (folderName ? EntryKind::kFolder : EntryKind::kFile) ? 0 : kErrorNotRegularFile;
+}
+
 int PartialSet::ApplyOne(const Change& change, const HeldFolder& setFolder, const SetNames& names, bool* allNamed)
 {
     HeldFolder folder;
     std::string entry;
     int error = Reach(setFolder, change.name, folder, entry);
-    if (error != 0) {
-        return error;
-    }
     const bool folderName = Admits(names, change.name) == Admitted::kFolder;
     if (change.kind == Change::kRemove) {
-        error = folder.RemoveFile(entry);
-        // A folder name is removed only as a link: a real folder there is
-        // the one a replacement made, or no one's to remove.
-        return folderName && (error == EISDIR || error == EPERM) ? 0 : error;
+        error = error == 0 ? folder.RemoveFile(entry) : error;
+        // Nothing there is nothing to remove. A folder name is removed only
+        // as a link: a real folder there is the one a replacement made, or
+        // no one's to remove.
+        return error == ENOENT || (folderName && (error == EISDIR || error == EPERM)) ? 0 : error;
     }
-    const std::string partial = entry + kPartialSuffix;
-    EntryKind kind = EntryKind::kFile;
-    error = folder.KindOf(partial, kind);
+    if (error == 0) {
+        error = CompletedPartial(change, setFolder, names);
+    }
     if (error != 0) {
         return error;
     }
-    // Only what a writer completed is ever renamed into the set.
-    if (kind != (folderName ? EntryKind::kFolder : EntryKind::kFile)) {
-        return kErrorNotRegularFile;
-    }
+    const std::string partial = entry + kPartialSuffix;
     EntryKind standing = EntryKind::kFile;
     if (folderName && folder.KindOf(entry, standing) == 0 && standing == EntryKind::kLink) {
         // rename(2) puts a folder only where no file or link stands.
         error = folder.RemoveFile(entry);
     }
-    if (error != 0) {
+    if (error != 0 && error != ENOENT) {
         return error;
     }
     if (change.kind == Change::kReplace) {
@@ -188,12 +200,18 @@ int PartialSet::ApplyOne(const Change& change, const HeldFolder& setFolder, cons
 }
 
 int PartialSet::Apply(const std::vector<Change>& changes, const HeldFolder& setFolder, const SetNames& names,
-                      bool* allNamed)
+                      bool* allNamed, std::string* missing)
 {
     for (const Change& change : changes) {
         const int error = ApplyOne(change, setFolder, names, allNamed);
-        // Done already, by the process that wrote the journal.
-        if (error != 0 && error != ENOENT) {
+        if (error == ENOENT && missing == nullptr) {
+            // Done already, by the process that wrote the journal.
+            continue;
+        }
+        if (error != 0) {
+            if (error == ENOENT) {
+                *missing = change.name + kPartialSuffix;
+            }
             return error;
         }
     }
@@ -208,6 +226,7 @@ int PartialSet::EndJournal(const std::string& journal)
 
 int PartialSet::Publish(bool* allNamed)
 {
+    missing_.clear();
     if (allNamed != nullptr) {
         *allNamed = true;
     }
@@ -231,8 +250,24 @@ int PartialSet::Publish(bool* allNamed)
     if (error != 0) {
         // A journal that may still stand would list partial files that
         // Discard is about to remove.
-        unlink(journal_.c_str());
+        RemoveFile(journal_);
         return error;
+    }
+    const HeldFolder setFolder(folder_);
+    // A file of the set taken away before any change was made fails the
+    // publication with the earlier set as it was: the journal goes, and
+    // the partial files are Discard's again.
+    for (const Change& change : changes_) {
+        error = change.kind == Change::kRemove ? 0 : CompletedPartial(change, setFolder, names_);
+        if (error != 0) {
+            if (error == ENOENT) {
+                missing_ = change.name + kPartialSuffix;
+            }
+            if (EndJournal(journal_) != 0) {
+                changes_.clear();
+            }
+            return error;
+        }
     }
     std::vector<Change> changes = std::move(changes_);
     changes_.clear();
@@ -240,7 +275,7 @@ int PartialSet::Publish(bool* allNamed)
                                    [](const Change& change) { return change.order == Order::kLast; });
     waiting_.assign(last, changes.end());
     changes.erase(last, changes.end());
-    error = Apply(changes, HeldFolder(folder_), names_, allNamed);
+    error = Apply(changes, setFolder, names_, allNamed, &missing_);
     if (error == 0 && waiting_.empty()) {
         error = EndJournal(journal_);
     }
@@ -253,12 +288,13 @@ int PartialSet::Publish(bool* allNamed)
 
 int PartialSet::Complete()
 {
+    missing_.clear();
     if (waiting_.empty()) {
         return 0;
     }
     const std::vector<Change> changes = std::move(waiting_);
     waiting_.clear();
-    const int error = Apply(changes, HeldFolder(folder_), names_, nullptr);
+    const int error = Apply(changes, HeldFolder(folder_), names_, nullptr, &missing_);
     return error == 0 ? EndJournal(journal_) : error;
 }
 
@@ -356,7 +392,7 @@ int PartialSet::Resume(const std::string& journal, const SetNames& names, int& u
     error = ReadJournal(file.Get(), setFolder, names, changes);
     file.Reset();
     if (error == 0) {
-        error = Apply(changes, setFolder, names, nullptr);
+        error = Apply(changes, setFolder, names, nullptr, nullptr);
         return error == 0 ? EndJournal(journal) : error;
     }
     unreadable = error;

@@ -1,8 +1,9 @@
 #pragma once
 // Private to src/platform: the entry calls that Files.h makes on paths and
-// HeldFolder makes relative to a folder's descriptor, written once. folder
-// is a folder's descriptor, or AT_FDCWD with a path for name. Each call
-// returns 0 or the errno of the failing system call.
+// HeldFolder makes relative to a folder's descriptor, written once, and the
+// folders this process holds locked, through which every path below them
+// reaches the system. Each call returns 0 or the errno of the failing
+// system call.
 
 #include <string>
 #include <vector>
@@ -13,18 +14,41 @@
 
 namespace platform {
 
+// An entry as the *at calls take it: a folder's descriptor (AT_FDCWD for
+// a path) and the name from there.
+struct PathAt {
+    int folder;
+    std::string name;
+};
+
+// Where path reaches the system. Below a folder that a FolderLock of this
+// process holds (or the folder itself, as "."), relative to the descriptor
+// the lock opened it with: the folder that was locked, wherever it is by
+// then, also once a link stands at its name. Elsewhere the path as given.
+PathAt Reached(const std::string& path);
+
+// A FolderLock's folder, at path (no trailing '/'), held by fd until
+// RemoveLockedFolder(fd); fd stays the lock's.
+void AddLockedFolder(const std::string& path, int fd);
+void RemoveLockedFolder(int fd);
+
 EntryKind KindOfMode(mode_t mode);
 
-// What name stands for, the entry itself (a link is a kLink).
-int EntryKindAt(int folder, const std::string& name, EntryKind& kind);
+// What the entry stands for, the entry itself (a link is a kLink).
+int EntryKindAt(const PathAt& entry, EntryKind& kind);
 
-// Renames from to to, both in folder, never replacing: EEXIST when anything
-// stands at to.
-int RenameNoReplaceAt(int folder, const std::string& from, const std::string& to);
+// OpenFile's refusal of the entry, or 0 for a regular file or nothing.
+int RefusedEntryAt(const PathAt& entry);
 
-// The entries of the folder name (in folder) whose names match pattern, as
-// ListFolder gives them.
-int ListFolderAt(int folder, const std::string& name, const std::string& pattern, std::vector<FolderEntry>& out);
+// OpenFile on the entry.
+int OpenFileAt(const PathAt& entry, bool read, bool write, OpenCreation creation, FileDescriptor& out);
+
+// Renames from to to, never replacing: EEXIST when anything stands at to.
+int RenameNoReplaceAt(const PathAt& from, const PathAt& to);
+
+// The entries of the folder whose names match pattern, as ListFolder gives
+// them.
+int ListFolderAt(const PathAt& folder, const std::string& pattern, std::vector<FolderEntry>& out);
 
 // Makes the entries of the folder open at fd durable, as SyncFolder does.
 int SyncOpenFolder(int fd);

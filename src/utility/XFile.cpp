@@ -53,13 +53,6 @@ void XFileSpec::RequireRegularFile() const
     RefuseUnlessRegular(error, kind, path);
 }
 
-void XFileSpec::RequireRegularFile(const platform::HeldFolder& folder) const
-{
-    platform::EntryKind kind = platform::EntryKind::kFile;
-    const int error = folder.KindOf(platform::Utf8FromCp1252(name != nullptr ? name : ""), kind);
-    RefuseUnlessRegular(error, kind, path);
-}
-
 XFile::XFile()
 {
     MarkWindowEmpty();

@@ -15,7 +15,6 @@
 #include <vector>
 
 #include "platform/Files.h"
-#include "platform/HeldFolder.h"
 #include "platform/PartialFiles.h"
 #include "utility/XString.h"
 
@@ -60,8 +59,6 @@ public:
     // a FIFO): throws XFile::Open's refusal when the entry is a link or not a
     // regular file; a regular file or nothing passes.
     void RequireRegularFile() const;
-    // The same for the entry of this spec's name in folder, which holds it.
-    void RequireRegularFile(const platform::HeldFolder& folder) const;
     // Creates the file, or the folder with its missing ancestors. Throws
     // when no ancestor exists or a file cannot be created; folder creation
     // reports nothing (the next use of the folder does).
@@ -256,9 +253,10 @@ public:
     // Publishes the set but its kLast changes; false when a kKeepExisting
     // file found its name taken by then (the other file stays, this one
     // goes). Throws XWriteError "Could not publish the files written in %s
-    // (%s)"; before the journal was written, every name is then as it was,
-    // after it the journal stands and the text says the next run completes
-    // the publication.
+    // (%s)", the reason after the name of a partial file that went missing
+    // ("X.tef.partial: No such file or directory"); when no name changed,
+    // every name is as it was, else the journal stands and the text says the
+    // next run completes the publication.
     bool Publish();
     // Makes the kLast changes, ends the journal and closes the set; throws
     // as Publish does once the journal stands.
@@ -273,8 +271,9 @@ public:
     static int Resume(const XFileSpec& journal, const platform::SetNames& names);
 
 private:
-    // Throws the failure of a publication.
-    [[noreturn]] void ThrowPublicationError(int error) const;
+    // Throws the failure of a publication; missing names the partial file
+    // that was gone, if that was the failure.
+    [[noreturn]] void ThrowPublicationError(int error, const std::string& missing) const;
 
     std::unique_ptr<platform::PartialSet> set_;
     XFileSpec journal_;

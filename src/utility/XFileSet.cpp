@@ -62,8 +62,9 @@ bool XFileSet::Publish()
     bool allNamed = true;
     const int error = set_->Publish(&allNamed);
     if (error != 0) {
+        const std::string missing = set_->MissingPartial();
         set_.reset();
-        ThrowPublicationError(error);
+        ThrowPublicationError(error, missing);
     }
     return allNamed;
 }
@@ -74,21 +75,24 @@ void XFileSet::Complete()
         return;
     }
     const int error = set_->Complete();
+    const std::string missing = set_->MissingPartial();
     set_.reset();
     if (error != 0) {
-        ThrowPublicationError(error);
+        ThrowPublicationError(error, missing);
     }
 }
 
-void XFileSet::ThrowPublicationError(int error) const
+void XFileSet::ThrowPublicationError(int error, const std::string& missing) const
 {
+    // A file of the set that someone took away is named.
+    const std::string reason =
+        (missing.empty() ? std::string() : platform::Cp1252FromUtf8(missing) + ": ") + platform::ErrorText(error);
     // Once the journal stands, the names it lists are the next run's to give.
     if (journal_.Exists()) {
         ThrowWriteError(error, "Could not publish the files written in %s (%s); the next run completes the "
-                               "publication", folder_.path, platform::ErrorText(error).c_str());
+                               "publication", folder_.path, reason.c_str());
     }
-    ThrowWriteError(error, "Could not publish the files written in %s (%s)", folder_.path,
-                    platform::ErrorText(error).c_str());
+    ThrowWriteError(error, "Could not publish the files written in %s (%s)", folder_.path, reason.c_str());
 }
 
 void XFileSet::Discard()

@@ -1,6 +1,8 @@
 #include "writer/ImportPublication.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -18,19 +20,108 @@ using Order = platform::PartialSet::Order;
 
 const char kCacheFolder[] = "Attendance";
 const char kCacheName[] = "Attendance.db";
-// The engine's name for a database's rollback journal: the database's
-// name and this.
+// The engine's names for the files beside a database, the database's name
+// and a suffix: its rollback journal, and, in the WAL mode a tool may set,
+// its log and the log's index. Each is played back into, or read with,
+// whatever file has the database's name.
 const char kRollbackSuffix[] = "-journal";
+const char* const kEngineFileSuffixes[] = {kRollbackSuffix, "-wal", "-shm"};
+// The names the engine gives its temporary files, each removed as soon as it
+// is made: a process killed in between, or a removal that failed, leaves one.
+const char kEngineTemporaryFiles[] = "etilqs_*";
 
 // What a run publishes or removes in its output folder, so all its import
 // set may hold and its journal name: data files, the main file, the
 // custom-field configuration files, update files, the settings, the
-// attendance cache with its rollback journal, and the cache's folder where
-// it is a link. Never the lock, the status files or a log.
+// attendance cache with the engine's files beside it, and the cache's
+// folder where it is a link. Never the lock, the status files or a log.
 const platform::SetNames kPublishedNames = {
     "*.tef", "*.tde", "*CustomConfig.txt", "*.tdu", "SchoolConfig.xml", "Attendance/Attendance.db",
-    "Attendance/Attendance.db-journal", "Attendance/",
+    "Attendance/Attendance.db-journal", "Attendance/Attendance.db-wal", "Attendance/Attendance.db-shm",
+    "Attendance/",
 };
+
+// The names of a database and of the engine's files beside it.
+std::vector<std::string> DatabaseFiles(const std::string& name)
+{
+    std::vector<std::string> files = {name};
+    for (const char* suffix : kEngineFileSuffixes) {
+        files.push_back(name + suffix);
+    }
+    return files;
+}
+
+// The update files of the folder, in any letter case; a folder of such a
+// name is none.
+int ListUpdateFiles(const XFileSpec& folder, std::vector<platform::FolderEntry>& files)
+{
+    const int error = platform::ListFolder(platform::Utf8FromCp1252(folder.path), "*.tdu", files);
+    files.erase(std::remove_if(files.begin(), files.end(),
+                               [](const platform::FolderEntry& entry) {
+                                   return entry.kind == platform::EntryKind::kFolder;
+                               }),
+                files.end());
+    return error;
+}
+
+// What stands at a name where the engine opens a file of the cache, for a
+// message; null for a regular file.
+const char* NoFile(platform::EntryKind kind)
+{
+    switch (kind) {
+    case platform::EntryKind::kFile:
+        return nullptr;
+    case platform::EntryKind::kFolder:
+        return "a folder";
+    case platform::EntryKind::kLink:
+        return "a symbolic link";
+    default:
+        return "a FIFO, socket or device";
+    }
+}
+
+// The engine opens the cache and the files beside it by name, following a
+// link and blocking on a FIFO: throws, naming what stands in the way, when
+// one of them is anything but a regular file or nothing.
+void RequireCacheFiles(const platform::HeldFolder& folder, const XFileSpec& cache)
+{
+    const std::vector<std::string> names = DatabaseFiles(platform::Utf8FromCp1252(cache.name));
+    for (const std::string& name : names) {
+        platform::EntryKind kind = platform::EntryKind::kFile;
+        const char* what = folder.KindOf(name, kind) == 0 ? NoFile(kind) : nullptr;
+        if (what == nullptr) {
+            continue;
+        }
+        if (name == names.front()) {
+            ThrowError(0, "The attendance cache %s cannot be used: it is %s. Move it away, and the next run starts "
+                          "the cache afresh.",
+                       cache.path, what);
+        }
+        ThrowError(0, "The attendance cache %s cannot be used: %s%s is in the way (%s). Move it away, and the next "
+                      "run uses the cache.",
+                   cache.path, cache.path, platform::Cp1252FromUtf8(name.substr(names.front().size())).c_str(), what);
+    }
+}
+
+// Removes the engine's temporary files left in the cache's folder. The run
+// holds the output folder's lock, so none is another run's; a file that
+// cannot be removed stays, and is logged.
+void RemoveTemporaryLeftovers(const platform::HeldFolder& folder, TaskBase& task)
+{
+    std::vector<platform::FolderEntry> leftovers;
+    if (folder.List(kEngineTemporaryFiles, leftovers) != 0) {
+        // Left over, not state: the next run looks again.
+        return;
+    }
+    for (const platform::FolderEntry& entry : leftovers) {
+        const int error = entry.kind == platform::EntryKind::kFile ? folder.RemoveFile(entry.name) : 0;
+        if (error != 0) {
+            task.Log(8, XString("Attendance: a temporary file of the cache could not be removed: ") +
+                            platform::Cp1252FromUtf8(entry.name).c_str() + " (" + platform::ErrorText(error).c_str() +
+                            ")", "");
+        }
+    }
+}
 
 // An entry of the output folder by its name there ("Attendance/Attendance.db").
 XFileSpec Entry(const XFileSpec& folder, const std::string& name)
@@ -120,6 +211,24 @@ bool ImportPublication::CacheFolderIsLink() const
     return cacheFolder.IsLink();
 }
 
+bool ImportPublication::CacheIsLost() const
+{
+    if (cache_.IsOpen()) {
+        return false;
+    }
+    platform::HeldFolder cacheFolder;
+    int error = cacheFolder.Open(Output(), kCacheFolder);
+    std::int64_t size = 0;
+    if (error == 0) {
+        error = cacheFolder.FileSizeOf(kCacheName, size);
+    }
+    if (error == 0 ? size > 0 : error != ENOENT) {
+        return false;
+    }
+    std::vector<platform::FolderEntry> updateFiles;
+    return ListUpdateFiles(folder_, updateFiles) != 0 || !updateFiles.empty();
+}
+
 platform::HeldFolder ImportPublication::Output() const
 {
     return platform::HeldFolder(platform::Utf8FromCp1252(folder_.path));
@@ -153,7 +262,7 @@ void ImportPublication::RemoveFreshCache() const
     if (error == ENOENT) {
         return;
     }
-    for (const std::string& name : {FreshName(), FreshName() + kRollbackSuffix}) {
+    for (const std::string& name : DatabaseFiles(FreshName())) {
         if (error == 0) {
             inTheWay = FreshFolder() + "/" + name;
             error = freshFolder.RemoveFile(name);
@@ -184,8 +293,8 @@ void ImportPublication::OpenCache()
         ThrowError(error, "The attendance cache's folder %s%s/ cannot be used (%s).", folder_.path, folder.c_str(),
                    platform::ErrorText(error).c_str());
     }
-    // SQLite would block on a FIFO.
-    file.RequireRegularFile(*held);
+    RequireCacheFiles(*held, file);
+    RemoveTemporaryLeftovers(*held, task_);
     const std::string name = platform::Utf8FromCp1252(file.name);
     // The engine's temporary files of the cache (the lists of a fill, the
     // sort of a first fill's indexes) go beside it, on the disk whose room
@@ -207,6 +316,7 @@ void ImportPublication::CloseCache()
     // The descriptor's number may name another file once closed: it goes
     // with the connection, which the engine keeps when it refused to close.
     if (!cache_.IsOpen() && cacheFolder_ != nullptr) {
+        RemoveTemporaryLeftovers(*cacheFolder_, task_);
         cacheFolder_.reset();
     }
 }
@@ -216,7 +326,7 @@ void ImportPublication::ReplaceEarlierState()
     // Every update file goes, so the listing must be whole: a reset that
     // left one would have the host apply it over the attendance sent anew.
     std::vector<platform::FolderEntry> updateFiles;
-    const int error = platform::ListFolder(platform::Utf8FromCp1252(folder_.path), "*.tdu", updateFiles);
+    const int error = ListUpdateFiles(folder_, updateFiles);
     if (error != 0) {
         ThrowError(error, "Could not list the update files in %s (%s)", folder_.path,
                    platform::ErrorText(error).c_str());
@@ -226,7 +336,7 @@ void ImportPublication::ReplaceEarlierState()
         // This run's own update file, at a name another file took since it
         // was chosen, stays in the set: it is left out at the publication,
         // and its rows with it.
-        if (entry.kind != platform::EntryKind::kFolder && !set_.Holds(file)) {
+        if (!set_.Holds(file)) {
             set_.Remove(file);
         }
     }
@@ -242,9 +352,11 @@ void ImportPublication::ReplaceEarlierState()
         return;
     }
     const std::string cache = std::string(kCacheFolder) + "/" + kCacheName;
-    // A rollback journal left beside the old file would be played back into
+    // The engine's files left beside the old file would be played back into
     // whatever takes its name.
-    set_.Remove(Entry(folder_, cache + kRollbackSuffix), Order::kLast);
+    for (const char* suffix : kEngineFileSuffixes) {
+        set_.Remove(Entry(folder_, cache + suffix), Order::kLast);
+    }
     if (freshCacheOpened_) {
         set_.Add(Entry(folder_, cache), platform::Publication::kReplace, Order::kLast);
     } else {

@@ -49,9 +49,12 @@ public:
     XFileSet& Files() { return set_; }
     // Opens the run's attendance cache, "Attendance/Attendance.db" of the
     // folder or, in a reset, the fresh cache, making its folder; in a run
-    // its fills are kept only together. Nothing when it is open. Throws
-    // XException, naming the file, when a link or anything but a regular
-    // file stands at its name, or the engine cannot open it.
+    // its fills are kept only together. Nothing when it is open. The
+    // engine's temporary files that a run killed or a failed removal left in
+    // the cache's folder go first. Throws XException, naming the file, when
+    // a link or anything but a regular file stands at its name or at that of
+    // a file the engine keeps beside it (its journal, WAL log and index), or
+    // the engine cannot open it.
     void OpenCache();
     // The run's attendance cache; closed until OpenCache.
     Attendance::RunCache& Cache() { return cache_; }
@@ -65,10 +68,20 @@ public:
     bool IsResetting() const { return resetting_; }
     // True when the folder's Attendance folder is a symbolic link.
     bool CacheFolderIsLink() const;
+    // True when the folder holds update files but no cache that knows what
+    // they carried: Attendance/Attendance.db missing (also moved away on
+    // the damaged cache's advice) or an empty file, as a crash can leave
+    // it. The host holds rows no cache remembers, and only a reset takes
+    // back those the source no longer has. What stands at the cache's name
+    // and is no regular file is not lost: opening it fails, naming it. A
+    // folder that cannot be listed counts as holding update files; the
+    // reset's own listing then fails the run.
+    bool CacheIsLost() const;
     // Where the run's cache is: in a reset, the fresh cache.
     XFileSpec CacheFile() const;
     // A reset's removals join the set: every update file, the settings and
-    // the earlier cache with its rollback journal, or an Attendance link.
+    // the earlier cache with the engine's files beside it, or an
+    // Attendance link.
     // Throws when the folder cannot be listed; nothing has changed then.
     void ReplaceEarlierState();
 
@@ -92,12 +105,13 @@ private:
     std::string FreshFolder() const;
     // The fresh cache's name in that folder.
     std::string FreshName() const;
-    // Removes a fresh cache and its rollback journal; throws naming the
-    // path when something in the way stays.
+    // Removes a fresh cache and the engine's files beside it; throws naming
+    // the path when something in the way stays.
     void RemoveFreshCache() const;
     void EndReset();
 
-    // Closes the cache, logging what the engine refused.
+    // Closes the cache, logging what the engine refused, and removes the
+    // temporary files its connection could not.
     void CloseCache();
 
     TaskBase& task_;

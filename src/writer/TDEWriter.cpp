@@ -64,7 +64,16 @@ void TDEWriter::StartWriter()
         Log(4, XString("The attendance cache folder of ") + tdeFolder_.path +
                    " is a link; the run sends all attendance anew and replaces the link when it publishes.", "");
     }
-    if (HasConfigurationChanged() || linkedCache) {
+    // Update files without a cache that knows what they carried: a run that
+    // only filled a new cache would send every row it reads, but never take
+    // back what the source lost meanwhile.
+    const bool lostCache = !linkedCache && publication_.CacheIsLost();
+    if (lostCache) {
+        Log(4, XString("The attendance cache of ") + tdeFolder_.path +
+                   " is missing or empty while the folder holds update files; the run sends all attendance anew "
+                   "and replaces the update files when it publishes.", "");
+    }
+    if (HasConfigurationChanged() || linkedCache || lostCache) {
         Log(7, "Bridge Configuration Changed.", "");
         // The earlier files stay, for the host and for a run that fails,
         // until this run's set replaces them.

@@ -87,8 +87,12 @@ void TDEWriter::StartAttTable(const XString& tableName)
     attendanceTable_ = tableName;
     attendanceFlag_ = false;
     Log(7, XString("Start Attendance Table at: ") + StampNow(), "");
-    if (!SetAttendanceDatabase(tdeFolder_.path)) {
-        LogAndThrow(2, XString("The attendance cache in ") + tdeFolder_.path + "Attendance/ could not be opened.", "");
+    // The run's cache is the publication's: what keeps it from opening is
+    // the reason the run fails (SetAttendanceDatabase would only log it).
+    try {
+        publication_.OpenCache();
+    } catch (const XException& e) {
+        LogAndThrow(2, e.what(), "");
     }
     sqlite::Database& database = publication_.Cache().Database();
     if (database.IsReadOnly()) {

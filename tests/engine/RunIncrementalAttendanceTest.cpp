@@ -4,6 +4,7 @@
 // on both drivers. Each scenario is a sequence of source edits and runs on
 // the tests' day (2026-03-16); the stored date less the overlap, 2026-03-02,
 // is where the second run's windows begin.
+#include <filesystem>
 #include <map>
 #include <ostream>
 #include <string>
@@ -30,14 +31,25 @@ enum class Failure {
     kStoppedAfterTheFillsWereKept,
 };
 
-// One run and what comes before it: edits of the source (on PostgreSQL,
-// those of sourceOnPostgres where given), statements on the folder's
-// attendance cache, and a run that fails.
+// The folder's attendance cache lost before a run, as a user or a crash
+// leaves it.
+enum class CacheLoss {
+    kNone,
+    // Moved away on the advice of a run that found it damaged.
+    kMovedAway,
+    // An empty file.
+    kEmptied,
+};
+
+// One run and what comes before it: the cache lost, edits of the source (on
+// PostgreSQL, those of sourceOnPostgres where given), statements on the
+// folder's attendance cache, and a run that fails.
 struct Step {
     std::string source;
     const char* cache = "";
     const char* sourceOnPostgres = nullptr;
     Failure failure = Failure::kNone;
+    CacheLoss loss = CacheLoss::kNone;
 };
 
 struct Scenario {
@@ -364,6 +376,13 @@ const Scenario kScenarios[] = {
     // A first run without reasons sends the codes alone; once the table is
     // back, every reason of the year goes out.
     {"FirstRunWithoutTheReasonTable", {{kReasonTableUnreadable}, {kReasonTableBack}, {""}}},
+    // A run without a cache beside the update files the host applied starts
+    // over: records deleted, or moved off their day, after the cache was
+    // lost leave no row at the host, daily or class.
+    {"CacheMovedAwayThenRecordsDeleted",
+     {{""}, {kDeletedInTheOverlap, "", nullptr, Failure::kNone, CacheLoss::kMovedAway}, {""}}},
+    {"CacheLeftEmptyThenARecordMoved",
+     {{kEnteredInAdvance}, {kMovedToTheNextDay, "", nullptr, Failure::kNone, CacheLoss::kEmptied}, {""}}},
 };
 
 struct ScenarioCase {
@@ -415,6 +434,12 @@ TEST_P(IncrementalAttendance, HostHoldsWhatAFirstRunSends)
     for (std::size_t i = 0; i < c.scenario.steps.size(); ++i) {
         SCOPED_TRACE("run " + std::to_string(i + 1));
         const Step& step = c.scenario.steps[i];
+        const std::string cacheFile = run.Folder() + "/Attendance/Attendance.db";
+        if (step.loss == CacheLoss::kMovedAway) {
+            std::filesystem::rename(cacheFile, cacheFile + ".damaged");
+        } else if (step.loss == CacheLoss::kEmptied) {
+            std::filesystem::resize_file(cacheFile, 0);
+        }
         const std::string edits =
             c.driver == TestDriver::kPostgres && step.sourceOnPostgres != nullptr ? step.sourceOnPostgres : step.source;
         if (!edits.empty()) {
@@ -423,7 +448,7 @@ TEST_P(IncrementalAttendance, HostHoldsWhatAFirstRunSends)
         const std::string cacheEdits = step.cache;
         if (!cacheEdits.empty()) {
             sqlite::Database cache;
-            cache.Open(sqlite::DatabaseKey(), (run.Folder() + "/Attendance/Attendance.db").c_str());
+            cache.Open(sqlite::DatabaseKey(), cacheFile.c_str());
             cache.Execute(cacheEdits.c_str());
         }
         if (step.failure != Failure::kNone) {

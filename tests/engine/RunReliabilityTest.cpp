@@ -118,7 +118,7 @@ TEST(RunKilledInsideAFile, LeavesEveryFileWholeAndTheNextRunGoesOn)
         if (!c.firstRun) {
             std::filesystem::copy(kept / "out", run.Folder(), std::filesystem::copy_options::recursive);
         }
-        const InjectedFault kill{{run.Folder() + "/" + c.file}, c.calls, kKillAtTheCall};
+        const InjectedFault kill{InOutputFolder(run.Folder(), {c.file}), c.calls, kKillAtTheCall};
         const ProgramResult killed = run.Run(kill, kSampleNextDay);
         EXPECT_EQ(-1, killed.exitCode) << "not killed at " << c.file << "\n" << killed.err;
         const std::map<std::string, std::string> left = run.ImportFiles();
@@ -211,9 +211,12 @@ TEST(RunKilledInTheExport, LosesNoChangeAtAnyCallOnTheUpdateFileOrTheCache)
     ASSERT_NE(calls.end(), firstLine) << ReadFileBytes(record);
     const auto begun = std::find_if(std::make_reverse_iterator(firstLine), calls.rend(), isJournalRemoval).base();
     const auto ended = std::find_if(calls.rbegin(), calls.rend(), onTheirFiles).base();
+    // The other files of the set take their names through the folder too,
+    // but carry no attendance: of the folder's own calls, its syncs count.
     std::vector<RecordedCall> points;
-    std::copy_if(begun, ended, std::back_inserter(points),
-                 [](const RecordedCall& call) { return call.name != "openat"; });
+    std::copy_if(begun, ended, std::back_inserter(points), [&onTheirFiles](const RecordedCall& call) {
+        return call.name != "openat" && (onTheirFiles(call) || call.name == "fsync" || call.name == "fdatasync");
+    });
 
     for (const RecordedCall& point : points) {
         SCOPED_TRACE("killed at " + point.line);

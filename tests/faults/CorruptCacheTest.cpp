@@ -1,6 +1,7 @@
 // A damaged attendance cache: the run fails naming the file and saying how
 // to start the cache afresh, touches none of its bytes and sends nothing;
-// once the file is moved away, the next run succeeds.
+// once the file is moved away, the next run starts over and the host holds
+// what a first run sends.
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -80,8 +81,14 @@ TEST_P(CorruptCache, FailsNamingTheFileAndLeavesItAsItWas)
     EXPECT_FALSE(fs::exists(cache + "-journal"));
     EXPECT_EQ(updates, UpdateFileNames(run.Folder()));
 
+    // Done as the message says, the next run starts over: the host, left
+    // with its one update file, holds what a first run sends.
     fs::rename(cache, cache + ".damaged");
     ExpectCleanExit(run.Run("2026-03-17", kAttendance), 0);
+    EXPECT_EQ(1u, UpdateFileNames(run.Folder()).size()) << "earlier update files beside a cache started afresh";
+    SampleRun fresh(*sample_);
+    ExpectCleanExit(fresh.Run("2026-03-17", kAttendance), 0);
+    EXPECT_EQ(HostAttendance(fresh.Folder()), HostAttendance(run.Folder()));
 }
 
 void Sql(const std::string& cache, const char* sql)

@@ -3,10 +3,12 @@
 // writes finished.tmp (or, where the status cannot be written, leaves no
 // finished.tmp beside the earlier one; where another run may hold the
 // folder, leaves both status files to it), leaves the earlier run's import
-// files, update files and sent marks as they were, marks nothing as sent
+// files (unless some had taken their new names already: then the journal
+// stands), update files and sent marks as they were, marks nothing as sent
 // that no update file carries, and the next clean run sends everything. A
-// stop once the files take their names stops nothing, and a host that stops
-// reading costs only the lines it did not read.
+// stop once the files take their names stops nothing, a host that stops
+// reading costs only the lines it did not read, and the output folder
+// swapped for a link while the run works changes nothing outside it.
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -26,6 +28,7 @@
 #include "engine/support/RunFolder.h"
 #include "engine/support/SampleRun.h"
 #include "faults/FaultRun.h"
+#include "support/PlantedEntry.h"
 #include "support/TestSupport.h"
 #include "utility/ScopeExit.h"
 #include "utility/Sqlite.h"
@@ -40,6 +43,9 @@ enum class Ending {
     kRefused,    // "Failed" and the refusal of its command line or its folder
     kNoStatus,   // an error line; the earlier status stands, without finished.tmp
     kLeftToTheHolder,  // an error line; the status files stand as the run holding the folder left them
+    // "Failed on extraction. " and the reason, once some files of the set had
+    // their names: the journal stands for the next run, nothing is marked.
+    kFailedInThePublication,
     kSucceeded,  // the fault came too late to undo anything, or cost nothing
 };
 
@@ -70,11 +76,7 @@ std::function<ProgramResult(SampleRun&)> Inject(std::vector<std::string> files, 
                                                 std::string action)
 {
     return [files, calls, action](SampleRun& run) {
-        InjectedFault fault{{}, calls, action};
-        for (const std::string& file : files) {
-            fault.paths.push_back(run.Folder() + (file.empty() ? "" : "/" + file));
-        }
-        return run.Run(fault, kSampleNextDay);
+        return run.Run(InjectedFault{InOutputFolder(run.Folder(), files), calls, action}, kSampleNextDay);
     };
 }
 
@@ -346,7 +348,8 @@ ProgramResult SwappingTheCacheFolderForALink(SampleRun& run)
 ProgramResult TakingTheUpdateFileNameMeanwhile(SampleRun& run)
 {
     const std::string taken = run.Folder() + "/Update 20990101000001.TDU";
-    const InjectedFault slowRename{{taken + ".partial"}, kRenameCalls, "delay_enter=10s"};
+    const InjectedFault slowRename{InOutputFolder(run.Folder(), {"Update 20990101000001.TDU.partial"}), kRenameCalls,
+                                   "delay_enter=10s"};
     bool planted = false;
     const ProgramResult result = run.RunWatched(
         slowRename,
@@ -362,6 +365,160 @@ ProgramResult TakingTheUpdateFileNameMeanwhile(SampleRun& run)
     EXPECT_EQ("another's", ReadFileBytes(taken));
     fs::remove(taken);
     return result;
+}
+
+// The next day's run, held just after the file name took its name in the
+// publication (or before it, for the journal's): meanwhile someone removes
+// the partial files of the set whose names match taken.
+std::function<ProgramResult(SampleRun&)> TakingAwayAfterTheName(std::string name, std::string taken)
+{
+    return [name, taken](SampleRun& run) {
+        std::vector<std::string> removed;
+        bool acted = false;
+        const ProgramResult result = run.RunHeldAfterRename(
+            name,
+            [&] {
+                for (const fs::directory_entry& entry : fs::directory_iterator(run.Folder())) {
+                    const std::string file = entry.path().filename().string();
+                    if (std::regex_match(file, std::regex(taken)) && fs::remove(entry.path())) {
+                        removed.push_back(file);
+                    }
+                }
+            },
+            acted, kSampleNextDay);
+        EXPECT_TRUE(acted) << "never held after " << name;
+        EXPECT_EQ(1u, removed.size()) << "taken away: " << removed.size();
+        return result;
+    };
+}
+
+// Every file below the folder, byte for byte.
+std::map<std::string, std::string> EveryFileBytes(const std::string& folder)
+{
+    std::map<std::string, std::string> files;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder)) {
+        if (entry.is_regular_file()) {
+            files[fs::relative(entry.path(), folder).string()] = ReadFileBytes(entry.path().string());
+        }
+    }
+    return files;
+}
+
+// The next day's run, held just after the file name took its name in the
+// publication: meanwhile someone moves the output folder away and leaves a
+// link to a copy of it outside in its place. The run keeps to the folder it
+// locked (its names, removals, cache, status files, log), and what the link
+// leads to stays as it was. The folder comes back afterwards.
+std::function<ProgramResult(SampleRun&)> SwappingTheOutputFolderAfterTheName(std::string name)
+{
+    return [name](SampleRun& run) {
+        const std::string folder = run.Folder();
+        const std::string moved = folder + "-moved";
+        const std::string target = fs::path(folder).parent_path() / "linked-out";
+        std::map<std::string, std::string> copied;
+        bool acted = false;
+        const ProgramResult result = run.RunHeldAfterRename(
+            name,
+            [&] {
+                fs::copy(folder, target, fs::copy_options::recursive);
+                copied = EveryFileBytes(target);
+                SwapFolderForALink(folder, moved, target);
+            },
+            acted, kSampleNextDay);
+        EXPECT_TRUE(acted) << "never held after " << name;
+        EXPECT_EQ(copied, EveryFileBytes(target)) << "the folder the link leads to changed";
+        fs::remove(folder);
+        fs::rename(moved, folder);
+        fs::remove_all(target);
+        return result;
+    };
+}
+
+// The next day's run over a cache that a tool put in WAL mode and left
+// open: its log, holding a change, and the log's index stand beside it.
+// Nothing of them may stay beside the cache the run leaves, where the next
+// connection would play the log back into it.
+ProgramResult OverACacheLeftInWalMode(SampleRun& run)
+{
+    const std::string cache = run.Folder() + "/Attendance/Attendance.db";
+    {
+        sqlite::Database tool;
+        tool.Open(sqlite::DatabaseKey(), cache.c_str());
+        tool.Execute("PRAGMA journal_mode = WAL");
+        tool.Execute("CREATE TABLE TOOL_NOTE (note TEXT)");
+        // The engine removes both when the last connection closes.
+        for (const char* suffix : {"-wal", "-shm"}) {
+            fs::copy_file(cache + suffix, cache + suffix + ".open");
+        }
+    }
+    for (const char* suffix : {"-wal", "-shm"}) {
+        fs::rename(cache + suffix + ".open", cache + suffix);
+    }
+    const ProgramResult result = run.Run(kSampleNextDay);
+    for (const char* suffix : {"-wal", "-shm"}) {
+        EXPECT_FALSE(fs::exists(cache + suffix)) << "left beside the cache: " << suffix;
+    }
+    return result;
+}
+
+// What a test puts in the way of a file the engine opens by name.
+enum class InTheWay { kFolder, kFifo, kDanglingLink };
+
+// The next day's run with something in the way at the name in the cache's
+// folder (the cache itself, when that is the name, moved aside meanwhile):
+// nothing a link leads to is made, and the entry goes and the cache comes
+// back afterwards.
+std::function<ProgramResult(SampleRun&)> WithInTheWayAt(std::string name, InTheWay what)
+{
+    return [name, what](SampleRun& run) {
+        const std::string path = run.Folder() + "/Attendance/" + name;
+        const std::string aside = run.WorkingFolder() + "/aside";
+        const std::string target = run.WorkingFolder() + "/target";
+        const bool moved = fs::exists(path);
+        if (moved) {
+            fs::rename(path, aside);
+        }
+        if (what == InTheWay::kFolder) {
+            fs::create_directory(path);
+        } else {
+            Plant(what == InTheWay::kFifo ? Planted::kFifo : Planted::kDanglingLink, path, target);
+        }
+        const ProgramResult result = run.Run(kSampleNextDay);
+        ExpectTargetUntouched(Planted::kDanglingLink, target);
+        fs::remove(path);
+        if (moved) {
+            fs::rename(aside, path);
+        }
+        return result;
+    };
+}
+
+// The engine's first removal of a temporary file of the cache (unlink(2) of
+// an etilqs_ name in the cache's folder) fails: counted once per sample on
+// a recorded run of a copy of the folder, as the marks' write is. The engine
+// goes on without a word, and the file stays until the run removes it.
+ProgramResult FailingToRemoveATemporaryFile(SampleRun& run)
+{
+    static std::map<const EngineOnSample*, int> firstRemovals;
+    int& first = firstRemovals[&run.Sample()];
+    if (first == 0) {
+        const auto anyPath = [](const std::string&) { return std::vector<std::string>{}; };
+        for (const RecordedCall& call : RecordedNextDay(run, "unlink", anyPath)) {
+            if (first == 0 && call.line.find("/etilqs_") != std::string::npos) {
+                first = call.ordinal;
+            }
+        }
+        EXPECT_NE(0, first) << "the run removed no temporary file";
+    }
+    return run.Run(InjectedFault{{}, "unlink", "error=EIO:when=" + std::to_string(first)}, kSampleNextDay);
+}
+
+// A reset (whose first fill sorts its indexes in a temporary file) in a
+// folder where a run killed while its temporary file stood left it.
+void ChangeTheVersionAfterAKillLeftATemporaryFile(const std::string& folder)
+{
+    ChangeTheVersion(folder);
+    WriteFileBytes(folder + "/Attendance/etilqs_0123456789abcdef", "a killed run's");
 }
 
 // A reset: the settings changed, and an update file of a clock far ahead
@@ -495,6 +652,51 @@ const FaultCase kFaultCases[] = {
      "Error: Failed while trying to remove TDU Files\\..*Could not list the update files in <out>/ "
      "\\(Input/output error\\) Exiting Extractor\\.",
      ChangeTheVersion, true},
+    // A partial file of the set removed while the set takes its names: found
+    // before the first name changed, the earlier set stays; after it, the
+    // journal does. Nothing is marked either way.
+    {"UpdateFileTakenAwayBeforeThePublication", Drivers::kBoth,
+     TakingAwayAfterTheName("BridgeRun.journal", "Update .*\\.partial"), Ending::kFailed,
+     "Could not publish the files written in <out>/ \\(Update [0-9]+\\.TDU\\.partial: No such file or directory\\)"},
+    {"DataFileTakenAwayBeforeThePublication", Drivers::kSqlite,
+     TakingAwayAfterTheName("BridgeRun.journal", "Students\\.tef\\.partial"), Ending::kFailed,
+     "Could not publish the files written in <out>/ \\(Students\\.tef\\.partial: No such file or directory\\)"},
+    {"UpdateFileTakenAwayWhileTheSetTakesItsNames", Drivers::kBoth,
+     TakingAwayAfterTheName("Korvadel.TDE", "Update .*\\.partial"), Ending::kFailedInThePublication,
+     "Could not publish the files written in <out>/ \\(Update [0-9]+\\.TDU\\.partial: No such file or "
+     "directory\\); the next run completes the publication"},
+    {"UpdateFileTakenAwayWhileAResetTakesItsNames", Drivers::kBoth,
+     TakingAwayAfterTheName("Korvadel.TDE", "Update .*\\.partial"), Ending::kFailedInThePublication,
+     "Could not publish the files written in <out>/ \\(Update [0-9]+\\.TDU\\.partial: No such file or "
+     "directory\\); the next run completes the publication",
+     ChangeTheVersion, true},
+    // The output folder is the one the run locked, whatever stands at its
+    // name later.
+    {"OutputFolderSwappedForALinkWhileTheSetTakesItsNames", Drivers::kSqlite,
+     SwappingTheOutputFolderAfterTheName("Korvadel.TDE"), Ending::kSucceeded, nullptr},
+    {"OutputFolderSwappedForALinkWhileAResetTakesItsNames", Drivers::kBoth,
+     SwappingTheOutputFolderAfterTheName("Korvadel.TDE"), Ending::kSucceeded, nullptr, ChangeTheVersion, true},
+    // Nothing of the earlier cache stays beside the fresh one, to be played
+    // back into it.
+    {"ResetOverACacheInWalMode", Drivers::kBoth, OverACacheLeftInWalMode, Ending::kSucceeded, nullptr,
+     ChangeTheVersion, true},
+    // The cache, or a file the engine keeps beside it, that is no file says
+    // so; moved away, the cache starts afresh (a reset), the entry beside
+    // it lets the cache be used again.
+    {"CacheIsAFolder", Drivers::kSqlite, WithInTheWayAt("Attendance.db", InTheWay::kFolder), Ending::kFailed,
+     "The attendance cache <out>/Attendance/Attendance.db cannot be used: it is a folder\\. Move it away, and the "
+     "next run starts the cache afresh\\."},
+    {"CacheIsAFifo", Drivers::kSqlite, WithInTheWayAt("Attendance.db", InTheWay::kFifo), Ending::kFailed,
+     "The attendance cache <out>/Attendance/Attendance.db cannot be used: it is a FIFO, socket or device\\. Move it "
+     "away, and the next run starts the cache afresh\\."},
+    {"LinkAtTheCachesJournal", Drivers::kSqlite, WithInTheWayAt("Attendance.db-journal", InTheWay::kDanglingLink),
+     Ending::kFailed,
+     "The attendance cache <out>/Attendance/Attendance.db cannot be used: <out>/Attendance/Attendance.db-journal "
+     "is in the way \\(a symbolic link\\)\\. Move it away, and the next run uses the cache\\."},
+    // The engine's temporary files go, a killed run's and this run's own
+    // that the engine could not remove.
+    {"TemporaryFilesOfTheCacheLeftBehind", Drivers::kBoth, FailingToRemoveATemporaryFile, Ending::kSucceeded, nullptr,
+     ChangeTheVersionAfterAKillLeftATemporaryFile, true},
     {"FolderInTheWayOfTheFreshCache", Drivers::kBoth, WithFolderAt("Attendance/Attendance.db.partial"), Ending::kFailed,
      "The fresh attendance cache cannot be made: <out>/Attendance/Attendance.db.partial is in the way \\(Is a "
      "directory\\)\\.",
@@ -521,9 +723,9 @@ const FaultCase kFaultCases[] = {
     // A lock file another user left, which this one may only read.
     {"LockFileOfAnotherUser", Drivers::kSqlite,
      [](SampleRun& run) {
-         const std::string lock = run.Folder() + "/" + kLockFile;
-         WriteFileBytes(lock, "");
-         return run.Run(InjectedFault{{lock}, "openat", "error=EACCES:when=1"}, kSampleNextDay);
+         WriteFileBytes(run.Folder() + "/" + kLockFile, "");
+         return run.Run(InjectedFault{InOutputFolder(run.Folder(), {kLockFile}), "openat", "error=EACCES:when=1"},
+                        kSampleNextDay);
      },
      Ending::kSucceeded, nullptr},
     {"RefusedUnknownOption", Drivers::kSqlite, RunWith({"--SCHOOL=042"}), Ending::kRefused, "Unknown option --SCHOOL"},
@@ -611,6 +813,7 @@ TEST_P(FailedRun, LeavesTheEarlierSetWholeAndTheNextRunSendsEverything)
     ExpectCleanExit(result, c.ending == Ending::kSucceeded ? 0 : 1);
     switch (c.ending) {
     case Ending::kFailed:
+    case Ending::kFailedInThePublication:
         EXPECT_TRUE(std::regex_search(status, std::regex("\tFailed\tFailed on extraction. " + says + "\r\n$")))
             << status;
         break;
@@ -638,13 +841,19 @@ TEST_P(FailedRun, LeavesTheEarlierSetWholeAndTheNextRunSendsEverything)
     }
     std::size_t compared = nextFiles.size();
     if (c.ending != Ending::kSucceeded) {
-        EXPECT_EQ(before, ImportSetBytes(run.Folder())) << "the earlier set changed";
+        if (c.ending != Ending::kFailedInThePublication) {
+            EXPECT_EQ(before, ImportSetBytes(run.Folder())) << "the earlier set changed";
+        }
         EXPECT_EQ(updatesBefore, UpdateFileBytes(run.Folder())) << "the update files changed";
         EXPECT_EQ(sentBefore, SentCodes(run.Folder())) << "the marks changed";
         compared = before.size();
     }
     ExpectMarksPublished(run.Folder());
-    ExpectCleanFolder(run.Folder());
+    if (c.ending == Ending::kFailedInThePublication) {
+        EXPECT_TRUE(fs::exists(run.Folder() + "/BridgeRun.journal")) << "no journal for the next run";
+    } else {
+        ExpectCleanFolder(run.Folder());
+    }
 
     const ProgramResult again = run.Run(kSampleNextDay);
     ExpectCleanExit(again, 0);

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <iterator>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -14,7 +15,10 @@
 #include <sys/inotify.h>
 #include <unistd.h>
 
+#include "platform/HeldFolder.h"
+#include "platform/PartialFiles.h"
 #include "platform/RefusedCalls.h"
+#include "support/PlantedEntry.h"
 #include "support/Process.h"
 #include "support/TestSupport.h"
 
@@ -60,6 +64,45 @@ TEST(FolderLock, LinkAtTheNameIsRefused)
     platform::FolderLock lock;
     EXPECT_EQ(platform::kErrorSymbolicLink, lock.TryLock(dir / "BridgeRun.lock"));
     EXPECT_FALSE(std::filesystem::exists(dir / "elsewhere"));
+}
+
+// While the lock is held, every file call on a path below the folder's acts
+// in the folder that was locked, also once it was moved away and a link to
+// a folder elsewhere stands at its name; once the lock goes, a path is the
+// path again.
+TEST(FolderLock, KeepsEveryCallInTheFolderItLockedWhateverStandsAtItsNameLater)
+{
+    ScopedTempDir dir;
+    const std::string out = dir / "out";
+    const std::string elsewhere = dir / "elsewhere";
+    for (const std::string& folder : {out, elsewhere}) {
+        std::filesystem::create_directory(folder);
+        WriteFileBytes(folder + "/Gone.tef", "to go");
+    }
+    platform::FolderLock lock;
+    ASSERT_EQ(0, lock.TryLock(out + "/BridgeRun.lock"));
+
+    SwapFolderForALink(out, dir / "moved", elsewhere);
+
+    EXPECT_EQ(0, platform::WriteWhole(out + "/Students.tef", "ours", 4, platform::Publication::kReplace));
+    EXPECT_EQ(0, platform::RemoveFile(out + "/Gone.tef"));
+    platform::EntryKind kind = platform::EntryKind::kOther;
+    EXPECT_EQ(0, platform::GetEntryKind(out + "/BridgeRun.lock", kind));
+    std::vector<platform::FolderEntry> listing;
+    EXPECT_EQ(0, platform::ListFolder(out, "*.tef", listing));
+    ASSERT_EQ(1u, listing.size());
+    EXPECT_EQ("Students.tef", listing[0].name);
+    platform::HeldFolder cacheFolder;
+    EXPECT_EQ(0, cacheFolder.Open(platform::HeldFolder(out), "Attendance", platform::HeldFolder::Missing::kMake));
+    lock.Unlock();
+    EXPECT_EQ(0, platform::GetEntryKind(out + "/Gone.tef", kind)) << "the path, through the link, after the unlock";
+
+    EXPECT_EQ("ours", ReadFileBytes(dir / "moved/Students.tef"));
+    EXPECT_TRUE(std::filesystem::is_directory(dir / "moved/Attendance"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "moved/Gone.tef"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "moved/BridgeRun.lock"));
+    EXPECT_EQ("to go", ReadFileBytes(elsewhere + "/Gone.tef"));
+    EXPECT_EQ(1, std::distance(std::filesystem::directory_iterator(elsewhere), {})) << "written elsewhere";
 }
 
 // Names that appeared in a folder while the object lived.

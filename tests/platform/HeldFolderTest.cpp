@@ -5,6 +5,7 @@
 #include "platform/HeldFolder.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <filesystem>
 #include <ostream>
 #include <string>
@@ -103,6 +104,40 @@ TEST(HeldFolder, StaysTheFolderThatWasOpened)
     EXPECT_EQ("theirs", ReadFileBytes(elsewhere / "Cache.db.partial"));
     EXPECT_EQ("theirs", ReadFileBytes(elsewhere / "Gone.tef"));
     EXPECT_FALSE(fs::exists(elsewhere / "written"));
+}
+
+// A file's size is read without opening it: a FIFO never blocks, a link is
+// never followed, and what is no regular file says what it is.
+TEST(HeldFolder, FileSizeOfAnswersOnlyForARegularFile)
+{
+    ScopedTempDir out;
+    ScopedTempDir elsewhere;
+    WriteFileBytes(out / "Cache.db", "12345");
+    WriteFileBytes(out / "Empty.db", "");
+    fs::create_directory(out / "Folder.db");
+    Plant(Planted::kFifo, out / "Fifo.db", "");
+    Plant(Planted::kLinkToFile, out / "Link.db", elsewhere / "target");
+    const HeldFolder root(out.Path());
+    HeldFolder held;
+    ASSERT_EQ(0, held.Open(root, ""));
+
+    const struct {
+        const char* name;
+        int error;
+        std::int64_t size;
+    } kSizes[] = {
+        {"Cache.db", 0, 5},
+        {"Empty.db", 0, 0},
+        {"Missing.db", ENOENT, -1},
+        {"Folder.db", EISDIR, -1},
+        {"Fifo.db", platform::kErrorNotRegularFile, -1},
+        {"Link.db", platform::kErrorSymbolicLink, -1},
+    };
+    for (const auto& c : kSizes) {
+        std::int64_t size = -1;
+        EXPECT_EQ(c.error, held.FileSizeOf(c.name, size)) << c.name;
+        EXPECT_EQ(c.size, size) << c.name;
+    }
 }
 
 }  // namespace

@@ -2,7 +2,8 @@
 // its own. Until then the name keeps the old file; a failed or abandoned
 // replacement leaves no partial file; what stands at the name and is not a
 // file is never replaced. A set of files takes its names together, and a
-// publication cut short is completed from its journal; a reserved file
+// publication cut short is completed from its journal, while a partial
+// file taken away from a live one fails it; a reserved file
 // takes its name without writing. A journal is trusted only as far as a set
 // could have written it.
 #include <algorithm>
@@ -268,6 +269,51 @@ TEST_F(PartialSetTest, ResumeCompletesAPublicationCutShort)
     EXPECT_EQ(0, unreadable);
     ExpectNewSet();
     EXPECT_EQ(0, platform::PartialSet::Resume(journal, kNames, unreadable));
+}
+
+// A partial file of the set that someone took away fails the publication,
+// naming it, and takes no name for done. Found before any name changed, the
+// earlier set stays as it was and the journal goes; the other partial files
+// are the set's to discard.
+TEST_F(PartialSetTest, APartialFileMissingBeforeAnyNameChangesFailsWithTheEarlierSetWhole)
+{
+    {
+        platform::PartialSet set(journal, kNames);
+        Fill(set);
+        fs::remove(dir / "Main.TDE.partial");
+        EXPECT_EQ(ENOENT, set.Publish());
+        EXPECT_EQ("Main.TDE.partial", set.MissingPartial());
+    }
+    EXPECT_EQ((std::vector<std::string>{"A.tef", "Gone.tef", "Main.TDE"}), Listing(dir.Path()));
+    EXPECT_EQ("old A.tef", ReadFileBytes(dir / "A.tef"));
+    EXPECT_EQ("old Main.TDE", ReadFileBytes(dir / "Main.TDE"));
+}
+
+// Taken away once names have begun to change, it fails the publication
+// there and the journal stands; only the next process, resuming that
+// journal, takes the missing file as named by the process before it.
+TEST_F(PartialSetTest, APartialFileTakenAwayWhileTheSetTakesItsNamesLeavesTheJournal)
+{
+    // The kept file is the one named without replacing (renameat2), after
+    // A.tef and before Main.TDE.
+    const ChildResult child = RunInChildActingAtCall(
+        {SYS_renameat2}, [&] { fs::remove(dir / "Main.TDE.partial"); },
+        [&] {
+            platform::PartialSet set(journal, kNames);
+            Fill(set);
+            if (set.Publish() != ENOENT || set.MissingPartial() != "Main.TDE.partial") {
+                throw std::runtime_error("taken for done");
+            }
+        });
+    EXPECT_EQ(0, child.exitCode);
+    EXPECT_TRUE(fs::exists(journal));
+    EXPECT_EQ("new A", ReadFileBytes(dir / "A.tef"));
+    EXPECT_EQ("old Main.TDE", ReadFileBytes(dir / "Main.TDE"));
+
+    int unreadable = -1;
+    ASSERT_EQ(0, platform::PartialSet::Resume(journal, kNames, unreadable));
+    EXPECT_EQ(0, unreadable);
+    EXPECT_EQ((std::vector<std::string>{"A.tef", "Custom.txt", "Main.TDE"}), Listing(dir.Path()));
 }
 
 // A journal no set could have written changes nothing: it is set aside

@@ -179,6 +179,22 @@ TEST_F(TDEWriterResetRun, ReplacesTheEarlierFilesAtThePublication)
     EXPECT_EQ(14, StoredSettings(writer.tdeFolder_)) << "the new settings are in place";
 }
 
+// The files SQLite keeps beside the earlier cache (its rollback journal,
+// the log and index of WAL mode) go with it: beside the fresh cache they
+// would be played back into it.
+TEST_F(TDEWriterResetRun, TakesTheEngineFilesOfTheEarlierCacheAway)
+{
+    for (const char* suffix : {"-journal", "-wal", "-shm"}) {
+        WriteFileBytes(cache + suffix, "the earlier cache's");
+    }
+    Fill();
+
+    writer.FinishExport();
+
+    EXPECT_EQ((std::vector<std::string>{"Attendance", "Attendance/Attendance.db", "SchoolConfig.xml"}),
+              Listing(out.Path()));
+}
+
 TEST_F(TDEWriterResetRun, ThatNeverPublishesLeavesEverythingAsItWas)
 {
     Fill();
@@ -313,19 +329,66 @@ TEST_F(TDEWriterReset, EmptyFolderResetLogsOnlyWhatItFound)
     EXPECT_FALSE(writer.HasLog(8, "Iterating AATP Folder"));
 }
 
-TEST_F(TDEWriterReset, SavedSettingsOfThisRunAreNoChange)
+// What a run that saved the same settings finds of the attendance cache.
+enum class CacheFound { kHoldingTables, kEmptyFile, kNoFile, kNoFolder };
+
+struct KeptSettingsCase {
+    const char* name;
+    bool updateFiles;
+    CacheFound cache;
+    // The run starts over: no cache knows what the update files carried.
+    bool resets;
+};
+
+void PrintTo(const KeptSettingsCase& c, std::ostream* os) { *os << c.name; }
+
+class TDEWriterKeptSettings : public TDEWriterReset, public ::testing::WithParamInterface<KeptSettingsCase> {};
+
+// Settings of this run are no change; update files beside no cache (missing,
+// also with its folder, or empty, as a crash leaves it) reset the folder
+// all the same. Either way every earlier file stays until the run publishes.
+TEST_P(TDEWriterKeptSettings, ResetOnlyWhenTheUpdateFilesHaveNoCache)
 {
+    const KeptSettingsCase& c = GetParam();
     writer.SaveSchoolConfig();
-    WriteFileBytes(out / "Update 20260315101500.TDU", "x");
+    if (c.updateFiles) {
+        WriteFileBytes(out / "Update 20260315101500.TDU", "x");
+    }
+    const std::string cache = out / "Attendance/Attendance.db";
+    if (c.cache != CacheFound::kNoFolder) {
+        fs::create_directory(out / "Attendance");
+    }
+    if (c.cache == CacheFound::kHoldingTables) {
+        FirstValue(cache, "CREATE TABLE DAILY_ATT (stdkey TEXT)");
+    } else if (c.cache == CacheFound::kEmptyFile) {
+        WriteFileBytes(cache, "");
+    }
+    const std::vector<std::string> before = Listing(out.Path());
 
     writer.StartWriter();
 
-    EXPECT_TRUE(writer.HasLog(7, "Bridge Configuration Did Not Change."));
+    EXPECT_EQ(c.resets, writer.HasLog(7, "Bridge Configuration Changed."));
+    EXPECT_EQ(c.resets, writer.publication_.IsResetting());
+    EXPECT_EQ(c.resets, writer.HasLog(4, "The attendance cache of " + out.Path() +
+                                             " is missing or empty while the folder holds update files; the run "
+                                             "sends all attendance anew and replaces the update files when it "
+                                             "publishes."));
     EXPECT_TRUE(ChangedLines(writer).empty());
-    EXPECT_TRUE(fs::exists(out / "Update 20260315101500.TDU"));
-    EXPECT_TRUE(fs::exists(out / "SchoolConfig.xml"));
+    EXPECT_EQ(before, Listing(out.Path()));
     EXPECT_EQ(14, writer.configItems_.Count());
 }
+
+const KeptSettingsCase kKeptSettingsCases[] = {
+    {"CacheBesideTheUpdateFiles", true, CacheFound::kHoldingTables, false},
+    {"EmptyCacheBesideTheUpdateFiles", true, CacheFound::kEmptyFile, true},
+    {"NoCacheBesideTheUpdateFiles", true, CacheFound::kNoFile, true},
+    {"NoCacheFolderBesideTheUpdateFiles", true, CacheFound::kNoFolder, true},
+    // Nothing the host holds came from this folder's update files.
+    {"NoCacheNorUpdateFiles", false, CacheFound::kNoFile, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, TDEWriterKeptSettings, ::testing::ValuesIn(kKeptSettingsCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(TDEWriterReset, SettingsMissingOneLineCountAsChanged)
 {

@@ -17,6 +17,18 @@ const char kStrace[] = "/usr/bin/strace";
 const char kKillAtTheCall[] = "error=EIO:signal=SIGUSR1";
 const char kRenameCalls[] = "rename,renameat,renameat2";
 
+std::vector<std::string> InOutputFolder(const std::string& folder, const std::vector<std::string>& names)
+{
+    std::vector<std::string> paths;
+    for (const std::string& name : names) {
+        paths.push_back(name.empty() ? folder : folder + "/" + name);
+        if (!name.empty()) {
+            paths.push_back(name);
+        }
+    }
+    return paths;
+}
+
 std::vector<std::string> UnderStrace(const InjectedFault& fault, const std::vector<std::string>& argv)
 {
     EXPECT_TRUE(std::filesystem::exists(kStrace)) << kStrace << " is missing; scripts/setup installs it";

@@ -8,11 +8,18 @@
 #include <vector>
 
 struct InjectedFault {
-    std::vector<std::string> paths;  // only calls on these paths (absolute)
+    // Only calls on these paths: absolute, or a name as the program passes
+    // it relative to a folder it holds (InOutputFolder).
+    std::vector<std::string> paths;
     std::string calls;               // "write", "rename,renameat2"
     std::string action;              // strace's inject action: "error=ENOSPC:when=2+"; empty: none
     std::string record = "";         // where strace writes the calls it saw; empty: nowhere
 };
+
+// Files of the output folder as a fault names them: each by its path, for
+// the calls on its descriptor, and by its name in the folder, for the calls
+// a run makes relative to the folder it holds locked. "" names the folder.
+std::vector<std::string> InOutputFolder(const std::string& folder, const std::vector<std::string>& names);
 
 // One call of a recording, as strace wrote it.
 struct RecordedCall {

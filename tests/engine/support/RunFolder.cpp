@@ -150,7 +150,10 @@ void ExpectCleanFolder(const std::string& folder)
         EXPECT_NE(".partial", extension) << entry.path();
         EXPECT_NE(".lock", extension) << entry.path();
         EXPECT_NE(".journal", extension) << entry.path();
-        EXPECT_NE(".db-journal", extension) << entry.path();
+        for (const char* engineFile : {".db-journal", ".db-wal", ".db-shm"}) {
+            EXPECT_NE(engineFile, extension) << entry.path();
+        }
+        EXPECT_NE(0u, entry.path().filename().string().rfind("etilqs_", 0)) << entry.path();
     }
     const std::string path = folder + "/Attendance/Attendance.db";
     if (!fs::exists(path)) {

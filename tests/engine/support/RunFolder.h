@@ -42,7 +42,8 @@ std::map<std::string, std::string> MarkedCodes(const std::string& folder, const 
 void ExpectMarksPublished(const std::string& folder);
 
 // What every run that ended by itself leaves: no partial file (a fresh
-// cache is one), no lock file, no publication journal, no rollback journal
-// of the cache, and a cache, if there is one, that passes its integrity
-// check.
+// cache is one), no lock file, no publication journal, none of the files
+// SQLite keeps beside the cache (rollback journal, WAL log and index) nor
+// its temporary files, and a cache, if there is one, that passes its
+// integrity check.
 void ExpectCleanFolder(const std::string& folder);

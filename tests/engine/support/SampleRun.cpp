@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/FolderWatch.h"
 #include "support/TestSupport.h"
 
 #ifndef KORVADEL_FIXTURES_DIR
@@ -67,6 +68,16 @@ ProgramResult SampleRun::Run(const InjectedFault& fault, const std::string& toda
     const ScopedEnv day("KORVADEL_TEST_TODAY", today);
     const ScopedEnv noLeakCheck("ASAN_OPTIONS", WithoutLeakCheck());
     return RunProgram(UnderStrace(fault, Arguments(extra)), dir_.Path(), 600);
+}
+
+ProgramResult SampleRun::RunHeldAfterRename(const std::string& name, const std::function<void()>& act, bool& acted,
+                                            const std::string& today)
+{
+    const InjectedFault hold{InOutputFolder(folder_, {name + ".partial"}), kRenameCalls, "delay_exit=10s"};
+    ActWhenNamed watch(folder_, name, act);
+    const ProgramResult result = Run(hold, today);
+    acted = watch.Acted();
+    return result;
 }
 
 std::string SampleRun::HeldCacheFolder(const std::string& today) const

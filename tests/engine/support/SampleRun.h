@@ -36,6 +36,13 @@ public:
     ProgramResult RunWatched(const InjectedFault& fault, const Watch& watch, const std::string& today = kSampleToday,
                              int signal = SIGKILL);
 
+    // Runs as Run does, held for ten seconds just after the rename that
+    // gives the output folder's file name its name (strace's delay_exit);
+    // act runs meanwhile, from another thread, as someone acting at that
+    // moment would. acted tells whether it ran.
+    ProgramResult RunHeldAfterRename(const std::string& name, const std::function<void()>& act, bool& acted,
+                                     const std::string& today = kSampleToday);
+
     // Runs as Run does; standard output is closed after its first line
     // (RunProgramClosingOutput).
     ProgramResult RunClosingOutput(const std::string& today = kSampleToday);
