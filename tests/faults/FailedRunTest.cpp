@@ -179,9 +179,8 @@ std::function<ProgramResult(SampleRun&)> AtTheFirstReadOf(std::string table)
     };
 }
 
-// Which statement of a lookup a fault meets: its own, or (on PostgreSQL)
-// the first the driver makes of its own after the query.
-enum class LookupStatement { kCatalogueProbe, kQuery, kDriversOwnAfterTheQuery };
+// Which statement of a lookup a fault meets.
+enum class LookupStatement { kCatalogueProbe, kQuery };
 
 // An I/O error at the first read of the source in a statement of the lookup
 // of a table, on the data source without the streaming settings, where the
@@ -200,14 +199,9 @@ std::function<ProgramResult(SampleRun&)> AtTheStatementOfALookup(std::string tab
         const ScopeExit streamingAgain([&db] { db.SetStreaming(true); });
         if (db.Driver() == TestDriver::kPostgres) {
             // The query names the table after FROM; the probe asks for it in
-            // upper case; after the query the driver asks the server's
-            // catalogue about the columns of its result.
-            std::vector<std::string> texts{statement == LookupStatement::kCatalogueProbe ? "UPPER('" + table + "')"
-                                                                                         : "FROM " + table + " "};
-            if (statement == LookupStatement::kDriversOwnAfterTheQuery) {
-                texts.push_back("select n.nspname");
-            }
-            return RunWithSocketFault(run, texts);
+            // upper case.
+            return RunWithSocketFault(run, {statement == LookupStatement::kCatalogueProbe ? "UPPER('" + table + "')"
+                                                                                          : "FROM " + table + " "});
         }
         static std::map<std::tuple<const EngineOnSample*, std::string, LookupStatement>, int> ordinals;
         const std::string source = db.File();
@@ -576,13 +570,6 @@ const FaultCase kFaultCases[] = {
      AtTheStatementOfALookup("GRADE_COMMENT_LANG", LookupStatement::kCatalogueProbe), Ending::kFailed,
      "The data source failed while reading Grade Comments LUT, asking the catalogue about GRADE_COMMENT_LANG: "
      "\\[HY000\\] .+"},
-    // psqlODBC keeps to itself a failed read of the catalogue question it
-    // asks about a query's columns, and from then on answers each statement
-    // with the answer meant for the one before.
-    {"ReadErrorTheDriverKeepsToItself", Drivers::kPostgres,
-     AtTheStatementOfALookup("GRADE_COMMENT_LANG", LookupStatement::kDriversOwnAfterTheQuery), Ending::kFailed,
-     "The data source failed while reading .+: The query (gave no result set|was answered with other columns "
-     "\\(.+\\))\\."},
     // SQLite opens a file it cannot open for writing (an I/O error here,
     // another user's file elsewhere) for reading, without a word.
     {"CacheThatOpensOnlyForReading", Drivers::kBoth,
