@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/LockedFolders.h"
 #include "platform/RelativeCalls.h"
 
 namespace platform {
@@ -357,16 +358,19 @@ int MakeFolder(const std::string& path)
 
 int MakeFolderPath(const std::string& path)
 {
-    for (std::string::size_type slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
-        const int error = MakeFolder(path.substr(0, slash));
-        if (error != 0 && error != EEXIST) {
-            return error;
+    // Below a locked folder only what lies below it is made, through its
+    // descriptor: the locked folder stands, wherever it is by now, and its
+    // old path, moved away meanwhile, is nobody's to make again.
+    const PathAt entry = Reached(path);
+    for (std::string::size_type slash = entry.name.find('/', 1);; slash = entry.name.find('/', slash + 1)) {
+        const std::string part = entry.name.substr(0, slash);
+        if (mkdirat(entry.folder, part.c_str(), 0777) != 0 && errno != EEXIST) {
+            return errno;
         }
         if (slash == std::string::npos) {
             break;
         }
     }
-    const PathAt entry = Reached(path);
     struct stat info {};
     if (fstatat(entry.folder, entry.name.c_str(), &info, 0) != 0) {
         return errno;

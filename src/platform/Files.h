@@ -93,6 +93,8 @@ int MakeFolder(const std::string& path);
 // errno of the step that failed, so a folder that cannot be made says why
 // ("Read-only file system") rather than leaving a file opened in it later
 // to say "No such file or directory"; ENOTDIR when a file has the name.
+// Below a folder this process holds locked, only the folders below it are
+// made: never an ancestor of the locked folder.
 int MakeFolderPath(const std::string& path);
 int RemoveFolder(const std::string& path);
 

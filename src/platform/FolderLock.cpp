@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "platform/PartialFiles.h"
+#include "platform/LockedFolders.h"
 #include "platform/RelativeCalls.h"
 
 namespace platform {

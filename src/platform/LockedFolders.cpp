@@ -1,12 +1,9 @@
-// The folders this process holds locked (platform::FolderLock), and how a
-// path below one of them reaches the system: relative to the descriptor
-// the lock opened the folder with, so a run acts in the folder it locked
-// whatever stands at its name later.
+#include "platform/LockedFolders.h"
+
 #include <algorithm>
+#include <vector>
 
 #include <fcntl.h>
-
-#include "platform/RelativeCalls.h"
 
 namespace platform {
 namespace {

@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "platform/LockedFolders.h"
 #include "platform/RelativeCalls.h"
 
 namespace platform {

@@ -1,9 +1,9 @@
 #pragma once
 // Private to src/platform: the entry calls that Files.h makes on paths and
-// HeldFolder makes relative to a folder's descriptor, written once, and the
-// folders this process holds locked, through which every path below them
-// reaches the system. Each call returns 0 or the errno of the failing
-// system call.
+// HeldFolder makes relative to a folder's descriptor, written once. Where a
+// path reaches the system (below a folder this process holds locked, through
+// its descriptor) is LockedFolders.h's. Each call returns 0 or the errno of
+// the failing system call.
 
 #include <string>
 #include <vector>
@@ -20,17 +20,6 @@ struct PathAt {
     int folder;
     std::string name;
 };
-
-// Where path reaches the system. Below a folder that a FolderLock of this
-// process holds (or the folder itself, as "."), relative to the descriptor
-// the lock opened it with: the folder that was locked, wherever it is by
-// then, also once a link stands at its name. Elsewhere the path as given.
-PathAt Reached(const std::string& path);
-
-// A FolderLock's folder, at path (no trailing '/'), held by fd until
-// RemoveLockedFolder(fd); fd stays the lock's.
-void AddLockedFolder(const std::string& path, int fd);
-void RemoveLockedFolder(int fd);
 
 EntryKind KindOfMode(mode_t mode);
 

@@ -105,6 +105,25 @@ TEST(FolderLock, KeepsEveryCallInTheFolderItLockedWhateverStandsAtItsNameLater)
     EXPECT_EQ(1, std::distance(std::filesystem::directory_iterator(elsewhere), {})) << "written elsewhere";
 }
 
+// While the lock is held, making a path's folders makes only those below
+// the locked folder, in it: its parents, moved away meanwhile, are not made
+// again at their old path.
+TEST(FolderLock, MakesNoFolderAboveTheFolderItLocked)
+{
+    ScopedTempDir dir;
+    const std::string out = dir / "parent/out";
+    std::filesystem::create_directories(out);
+    platform::FolderLock lock;
+    ASSERT_EQ(0, lock.TryLock(out + "/BridgeRun.lock"));
+
+    std::filesystem::rename(dir / "parent", dir / "moved");
+
+    EXPECT_EQ(0, platform::MakeFolderPath(out));
+    EXPECT_EQ(0, platform::MakeFolderPath(out + "/Attendance/deep"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "parent")) << "made again at its old path";
+    EXPECT_TRUE(std::filesystem::is_directory(dir / "moved/out/Attendance/deep"));
+}
+
 // Names that appeared in a folder while the object lived.
 class NamesSeen {
 public:
