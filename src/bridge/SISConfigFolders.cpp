@@ -39,16 +39,22 @@ std::string LockPath(const QString& folder)
     return QFile::encodeName(QDir(folder).filePath(kLockFile)).toStdString();
 }
 
-// The lock file is missing and cannot be made because the folder takes no
-// new files at all (read-only, not writable, not a folder): nothing can be
-// written there, and the status files that cannot be written say why. A
-// lock that fails on a file that could be made is no such case.
-bool TakesNoFiles(const std::string& lock, int error, platform::LockStep failed)
+// Who cannot make files in the folder, when the lock file is missing and
+// could not be made: no process (a read-only file system, a folder that is
+// missing or no folder) or this one alone (no permission: another user may
+// run there). A lock that fails on a file that could be made is neither.
+enum class NoFiles { kNotTheCase, kForAnyProcess, kForThisProcess };
+
+NoFiles TakesNoFiles(const std::string& lock, int error, platform::LockStep failed)
 {
     platform::EntryKind kind;
-    const bool missing = platform::GetEntryKind(lock, kind) != 0;
-    return failed != platform::LockStep::kLock && missing &&
-           (error == EROFS || error == EACCES || error == EPERM || error == ENOENT || error == ENOTDIR);
+    if (failed == platform::LockStep::kLock || platform::GetEntryKind(lock, kind) == 0) {
+        return NoFiles::kNotTheCase;
+    }
+    if (error == EROFS || error == ENOENT || error == ENOTDIR) {
+        return NoFiles::kForAnyProcess;
+    }
+    return error == EACCES || error == EPERM ? NoFiles::kForThisProcess : NoFiles::kNotTheCase;
 }
 
 // The lock cannot be taken by any process: the file system has no locks,
@@ -119,26 +125,32 @@ bool SISConfig::foldersUsable()
 
 bool SISConfig::takeFolder(const QString& folder, QString& refusal)
 {
-    // A folder that cannot be made shows as the status file that cannot be
-    // written.
-    platform::MakeFolderPath(QFile::encodeName(folder).toStdString());
+    // Made once, before the lock: once the run holds it, nothing outside
+    // the locked folder is made. A folder that cannot be made fails the
+    // lock with the reason it could not be made.
+    const int made = platform::MakeFolderPath(QFile::encodeName(folder).toStdString());
     const std::string lock = LockPath(folder);
     const std::int64_t deadline = platform::MonotonicMilliseconds() + std::int64_t{RunWaitSeconds()} * 1000;
     bool waiting = false;
     for (;;) {
         platform::LockStep failed = platform::LockStep::kOpen;
-        const int error = folderLock_->TryLock(lock, &failed);
-        if (error == 0 || TakesNoFiles(lock, error, failed)) {
+        int error = folderLock_->TryLock(lock, &failed);
+        if (error == 0) {
             return true;
         }
-        // Without the lock nothing keeps another run out of the folder. Only
-        // where no run can hold it are the status files this run's to write.
+        if (error == ENOENT && failed == platform::LockStep::kOpen && made != 0) {
+            error = made;
+        }
+        // Without the lock nothing keeps another run out of the folder, so a
+        // run that cannot take it touches nothing there. Only where no run
+        // can hold it, or make files there at all, are the status files this
+        // run's to write.
         if (error != platform::kErrorLockHeld) {
             const QString problem = QStringLiteral("The folder ") + folder +
                                     QStringLiteral(" cannot be locked for the run (") + LockProblem(error) +
                                     QStringLiteral("); this run did not start.");
             emit writeError(QStringLiteral("Folder Error"), problem);
-            if (NoRunCanHold(error, failed)) {
+            if (NoRunCanHold(error, failed) || TakesNoFiles(lock, error, failed) == NoFiles::kForAnyProcess) {
                 refusal = problem;
             }
             return false;
@@ -172,7 +184,7 @@ bool SISConfig::statusFilesFree(const QString& folder)
     const std::string lock = LockPath(folder);
     platform::LockStep failed = platform::LockStep::kOpen;
     const int error = folderLock_->TryLock(lock, &failed);
-    if (error == 0 || NoRunCanHold(error, failed) || TakesNoFiles(lock, error, failed)) {
+    if (error == 0 || NoRunCanHold(error, failed) || TakesNoFiles(lock, error, failed) != NoFiles::kNotTheCase) {
         return true;
     }
     emit writeLog(7,

@@ -122,13 +122,14 @@ const FailureCase kFailureCases[] = {
     {"CatalogueViewMissingRun", TestDriver::kSqlite, Source::kNoCatalogue, kSecret,
      {"run", "--path=<folder>", "--school=042"}, 1, {kNoCatalogueLogged + kNoCatalogueSqlite},
      kRunFailed + kNoSchoolTable + kNoCatalogueSqlite},
-    // The status file says why it could not be written, as the log does;
-    // without it, finished.tmp is not written at all.
+    // No run can hold a folder that is a file: the run says so, and the
+    // status file says why it could not be written; without it,
+    // finished.tmp is not written at all.
     {"OutputFolderThatIsAFile", TestDriver::kSqlite, Source::kSample, kSecret,
      {"run", "--path=<work>plain-file", "--school=042"}, 1,
-     {"error\tStatus File Error\tCould not write the status file: <work>plain-file/BridgeStatus.tmp (Not a directory)",
-      "error\tLog File Error\tCould not write to: <work>plain-file/Korvadel-042 (Not a directory). Will now write to: "
-      "<home>/Documents/Korvadel-042"},
+     {"error\tFolder Error\tThe folder <work>plain-file cannot be locked for the run (Not a directory); this run did "
+      "not start.",
+      "error\tStatus File Error\tCould not write the status file: <work>plain-file/BridgeStatus.tmp (Not a directory)"},
      ""},
     {"PwdEncodeOfOddLength", TestDriver::kSqlite, Source::kSample, nullptr,
      {"run", "--path=<folder>", "--school=042", "--pwdencode=HDGFG"}, 1, {"error\tpwdencode\t" + kRefusedPassword},

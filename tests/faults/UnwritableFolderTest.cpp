@@ -1,6 +1,6 @@
 // Output and log folders the run cannot write: the run ends at once with
-// the protocol's error line and exit code, or, for the log, goes on with its
-// log in the documents folder as designed; never a crash.
+// the protocol's error lines and exit code, or, for the log, goes on with
+// its log in the documents folder as designed; never a crash.
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -108,20 +108,23 @@ TEST_P(UnwritableFolder, EndsClearlyWithoutACrash)
     }
 }
 
+const char kFolderError[] = "error\tFolder Error\tThe folder ";
 const char kStatusFile[] = "error\tStatus File Error\tCould not write the status file: ";
 const char kLogFile[] = "error\tLog File Error\tCould not write to: ";
 const char kReadOnly[] = " (Read-only file system)";
 const char kNotAFolder[] = " (Not a directory)";
 
+// An output folder that takes no files cannot be locked: the run ends
+// before its log, and the status file it cannot write says why too.
 const UnwritableCase kUnwritableCases[] = {
     {"ReadOnlyOutputFolder", MountReadOnly, false, nullptr, 1,
-     {{kStatusFile, kReadOnly}, {kLogFile, kReadOnly}}},
+     {{kFolderError, kReadOnly}, {kStatusFile, kReadOnly}}},
     // Not "No such file or directory": why the folder could not be made.
     {"FolderToMakeOnAReadOnlyDisk", MountReadOnly, false, "new/out", 1,
-     {{kStatusFile, kReadOnly}, {kLogFile, kReadOnly}}},
+     {{kFolderError, kReadOnly}, {kStatusFile, kReadOnly}}},
     {"OutputPathIsAFile",
      [](const std::string& folder, std::vector<ScopedMount>&) { WriteFileBytes(folder, "a file\r\n"); }, false,
-     nullptr, 1, {{kStatusFile, kNotAFolder}, {kLogFile, kNotAFolder}}},
+     nullptr, 1, {{kFolderError, kNotAFolder}, {kStatusFile, kNotAFolder}}},
     {"ReadOnlyLogFolder",
      [](const std::string& folder, std::vector<ScopedMount>& mounts) { MountReadOnly(LogFolder(folder), mounts); },
      true, nullptr, 0, {{kLogFile, kReadOnly}}},
