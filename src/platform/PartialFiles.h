@@ -117,6 +117,11 @@ public:
     // Makes the last changes and removes the journal; 0, or the first
     // failure (the journal then stays). Nothing when there are none.
     int Complete();
+    // Once the journal is removed the set is published, and Publish or
+    // Complete answers 0: a failure to sync the folder after the removal
+    // is only kept here (else 0). The removal may then be lost in a crash,
+    // and the journal, all of whose changes are made, completed again.
+    int UnsyncedEnd() const { return unsyncedEnd_; }
     // The partial file (its name in the set) whose absence failed the last
     // Publish or Complete with ENOENT; empty otherwise.
     const std::string& MissingPartial() const { return missing_; }
@@ -160,8 +165,9 @@ private:
     // already; otherwise a missing one fails, named there.
     static int Apply(const std::vector<Change>& changes, const HeldFolder& setFolder, const SetNames& names,
                      bool* allNamed, std::string* missing);
-    // Removes the journal that listed changes made.
-    static int EndJournal(const std::string& journal);
+    // Removes the journal that listed changes made and syncs its folder:
+    // the removal's failure, or 0; the sync's failure goes into unsynced.
+    static int EndJournal(const std::string& journal, int& unsynced);
 
     std::string journal_;
     std::string folder_;
@@ -170,6 +176,7 @@ private:
     // The last changes of a publication, made by Complete.
     std::vector<Change> waiting_;
     std::string missing_;
+    int unsyncedEnd_ = 0;
 };
 
 // A small file written now, when there is room, and given its name later,

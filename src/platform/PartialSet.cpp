@@ -218,15 +218,17 @@ int PartialSet::Apply(const std::vector<Change>& changes, const HeldFolder& setF
     return setFolder.Sync();
 }
 
-int PartialSet::EndJournal(const std::string& journal)
+int PartialSet::EndJournal(const std::string& journal, int& unsynced)
 {
     const int error = RemoveFile(journal);
-    return error == 0 ? SyncFolder(FolderOf(journal)) : error;
+    unsynced = error == 0 ? SyncFolder(FolderOf(journal)) : 0;
+    return error;
 }
 
 int PartialSet::Publish(bool* allNamed)
 {
     missing_.clear();
+    unsyncedEnd_ = 0;
     if (allNamed != nullptr) {
         *allNamed = true;
     }
@@ -263,7 +265,8 @@ int PartialSet::Publish(bool* allNamed)
             if (error == ENOENT) {
                 missing_ = change.name + kPartialSuffix;
             }
-            if (EndJournal(journal_) != 0) {
+            int unsynced = 0;
+            if (EndJournal(journal_, unsynced) != 0 || unsynced != 0) {
                 changes_.clear();
             }
             return error;
@@ -277,7 +280,7 @@ int PartialSet::Publish(bool* allNamed)
     changes.erase(last, changes.end());
     error = Apply(changes, setFolder, names_, allNamed, &missing_);
     if (error == 0 && waiting_.empty()) {
-        error = EndJournal(journal_);
+        error = EndJournal(journal_, unsyncedEnd_);
     }
     if (error != 0) {
         // The journal stands for the next process, waiting changes included.
@@ -292,10 +295,11 @@ int PartialSet::Complete()
     if (waiting_.empty()) {
         return 0;
     }
+    unsyncedEnd_ = 0;
     const std::vector<Change> changes = std::move(waiting_);
     waiting_.clear();
     const int error = Apply(changes, HeldFolder(folder_), names_, nullptr, &missing_);
-    return error == 0 ? EndJournal(journal_) : error;
+    return error == 0 ? EndJournal(journal_, unsyncedEnd_) : error;
 }
 
 void PartialSet::Discard()
@@ -393,7 +397,10 @@ int PartialSet::Resume(const std::string& journal, const SetNames& names, int& u
     file.Reset();
     if (error == 0) {
         error = Apply(changes, setFolder, names, nullptr, nullptr);
-        return error == 0 ? EndJournal(journal) : error;
+        // A removal the folder could not make durable is undone only by a
+        // crash, which leaves a journal whose changes are all made.
+        int unsynced = 0;
+        return error == 0 ? EndJournal(journal, unsynced) : error;
     }
     unreadable = error;
     error = RenameEntry(journal, journal + kUnreadableJournalSuffix);

@@ -261,6 +261,10 @@ public:
     // Makes the kLast changes, ends the journal and closes the set; throws
     // as Publish does once the journal stands.
     void Complete();
+    // Why the folder could not be synced once the journal of the set last
+    // published was removed (an errno), or 0. The set stands then: it is no
+    // failure of Publish or Complete.
+    int UnsyncedEnd() const { return unsyncedEnd_; }
     // Removes the partial files not yet published and closes the set.
     void Discard();
     // Completes the publication the journal at this path records, if there
@@ -278,6 +282,7 @@ private:
     std::unique_ptr<platform::PartialSet> set_;
     XFileSpec journal_;
     XFileSpec folder_;
+    int unsyncedEnd_ = 0;
 };
 
 // Lists one folder once, at First, sorted by name; the listing stands for

@@ -13,6 +13,7 @@ XFileSet::~XFileSet() = default;
 void XFileSet::Open(const XFileSpec& journal, platform::SetNames names)
 {
     Discard();
+    unsyncedEnd_ = 0;
     set_ = std::make_unique<platform::PartialSet>(platform::Utf8FromCp1252(journal.path), std::move(names));
     journal_ = journal;
     journal.GetParent(folder_);
@@ -61,6 +62,7 @@ bool XFileSet::Publish()
     }
     bool allNamed = true;
     const int error = set_->Publish(&allNamed);
+    unsyncedEnd_ = set_->UnsyncedEnd();
     if (error != 0) {
         const std::string missing = set_->MissingPartial();
         set_.reset();
@@ -75,6 +77,7 @@ void XFileSet::Complete()
         return;
     }
     const int error = set_->Complete();
+    unsyncedEnd_ = unsyncedEnd_ != 0 ? unsyncedEnd_ : set_->UnsyncedEnd();
     const std::string missing = set_->MissingPartial();
     set_.reset();
     if (error != 0) {
