@@ -258,6 +258,14 @@ void RequireSoundCache(Cache& cache)
     }
 }
 
+bool HoldsCachedTables(sqlite::Database& database)
+{
+    sqlite::Query query(database);
+    // Names of the engine's tables are the same in any letter case.
+    query.Prepare("SELECT 1 FROM sqlite_master WHERE type = 'table' AND upper(name) IN ('%s', '%s')", kDaily, kPeriod);
+    return query.Step();
+}
+
 void UpgradeTable(Cache& cache, const XString& table)
 {
     const char* keyColumn = KeyColumn(table);

@@ -97,6 +97,10 @@ int StepRowStatement(Cache& cache, sqlite::Query& query, const char* what);
 // fails before it writes anything.
 // Throws XException naming the file and how to start the cache afresh.
 void RequireSoundCache(Cache& cache);
+// True when the database holds a cached table, DAILY_ATT or PERIOD_ATT: a
+// file that holds neither (empty, or emptied) is no cache of any run.
+// Throws SqlError.
+bool HoldsCachedTables(sqlite::Database& database);
 // The page size of a new cache: larger than SQLite's default, so that the
 // fill and the marks read and write the file in fewer, larger pieces. A file
 // keeps the size it was made with.

@@ -268,8 +268,8 @@ void TableExport::Run()
         Group group;
         group.header = *names.Get<XString>(i);
         host_.StartSection(twin_.title, twin_.dataFile,
-                           {"AttStdRef", "AttDate", group.header, "AttAttCodeRef", "AttAttReasonRef", "AttExcused",
-                            "AttAbs", "AttTardy", "AttTruant", "AttDiscipline"});
+                           {kUpdateStudentColumn, "AttDate", group.header, "AttAttCodeRef", "AttAttReasonRef",
+                            "AttExcused", "AttAbs", "AttTardy", "AttTruant", "AttDiscipline"});
         LineBuffer lines(target_.file, target_.marks);
         ExportGroup(group, lines);
         if (twin_.period && !group.marking) {

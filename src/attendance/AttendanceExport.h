@@ -57,6 +57,10 @@ struct CachedTable {
 extern const CachedTable kDailyAttendance;
 extern const CachedTable kPeriodAttendance;
 
+// The first column of every section of an update file: the line that names
+// it is the section's header, and each line after it up to "*" a row.
+constexpr char kUpdateStudentColumn[] = "AttStdRef";
+
 struct ExportTarget {
     sqlite::Database& database;
     XTextFile& file;

@@ -13,12 +13,13 @@ RunCache::~RunCache()
     }
 }
 
-void RunCache::Open(const char* path, const char* shownAs, const char* temporaryFolder, bool holdChanges)
+void RunCache::Open(const char* path, const char* shownAs, const char* temporaryFolder, bool holdChanges,
+                    sqlite::Database::Missing missing)
 {
     if (database_.IsOpen()) {
         return;
     }
-    database_.Open(sqlite::DatabaseKey(), path, shownAs, temporaryFolder);
+    database_.Open(sqlite::DatabaseKey(), path, shownAs, temporaryFolder, missing);
     // Sets the size of a new file only, before anything reads it.
     database_.Execute("PRAGMA page_size = %d", kCachePageSize);
     if (holdChanges) {

@@ -32,10 +32,12 @@ public:
     RunCache& operator=(const RunCache&) = delete;
 
     // Opens the file at path (Windows-1252; shownAs names it in messages),
-    // made when missing with larger pages than the engine's, its temporary
-    // files in temporaryFolder (UTF-8); holdChanges holds the reads until
-    // KeepReads. Nothing when the cache is open.
-    void Open(const char* path, const char* shownAs, const char* temporaryFolder, bool holdChanges);
+    // made when missing (unless missing is kFail: then the open fails) with
+    // larger pages than the engine's, its temporary files in
+    // temporaryFolder (UTF-8); holdChanges holds the reads until KeepReads.
+    // Nothing when the cache is open.
+    void Open(const char* path, const char* shownAs, const char* temporaryFolder, bool holdChanges,
+              sqlite::Database::Missing missing = sqlite::Database::Missing::kMake);
     bool IsOpen() const { return database_.IsOpen(); }
     sqlite::Database& Database() { return database_; }
     SentMarks& Marks() { return marks_; }

@@ -87,6 +87,11 @@ struct DatabaseKey {
 class QueryImp;
 struct FileLayer;
 
+// True for a name the file layer of a connection with a temporary folder
+// gives a temporary file there: "etilqs_" and 16 lower-case hex digits. A
+// clean-up of that folder removes such names and nothing else.
+bool IsTemporaryFileName(const std::string& name);
+
 // One open database file. Closed until Open succeeds.
 class Database {
 public:
@@ -97,7 +102,11 @@ public:
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
 
-    // Opens (creating when missing) the file at path, Windows-1252 text. A
+    // What Open does when no file stands at the path.
+    enum class Missing { kMake, kFail };
+
+    // Opens the file at path, Windows-1252 text, made when missing unless
+    // missing is kFail (then the open fails, SQLITE_CANTOPEN). A
     // path through a held folder (platform::HeldFolder::Path) is kept as
     // given, so the database and its rollback journal stay in that folder;
     // shownAs, when given, is the path Path() answers for messages. The
@@ -111,7 +120,7 @@ public:
     // cipher: a key whose length is not 0 is refused and the database left
     // closed.
     void Open(const DatabaseKey& key, const char* path, const char* shownAs = nullptr,
-              const char* temporaryFolder = nullptr);
+              const char* temporaryFolder = nullptr, Missing missing = Missing::kMake);
     // Throws when the engine refuses, for example while statements are
     // live; the connection then stays open.
     void Close();

@@ -108,7 +108,19 @@ std::size_t TemporaryNameRoom()
 
 int OpenInTemporaryFolder(sqlite3_vfs* vfs, const char* name, sqlite3_file* file, int flags, int* outFlags);
 
+// A temporary file's name: this prefix, then random bytes in lower-case hex.
+const char kTemporaryPrefix[] = "etilqs_";
+constexpr std::size_t kTemporaryRandomBytes = 8;
+const char kHexDigits[] = "0123456789abcdef";
+
 }  // namespace
+
+bool IsTemporaryFileName(const std::string& name)
+{
+    const std::size_t prefix = sizeof kTemporaryPrefix - 1;
+    return name.size() == prefix + 2 * kTemporaryRandomBytes && name.compare(0, prefix, kTemporaryPrefix) == 0 &&
+           name.find_first_not_of(kHexDigits, prefix) == std::string::npos;
+}
 
 // The file layer of one connection with a temporary folder: the shared
 // layer's, except that a temporary file (the engine asks for one without a
@@ -153,13 +165,13 @@ int OpenInTemporaryFolder(sqlite3_vfs* vfs, const char* name, sqlite3_file* file
         // on close, which its layer does at once. The name stays beside the
         // engine's file, as long as the file.
         const auto* layer = reinterpret_cast<const FileLayer*>(vfs);
-        unsigned char random[8];
+        unsigned char random[kTemporaryRandomBytes];
         sqlite3_randomness(sizeof random, random);
         char* path = reinterpret_cast<char*>(file) + engine->szOsFile;
-        std::string text = layer->folder + "/etilqs_";
+        std::string text = layer->folder + "/" + kTemporaryPrefix;
         for (const unsigned char byte : random) {
-            text += "0123456789abcdef"[byte >> 4];
-            text += "0123456789abcdef"[byte & 15];
+            text += kHexDigits[byte >> 4];
+            text += kHexDigits[byte & 15];
         }
         if (text.size() + 2 > TemporaryNameRoom()) {
             return SQLITE_CANTOPEN;
@@ -267,13 +279,14 @@ Database::~Database()
     }
 }
 
-void Database::Open(const DatabaseKey& key, const char* path, const char* shownAs, const char* temporaryFolder)
+void Database::Open(const DatabaseKey& key, const char* path, const char* shownAs, const char* temporaryFolder,
+                    Missing missing)
 {
     path_.Assign(shownAs != nullptr ? shownAs : path);
     key_ = key;
     // One thread uses a connection: the engine's lock around every call of
     // the serialized mode is waste.
-    openFlags_ = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
+    openFlags_ = SQLITE_OPEN_READWRITE | (missing == Missing::kMake ? SQLITE_OPEN_CREATE : 0) | SQLITE_OPEN_NOMUTEX;
     if (db_) {
         return;
     }

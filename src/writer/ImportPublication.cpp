@@ -13,6 +13,8 @@
 #include "utility/XException.h"
 #include "writer/SchoolConfig.h"
 #include "writer/TaskBase.h"
+#include "writer/TaskLogSink.h"
+#include "writer/UpdateFiles.h"
 
 namespace {
 
@@ -26,8 +28,8 @@ const char kCacheName[] = "Attendance.db";
 // whatever file has the database's name.
 const char kRollbackSuffix[] = "-journal";
 const char* const kEngineFileSuffixes[] = {kRollbackSuffix, "-wal", "-shm"};
-// The names the engine gives its temporary files, each removed as soon as it
-// is made: a process killed in between, or a removal that failed, leaves one.
+// Where the names of the cache's temporary files are found; only those
+// sqlite::IsTemporaryFileName takes are the file layer's own.
 const char kEngineTemporaryFiles[] = "etilqs_*";
 
 // What a run publishes or removes in its output folder, so all its import
@@ -49,19 +51,6 @@ std::vector<std::string> DatabaseFiles(const std::string& name)
         files.push_back(name + suffix);
     }
     return files;
-}
-
-// The update files of the folder, in any letter case; a folder of such a
-// name is none.
-int ListUpdateFiles(const XFileSpec& folder, std::vector<platform::FolderEntry>& files)
-{
-    const int error = platform::ListFolder(platform::Utf8FromCp1252(folder.path), "*.tdu", files);
-    files.erase(std::remove_if(files.begin(), files.end(),
-                               [](const platform::FolderEntry& entry) {
-                                   return entry.kind == platform::EntryKind::kFolder;
-                               }),
-                files.end());
-    return error;
 }
 
 // What stands at a name where the engine opens a file of the cache, for a
@@ -103,9 +92,11 @@ void RequireCacheFiles(const platform::HeldFolder& folder, const XFileSpec& cach
     }
 }
 
-// Removes the engine's temporary files left in the cache's folder. The run
-// holds the output folder's lock, so none is another run's; a file that
-// cannot be removed stays, and is logged.
+// Removes the temporary files of the cache's connection that a process
+// killed between their making and their removal, or a removal that failed,
+// left in the cache's folder: the exact names its file layer makes, nothing
+// else a user keeps there. The run holds the output folder's lock, so none
+// is another run's; a file that cannot be removed stays, and is logged.
 void RemoveTemporaryLeftovers(const platform::HeldFolder& folder, TaskBase& task)
 {
     std::vector<platform::FolderEntry> leftovers;
@@ -114,7 +105,10 @@ void RemoveTemporaryLeftovers(const platform::HeldFolder& folder, TaskBase& task
         return;
     }
     for (const platform::FolderEntry& entry : leftovers) {
-        const int error = entry.kind == platform::EntryKind::kFile ? folder.RemoveFile(entry.name) : 0;
+        if (entry.kind != platform::EntryKind::kFile || !sqlite::IsTemporaryFileName(entry.name)) {
+            continue;
+        }
+        const int error = folder.RemoveFile(entry.name);
         if (error != 0) {
             task.Log(8, XString("Attendance: a temporary file of the cache could not be removed: ") +
                             platform::Cp1252FromUtf8(entry.name).c_str() + " (" + platform::ErrorText(error).c_str() +
@@ -211,24 +205,6 @@ bool ImportPublication::CacheFolderIsLink() const
     return cacheFolder.IsLink();
 }
 
-bool ImportPublication::CacheIsLost() const
-{
-    if (cache_.IsOpen()) {
-        return false;
-    }
-    platform::HeldFolder cacheFolder;
-    int error = cacheFolder.Open(Output(), kCacheFolder);
-    std::int64_t size = 0;
-    if (error == 0) {
-        error = cacheFolder.FileSizeOf(kCacheName, size);
-    }
-    if (error == 0 ? size > 0 : error != ENOENT) {
-        return false;
-    }
-    std::vector<platform::FolderEntry> updateFiles;
-    return ListUpdateFiles(folder_, updateFiles) != 0 || !updateFiles.empty();
-}
-
 platform::HeldFolder ImportPublication::Output() const
 {
     return platform::HeldFolder(platform::Utf8FromCp1252(folder_.path));
@@ -280,6 +256,64 @@ void ImportPublication::OpenCache()
     if (cache_.IsOpen()) {
         return;
     }
+    // In a run the folder's cache is judged as it is opened; a reset fills
+    // a fresh cache of its own.
+    if (!set_.IsOpen() || resetting_ || !OpenFolderCache()) {
+        OpenCacheAt(sqlite::Database::Missing::kMake);
+    }
+    freshCacheOpened_ = resetting_;
+}
+
+// Whether the run starts the cache over for what it finds of the folder's
+// cache is decided here, once, as the run opens it (a change of the stored
+// settings starts the folder over before: TDEWriter::StartWriter). A run
+// without attendance never opens it, and so never starts over for want of
+// a cache; its update files carry no rows. The host holds the rows of the
+// folder's update files, and only the cache that marked them knows what
+// they are:
+// - an Attendance folder that is a link holds no cache of this folder's:
+//   the run starts over, and its publication replaces the link;
+// - a cache that holds a cached table carries on;
+// - none at the name, or a file that holds no cached table (empty, as a
+//   crash leaves it, or emptied by a tool), beside update files that carry
+//   rows, is lost: a fill into a new cache would send every row it reads
+//   but never take back what the source lost meanwhile, so the run starts
+//   over and its publication replaces the update files;
+// - without such rows the host holds nothing a cache marked: the run's
+//   fills make the cache, or fill the empty file, where it stands.
+// Answers false when the run started over (the fresh cache is still to be
+// opened). Throws, naming the file, when the cache cannot be used, and
+// when the update files cannot be read: what the host holds is unknown.
+bool ImportPublication::OpenFolderCache()
+{
+    if (CacheFolderIsLink()) {
+        task_.Log(4, XString("The attendance cache folder of ") + folder_.path +
+                         " is a link; the run sends all attendance anew and replaces the link when it publishes.",
+                  "");
+        StartReset();
+        return false;
+    }
+    if (OpenCacheAt(sqlite::Database::Missing::kFail) && Attendance::HoldsCachedTables(cache_.Database())) {
+        return true;
+    }
+    if (!UpdateFilesCarryRows(folder_)) {
+        if (!cache_.IsOpen()) {
+            OpenCacheAt(sqlite::Database::Missing::kMake);
+        }
+        return true;
+    }
+    CloseCache();
+    task_.Log(4, XString("The attendance cache of ") + folder_.path +
+                     " is missing, empty or holds none of its tables while the folder's update files carry "
+                     "attendance rows; the run sends all attendance anew and replaces the update files when it "
+                     "publishes.",
+              "");
+    StartReset();
+    return false;
+}
+
+bool ImportPublication::OpenCacheAt(sqlite::Database::Missing missing)
+{
     // A reset fills a cache of its own beside the folder's, which takes its
     // name with the run's set and is invisible until then. The cache's
     // folder is held from the output folder down, and the cache and its
@@ -288,22 +322,36 @@ void ImportPublication::OpenCache()
     const XFileSpec file = CacheFile();
     const std::string folder = resetting_ ? FreshFolder() : kCacheFolder;
     auto held = std::make_unique<platform::HeldFolder>();
-    const int error = held->Open(Output(), folder, platform::HeldFolder::Missing::kMake);
+    int error = held->Open(Output(), folder, platform::HeldFolder::Missing::kMake);
     if (error != 0) {
         ThrowError(error, "The attendance cache's folder %s%s/ cannot be used (%s).", folder_.path, folder.c_str(),
                    platform::ErrorText(error).c_str());
     }
     RequireCacheFiles(*held, file);
-    RemoveTemporaryLeftovers(*held, task_);
     const std::string name = platform::Utf8FromCp1252(file.name);
+    platform::EntryKind kind = platform::EntryKind::kFile;
+    error = held->KindOf(name, kind);
+    if (error == ENOENT && missing == sqlite::Database::Missing::kFail) {
+        return false;
+    }
+    RemoveTemporaryLeftovers(*held, task_);
     // The engine's temporary files of the cache (the lists of a fill, the
     // sort of a first fill's indexes) go beside it, on the disk whose room
     // the run needs anyway, rather than into a temporary folder nobody
     // watches.
     cache_.Open(platform::Cp1252FromUtf8(held->Path() + name).c_str(), file.path, held->Path().c_str(),
-                set_.IsOpen());
+                set_.IsOpen(), missing);
     cacheFolder_ = std::move(held);
-    freshCacheOpened_ = resetting_;
+    const sqlite::Database& database = cache_.Database();
+    if (database.IsReadOnly()) {
+        ThrowError(0, "The attendance cache %s opens for reading only (no permission to write it, or an I/O error): "
+                      "the run could not note what it sends.",
+                   database.Path());
+    }
+    TaskLogSink log(task_);
+    Attendance::Cache cache(cache_.Database(), log);
+    Attendance::RequireSoundCache(cache);
+    return true;
 }
 
 void ImportPublication::CloseCache()
@@ -390,6 +438,14 @@ void ImportPublication::Publish()
     // name comes from the path it was opened under.
     CloseCache();
     set_.Complete();
+    if (const int unsynced = set_.UnsyncedEnd()) {
+        // Past the point of no return: the files stand, and the host reads
+        // them; only a crash before the disk catches up could undo the
+        // journal's removal, and its next run would find every change made.
+        task_.Log(4, XString("Warning: the output folder ") + folder_.path + " could not be synced after the "
+                         "publication (" + platform::ErrorText(unsynced).c_str() + "); the files written stand.",
+                  "");
+    }
     EndReset();
 }
 

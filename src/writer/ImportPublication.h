@@ -7,7 +7,9 @@
 // are committed (rolled back when the update file was left out), then the
 // cache is closed and a fresh one takes the cache's name. A run that ends
 // without publishing leaves everything the host reads as it was through
-// Abandon, and marks nothing. It logs through the task. Failures are XExceptions (XWriteError for the files),
+// Abandon, and marks nothing. As the run opens the cache, it decides whether
+// what the folder holds of it makes the run start over (OpenCache). It logs
+// through the task. Failures are XExceptions (XWriteError for the files),
 // thrown with the path in question.
 
 #include <memory>
@@ -49,34 +51,29 @@ public:
     XFileSet& Files() { return set_; }
     // Opens the run's attendance cache, "Attendance/Attendance.db" of the
     // folder or, in a reset, the fresh cache, making its folder; in a run
-    // its fills are kept only together. Nothing when it is open. The
-    // engine's temporary files that a run killed or a failed removal left in
-    // the cache's folder go first. Throws XException, naming the file, when
-    // a link or anything but a regular file stands at its name or at that of
-    // a file the engine keeps beside it (its journal, WAL log and index), or
-    // the engine cannot open it.
+    // its fills are kept only together. Nothing when it is open. In a run
+    // this is where the run decides whether what it finds of the folder's
+    // cache makes it start over (OpenFolderCache): the cache is made only
+    // by a run that starts it, never beside update files whose rows it
+    // would not know. The engine's temporary files that a run killed or a
+    // failed removal left in the cache's folder go first. Throws XException,
+    // naming the file, when a link or anything but a regular file stands at
+    // its name or at that of a file the engine keeps beside it (its journal,
+    // WAL log and index), the engine cannot open it, it opens only for
+    // reading or is damaged, or the update files that would tell whether it
+    // is lost cannot be read.
     void OpenCache();
     // The run's attendance cache; closed until OpenCache.
     Attendance::RunCache& Cache() { return cache_; }
 
-    // The stored settings changed: the run starts from none (the task reads
-    // the stored settings as missing while IsResetting), fills a fresh
-    // cache and replaces the earlier state when it publishes. Clears what
-    // an earlier reset left where the fresh cache goes; throws, naming the
-    // path, when something else stands there.
+    // The run starts over: from none of the stored settings (the task
+    // reads them as missing while IsResetting), it fills a fresh cache and
+    // replaces the earlier state when it publishes. Called for stored
+    // settings that changed, and by OpenCache for a cache it finds lost.
+    // Clears what an earlier reset left where the fresh cache goes; throws,
+    // naming the path, when something else stands there.
     void StartReset();
     bool IsResetting() const { return resetting_; }
-    // True when the folder's Attendance folder is a symbolic link.
-    bool CacheFolderIsLink() const;
-    // True when the folder holds update files but no cache that knows what
-    // they carried: Attendance/Attendance.db missing (also moved away on
-    // the damaged cache's advice) or an empty file, as a crash can leave
-    // it. The host holds rows no cache remembers, and only a reset takes
-    // back those the source no longer has. What stands at the cache's name
-    // and is no regular file is not lost: opening it fails, naming it. A
-    // folder that cannot be listed counts as holding update files; the
-    // reset's own listing then fails the run.
-    bool CacheIsLost() const;
     // Where the run's cache is: in a reset, the fresh cache.
     XFileSpec CacheFile() const;
     // A reset's removals join the set: every update file, the settings and
@@ -90,7 +87,9 @@ public:
     // named (XException naming the cache). Throws XWriteError when the set
     // cannot take its names; once the journal stands, the next run
     // completes the publication. A failure of the cache's commit is logged:
-    // the rows are sent again. Nothing is left to abandon afterwards.
+    // the rows are sent again. Once the journal is gone the set stands: a
+    // folder that cannot be synced then is logged as a warning. Nothing is
+    // left to abandon afterwards.
     void Publish();
     // For a run that ends without publishing: the marks roll back, and so
     // do the fills unless all were done, the fresh cache goes, the set's
@@ -99,6 +98,8 @@ public:
     void Abandon();
 
 private:
+    // True when the folder's Attendance folder is a symbolic link.
+    bool CacheFolderIsLink() const;
     // The output folder, whose sub-folders are reached through it.
     platform::HeldFolder Output() const;
     // The folder that holds the fresh cache, relative to the output folder.
@@ -110,6 +111,12 @@ private:
     void RemoveFreshCache() const;
     void EndReset();
 
+    // The folder's cache, judged in a run that does not start over yet;
+    // false when the run started over for it. See OpenCache.
+    bool OpenFolderCache();
+    // Opens the cache CacheFile names; false, with nothing opened, when the
+    // file is missing and missing is kFail. Throws as OpenCache does.
+    bool OpenCacheAt(sqlite::Database::Missing missing);
     // Closes the cache, logging what the engine refused, and removes the
     // temporary files its connection could not.
     void CloseCache();

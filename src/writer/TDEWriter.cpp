@@ -57,31 +57,17 @@ void TDEWriter::StartWriter()
 {
     Log(7, "Starting TDE Writer", "");
     globalFolder_ = GetSchoolConfigGlobalFolder(tdeFolder_);
-    // A cache folder that leads elsewhere holds no cache of this folder's:
-    // the run starts afresh, and its publication replaces the link.
-    const bool linkedCache = publication_.CacheFolderIsLink();
-    if (linkedCache) {
-        Log(4, XString("The attendance cache folder of ") + tdeFolder_.path +
-                   " is a link; the run sends all attendance anew and replaces the link when it publishes.", "");
-    }
-    // Update files without a cache that knows what they carried: a run that
-    // only filled a new cache would send every row it reads, but never take
-    // back what the source lost meanwhile.
-    const bool lostCache = !linkedCache && publication_.CacheIsLost();
-    if (lostCache) {
-        Log(4, XString("The attendance cache of ") + tdeFolder_.path +
-                   " is missing or empty while the folder holds update files; the run sends all attendance anew "
-                   "and replaces the update files when it publishes.", "");
-    }
-    if (HasConfigurationChanged() || linkedCache || lostCache) {
+    // Only the settings start the whole folder over here; what the run finds
+    // of the attendance cache is judged where it opens the cache
+    // (ImportPublication::OpenCache), by a run that reads attendance.
+    if (HasConfigurationChanged()) {
         Log(7, "Bridge Configuration Changed.", "");
         // The earlier files stay, for the host and for a run that fails,
         // until this run's set replaces them.
         publication_.StartReset();
-        updateDate_ = XDate();
-        // The save at the end of the run falls back on the date-time when
-        // the date is none; a stale one would bring the old date back.
-        updateDateTime_ = XDateTime();
+        // The dates read when the run began were the stored ones.
+        updateDate_ = StoredUpdateDate();
+        updateDateTime_ = StoredUpdateDateTime();
     } else {
         Log(7, "Bridge Configuration Did Not Change.", "");
     }

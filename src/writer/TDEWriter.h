@@ -79,11 +79,11 @@ public:
 
     // The writer's virtual operations, in the order of the job's table.
     virtual void FieldHook(DataAccessField* field);
-    // Reads the global folder; when the stored settings changed, the cache
-    // folder is a link or the folder's update files have no cache
-    // (ImportPublication::CacheIsLost), the run starts from none, fills a
-    // fresh cache and resets the output folder at its publication. Throws,
-    // naming the path, when the fresh cache's place cannot be cleared.
+    // Reads the global folder; when the stored settings changed, the run
+    // starts from none, fills a fresh cache and resets the output folder at
+    // its publication (a run that finds the attendance cache lost starts
+    // over as it opens it: ImportPublication::OpenCache). Throws, naming
+    // the path, when the fresh cache's place cannot be cleared.
     virtual void StartWriter();
     virtual void FinishExport();
     virtual void StartImport();

@@ -95,18 +95,8 @@ void TDEWriter::StartAttTable(const XString& tableName)
         LogAndThrow(2, e.what(), "");
     }
     sqlite::Database& database = publication_.Cache().Database();
-    if (database.IsReadOnly()) {
-        LogAndThrow(2, XString("The attendance cache ") + database.Path() +
-                           " opens for reading only (no permission to write it, or an I/O error): the run could not "
-                           "note what it sends.", "");
-    }
     TaskLogSink log(*this);
     Attendance::Cache cache(database, log);
-    try {
-        Attendance::RequireSoundCache(cache);
-    } catch (const XException& e) {
-        LogAndThrow(2, e.what(), "");
-    }
     try {
         XString failure;
         if (!Attendance::CreateTable(cache, tableName, &failure) && !SQLiteTableExists(log, database, tableName)) {
@@ -121,7 +111,9 @@ void TDEWriter::StartAttTable(const XString& tableName)
     const XString title = daily ? "Student Daily Attendance" : "Student Period Attendance";
     const XString dataFile = daily ? "StudentDailyAtt.tef" : "StudentPeriodAtt.tef";
 
+    // A run that started over as it opened the cache reads none.
     updateDate_ = StoredUpdateDate();
+    updateDateTime_ = StoredUpdateDateTime();
     Log(8, XString("StartAttTable: After: Update Date is: ") + updateDate_.Format(dateFormat_), "");
     overlapInDays_ = StoredOverlapInDays();
     if (overlapInDays_.Length() == 0) {

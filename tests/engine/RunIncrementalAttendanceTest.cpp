@@ -39,6 +39,10 @@ enum class CacheLoss {
     kMovedAway,
     // An empty file.
     kEmptied,
+    // A blank database of no table, as a tool leaves it (8 KiB).
+    kBlankDatabase,
+    // Removed while the run waits to open it: the run found it at its start.
+    kRemovedWhileTheRunWaits,
 };
 
 // One run and what comes before it: the cache lost, edits of the source (on
@@ -383,6 +387,10 @@ const Scenario kScenarios[] = {
      {{""}, {kDeletedInTheOverlap, "", nullptr, Failure::kNone, CacheLoss::kMovedAway}, {""}}},
     {"CacheLeftEmptyThenARecordMoved",
      {{kEnteredInAdvance}, {kMovedToTheNextDay, "", nullptr, Failure::kNone, CacheLoss::kEmptied}, {""}}},
+    {"CacheLeftWithoutTablesThenRecordsDeleted",
+     {{""}, {kDeletedInTheOverlap, "", nullptr, Failure::kNone, CacheLoss::kBlankDatabase}, {""}}},
+    {"CacheRemovedWhileTheRunWaitsThenRecordsDeleted",
+     {{""}, {kDeletedInTheOverlap, "", nullptr, Failure::kNone, CacheLoss::kRemovedWhileTheRunWaits}, {""}}},
 };
 
 struct ScenarioCase {
@@ -417,6 +425,26 @@ ProgramResult RunFailing(SampleRun& run, Failure failure)
     return failed;
 }
 
+// A run held as it is about to open the cache's folder, whose cache someone
+// removes meanwhile; the whole run, import files too.
+ProgramResult RunLosingTheCacheMeanwhile(SampleRun& run)
+{
+    const std::string cache = run.Folder() + "/Attendance/Attendance.db";
+    const InjectedFault hold{InOutputFolder(run.Folder(), {"Attendance"}), "openat", "delay_enter=5s:when=1"};
+    bool removed = false;
+    const ProgramResult result = run.RunWatched(
+        hold,
+        [&](const std::string& line) {
+            if (!removed && line.find("Start Attendance Table at: ") != std::string::npos) {
+                removed = std::filesystem::remove(cache);
+            }
+            return false;
+        },
+        kSampleToday);
+    EXPECT_TRUE(removed) << "the cache was not there to remove";
+    return result;
+}
+
 class IncrementalAttendance : public ::testing::TestWithParam<ScenarioCase> {};
 
 TEST_P(IncrementalAttendance, HostHoldsWhatAFirstRunSends)
@@ -439,6 +467,11 @@ TEST_P(IncrementalAttendance, HostHoldsWhatAFirstRunSends)
             std::filesystem::rename(cacheFile, cacheFile + ".damaged");
         } else if (step.loss == CacheLoss::kEmptied) {
             std::filesystem::resize_file(cacheFile, 0);
+        } else if (step.loss == CacheLoss::kBlankDatabase) {
+            std::filesystem::remove(cacheFile);
+            sqlite::Database blank;
+            blank.Open(sqlite::DatabaseKey(), cacheFile.c_str());
+            blank.Execute("PRAGMA page_size = 4096; CREATE TABLE TOOL_NOTE (note TEXT); DROP TABLE TOOL_NOTE;");
         }
         const std::string edits =
             c.driver == TestDriver::kPostgres && step.sourceOnPostgres != nullptr ? step.sourceOnPostgres : step.source;
@@ -456,7 +489,9 @@ TEST_P(IncrementalAttendance, HostHoldsWhatAFirstRunSends)
             ++runs;
             ASSERT_EQ(1, failed.exitCode) << failed.out << failed.err;
         }
-        const ProgramResult result = run.Run(kSampleToday, kAttendanceOnly);
+        const ProgramResult result = step.loss == CacheLoss::kRemovedWhileTheRunWaits
+                                         ? RunLosingTheCacheMeanwhile(run)
+                                         : run.Run(kSampleToday, kAttendanceOnly);
         ++runs;
         ASSERT_EQ(0, result.exitCode) << result.out << result.err;
         const std::vector<std::string> rows = UpdateFileRows(run.Folder() + "/" + UpdateFileNames(run.Folder()).back());

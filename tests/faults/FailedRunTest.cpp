@@ -487,32 +487,123 @@ std::function<ProgramResult(SampleRun&)> WithInTheWayAt(std::string name, InTheW
     };
 }
 
-// The engine's first removal of a temporary file of the cache (unlink(2) of
-// an etilqs_ name in the cache's folder) fails: counted once per sample on
-// a recorded run of a copy of the folder, as the marks' write is. The engine
-// goes on without a word, and the file stays until the run removes it.
-ProgramResult FailingToRemoveATemporaryFile(SampleRun& run)
+// The ordinal of the first call of the name, on any path, whose line
+// matches pattern: counted once per sample on a recorded run of a copy of
+// the folder, as the marks' write is.
+int FirstCallMatching(SampleRun& run, const std::string& call, const std::string& pattern)
 {
-    static std::map<const EngineOnSample*, int> firstRemovals;
-    int& first = firstRemovals[&run.Sample()];
-    if (first == 0) {
+    static std::map<std::tuple<const EngineOnSample*, std::string, std::string>, int> ordinals;
+    int& ordinal = ordinals[{&run.Sample(), call, pattern}];
+    if (ordinal == 0) {
         const auto anyPath = [](const std::string&) { return std::vector<std::string>{}; };
-        for (const RecordedCall& call : RecordedNextDay(run, "unlink", anyPath)) {
-            if (first == 0 && call.line.find("/etilqs_") != std::string::npos) {
-                first = call.ordinal;
+        for (const RecordedCall& recorded : RecordedNextDay(run, call, anyPath)) {
+            if (ordinal == 0 && std::regex_search(recorded.line, std::regex(pattern))) {
+                ordinal = recorded.ordinal;
             }
         }
-        EXPECT_NE(0, first) << "the run removed no temporary file";
+        EXPECT_NE(0, ordinal) << "no " << call << " call matched " << pattern;
     }
+    return ordinal;
+}
+
+// The engine's first removal of a temporary file of the cache (unlink(2) of
+// an etilqs_ name in the cache's folder) fails. The engine goes on without a
+// word, and the file stays until the run removes it.
+ProgramResult FailingToRemoveATemporaryFile(SampleRun& run)
+{
+    const int first = FirstCallMatching(run, "unlink", "/etilqs_");
     return run.Run(InjectedFault{{}, "unlink", "error=EIO:when=" + std::to_string(first)}, kSampleNextDay);
 }
 
+// Files of a user's in the cache's folder whose names begin as those of the
+// cache's temporary files do.
+const char* const kUserFilesNamedLikeTemporaryFiles[] = {"etilqs_notes.txt", "ETILQS_user_notes.txt",
+                                                         "etilqs_0123456789ABCDEF"};
+
 // A reset (whose first fill sorts its indexes in a temporary file) in a
-// folder where a run killed while its temporary file stood left it.
+// folder where a run killed while its temporary file stood left it, beside
+// a user's files of like names.
 void ChangeTheVersionAfterAKillLeftATemporaryFile(const std::string& folder)
 {
     ChangeTheVersion(folder);
     WriteFileBytes(folder + "/Attendance/etilqs_0123456789abcdef", "a killed run's");
+    for (const char* name : kUserFilesNamedLikeTemporaryFiles) {
+        WriteFileBytes(folder + "/Attendance/" + name, "a user's");
+    }
+}
+
+// The run, checked to leave the user's files of the cache's folder alone;
+// they go afterwards.
+ProgramResult KeepingTheUsersFiles(SampleRun& run)
+{
+    const ProgramResult result = FailingToRemoveATemporaryFile(run);
+    for (const char* name : kUserFilesNamedLikeTemporaryFiles) {
+        const std::string path = run.Folder() + "/Attendance/" + name;
+        EXPECT_EQ("a user's", ReadFileBytes(path)) << name;
+        fs::remove(path);
+    }
+    return result;
+}
+
+// The folder's sync that follows the removal of the publication's journal
+// fails: counted once per sample and change on a recorded run of a copy of
+// the folder, as the marks' write is.
+std::function<ProgramResult(SampleRun&)> AfterTheJournalGoes(std::string action)
+{
+    return [action](SampleRun& run) {
+        const auto paths = [](const std::string& folder) {
+            return InOutputFolder(folder, {"", "BridgeRun.journal"});
+        };
+        int ordinal = 0;
+        bool gone = false;
+        for (const RecordedCall& call : RecordedNextDay(run, "unlink,unlinkat,fsync", paths)) {
+            if (call.name != "fsync") {
+                gone = gone || call.line.find("BridgeRun.journal\"") != std::string::npos;
+            } else if (gone && ordinal == 0) {
+                ordinal = call.ordinal;
+            }
+        }
+        EXPECT_NE(0, ordinal) << "no sync of the folder after the journal went";
+        return run.Run(InjectedFault{paths(run.Folder()), "fsync", action + ":when=" + std::to_string(ordinal)},
+                       kSampleNextDay);
+    };
+}
+
+// The next day's run, whose output folder's parent someone moves away
+// while the run works (held as it opens its first data file): the run
+// finishes in the folder it locked, and makes nothing at the old path. The
+// parent comes back afterwards.
+ProgramResult MovingTheOutputFoldersParentMeanwhile(SampleRun& run)
+{
+    const std::string parent = fs::path(run.Folder()).parent_path().string();
+    const std::string moved = parent + "-moved";
+    const InjectedFault hold{InOutputFolder(run.Folder(), {"BellSchedule.tef.partial"}), "openat",
+                             "delay_enter=5s:when=1"};
+    bool movedAway = false;
+    const ProgramResult result = run.RunWatched(
+        hold,
+        [&](const std::string& line) {
+            if (!movedAway && line.find("Starting TDE Writer") != std::string::npos) {
+                fs::rename(parent, moved);
+                movedAway = true;
+            }
+            return false;
+        },
+        kSampleNextDay);
+    EXPECT_TRUE(movedAway);
+    EXPECT_FALSE(fs::exists(parent)) << "made again at its old path";
+    fs::remove_all(parent);
+    fs::rename(moved, parent);
+    return result;
+}
+
+// This process alone cannot make the missing lock file (EACCES, as in a
+// folder this user may not write, where another user's run may work): the
+// first open of its partial name fails.
+ProgramResult UnableToMakeTheLockFile(SampleRun& run)
+{
+    const int first = FirstCallMatching(run, "openat", "BridgeRun\\.lock\\.[0-9]+\\.partial");
+    return run.Run(InjectedFault{{}, "openat", "error=EACCES:when=" + std::to_string(first)}, kSampleNextDay);
 }
 
 // A reset: the settings changed, and an update file of a clock far ahead
@@ -682,8 +773,18 @@ const FaultCase kFaultCases[] = {
      "is in the way \\(a symbolic link\\)\\. Move it away, and the next run uses the cache\\."},
     // The engine's temporary files go, a killed run's and this run's own
     // that the engine could not remove.
-    {"TemporaryFilesOfTheCacheLeftBehind", Drivers::kBoth, FailingToRemoveATemporaryFile, Ending::kSucceeded, nullptr,
+    {"TemporaryFilesOfTheCacheLeftBehind", Drivers::kBoth, KeepingTheUsersFiles, Ending::kSucceeded, nullptr,
      ChangeTheVersionAfterAKillLeftATemporaryFile, true},
+    // Once the journal is gone, the set is published: a folder that cannot
+    // be synced then only warns, and the marks stay.
+    {"FolderSyncFailsAfterTheJournalGoes", Drivers::kBoth, AfterTheJournalGoes("error=EIO"), Ending::kSucceeded,
+     "Warning: the output folder <out>/ could not be synced after the publication \\(Input/output error\\); the "
+     "files written stand\\."},
+    {"FolderSyncFailsAfterTheJournalOfAResetGoes", Drivers::kBoth, AfterTheJournalGoes("error=EIO"),
+     Ending::kSucceeded, nullptr, ChangeTheVersion, true},
+    // The folder the run locked is its own; what lies above it is not.
+    {"OutputFoldersParentMovedWhileTheRunWorks", Drivers::kSqlite, MovingTheOutputFoldersParentMeanwhile,
+     Ending::kSucceeded, nullptr},
     {"FolderInTheWayOfTheFreshCache", Drivers::kBoth, WithFolderAt("Attendance/Attendance.db.partial"), Ending::kFailed,
      "The fresh attendance cache cannot be made: <out>/Attendance/Attendance.db.partial is in the way \\(Is a "
      "directory\\)\\.",
@@ -701,6 +802,9 @@ const FaultCase kFaultCases[] = {
     {"LockFileThisRunCannotOpenWhileAnotherHoldsIt", Drivers::kSqlite,
      WhileTheFolderIsHeld(Inject({kLockFile}, "openat", "error=EMFILE")), Ending::kLeftToTheHolder,
      "error\tFolder Error\tThe folder <out> cannot be locked for the run \\(Too many open files\\); this run did "
+     "not start\\."},
+    {"LockFileThisRunCannotMake", Drivers::kSqlite, UnableToMakeTheLockFile, Ending::kLeftToTheHolder,
+     "error\tFolder Error\tThe folder <out> cannot be locked for the run \\(Permission denied\\); this run did "
      "not start\\."},
     {"LockFileIsAFolder", Drivers::kSqlite, WithFolderAt(kLockFile), Ending::kRefused,
      "The folder <out> cannot be locked for the run \\(BridgeRun.lock is a folder\\); this run did not start\\."},

@@ -11,8 +11,10 @@
 #include "TestWriter.h"
 #include "support/PlantedEntry.h"
 #include "support/Process.h"
+#include "attendance/AttendanceCache.h"
 #include "utility/Sqlite.h"
 #include "writer/SchoolConfig.h"
+#include "writer/TaskLogSink.h"
 
 namespace fs = std::filesystem;
 
@@ -330,65 +332,144 @@ TEST_F(TDEWriterReset, EmptyFolderResetLogsOnlyWhatItFound)
 }
 
 // What a run that saved the same settings finds of the attendance cache.
-enum class CacheFound { kHoldingTables, kEmptyFile, kNoFile, kNoFolder };
+enum class CacheFound { kHoldingTables, kEmptyFile, kNoTables, kNoFile, kNoFolder, kLinkedFolder };
+
+// What the folder's update files carry.
+enum class UpdatesFound { kRows, kEmptySections, kNoSections, kNone };
 
 struct KeptSettingsCase {
     const char* name;
-    bool updateFiles;
+    UpdatesFound updates;
     CacheFound cache;
-    // The run starts over: no cache knows what the update files carried.
+    // The run starts over as it opens the cache: the host holds rows that
+    // no cache knows.
     bool resets;
 };
 
 void PrintTo(const KeptSettingsCase& c, std::ostream* os) { *os << c.name; }
 
+// An update file as a run writes it, up to its first section's end.
+std::string UpdateFile(UpdatesFound updates)
+{
+    std::string text = "// Brantwell Data Extractor for Korvadel\r\n#pragma update \"20260315101500\"\r\n\r\n";
+    if (updates == UpdatesFound::kNoSections) {
+        return text + "//  Timing \r\n";
+    }
+    text += "// Cached Daily Attendance\r\nAttStdRef\tAttDate\tAttTimeFrameRef\tAttAttCodeRef\r\n";
+    if (updates == UpdatesFound::kRows) {
+        text += "1001\t04/09/2025\t\tAE\r\n";
+    }
+    return text + "*\r\n\r\n// Cached Period Attendance\r\nAttStdRef\tAttDate\tAttSecRef\tAttAttCodeRef\r\n*\r\n";
+}
+
 class TDEWriterKeptSettings : public TDEWriterReset, public ::testing::WithParamInterface<KeptSettingsCase> {};
 
-// Settings of this run are no change; update files beside no cache (missing,
-// also with its folder, or empty, as a crash leaves it) reset the folder
-// all the same. Either way every earlier file stays until the run publishes.
-TEST_P(TDEWriterKeptSettings, ResetOnlyWhenTheUpdateFilesHaveNoCache)
+// Settings of this run are no change, so the run starts the folder over only
+// for what it finds as it opens the cache: none (also no folder, or one
+// that leads elsewhere) or a file without its tables (empty, as a crash
+// leaves it, or emptied by a tool), beside update files that carry rows.
+// Every earlier file stays until the run publishes; a cache is made where
+// it stands only where no update file carries a row.
+TEST_P(TDEWriterKeptSettings, StartsOverOnlyWhereTheHostHoldsRowsNoCacheKnows)
 {
     const KeptSettingsCase& c = GetParam();
     writer.SaveSchoolConfig();
-    if (c.updateFiles) {
-        WriteFileBytes(out / "Update 20260315101500.TDU", "x");
+    if (c.updates != UpdatesFound::kNone) {
+        WriteFileBytes(out / "Update 20260315101500.TDU", UpdateFile(UpdatesFound::kNoSections));
+        WriteFileBytes(out / "Update 20260316101500.TDU", UpdateFile(c.updates));
     }
     const std::string cache = out / "Attendance/Attendance.db";
-    if (c.cache != CacheFound::kNoFolder) {
+    if (c.cache == CacheFound::kLinkedFolder) {
+        fs::create_directory(elsewhere / "linked");
+        FirstValue(elsewhere / "linked/Attendance.db", "CREATE TABLE DAILY_ATT (stdkey TEXT)");
+        fs::create_directory_symlink(elsewhere / "linked", out / "Attendance");
+    } else if (c.cache != CacheFound::kNoFolder) {
         fs::create_directory(out / "Attendance");
     }
     if (c.cache == CacheFound::kHoldingTables) {
+        sqlite::Database database;
+        database.Open(sqlite::DatabaseKey(), cache.c_str());
+        TaskLogSink log(writer);
+        Attendance::Cache sound(database, log);
+        ASSERT_TRUE(Attendance::CreateTable(sound, "DAILY_ATT"));
+    } else if (c.cache == CacheFound::kNoTables) {
         FirstValue(cache, "CREATE TABLE DAILY_ATT (stdkey TEXT)");
+        FirstValue(cache, "DROP TABLE DAILY_ATT");
     } else if (c.cache == CacheFound::kEmptyFile) {
         WriteFileBytes(cache, "");
     }
     const std::vector<std::string> before = Listing(out.Path());
+    writer.publication_.Open();
 
     writer.StartWriter();
+    EXPECT_TRUE(writer.HasLog(7, "Bridge Configuration Did Not Change."));
+    EXPECT_FALSE(writer.publication_.IsResetting());
+    writer.publication_.OpenCache();
 
-    EXPECT_EQ(c.resets, writer.HasLog(7, "Bridge Configuration Changed."));
     EXPECT_EQ(c.resets, writer.publication_.IsResetting());
-    EXPECT_EQ(c.resets, writer.HasLog(4, "The attendance cache of " + out.Path() +
-                                             " is missing or empty while the folder holds update files; the run "
-                                             "sends all attendance anew and replaces the update files when it "
-                                             "publishes."));
+    const bool lost = c.resets && c.cache != CacheFound::kLinkedFolder;
+    EXPECT_EQ(lost, writer.HasLog(4, "The attendance cache of " + out.Path() +
+                                         " is missing, empty or holds none of its tables while the folder's update "
+                                         "files carry attendance rows; the run sends all attendance anew and "
+                                         "replaces the update files when it publishes."));
     EXPECT_TRUE(ChangedLines(writer).empty());
-    EXPECT_EQ(before, Listing(out.Path()));
     EXPECT_EQ(14, writer.configItems_.Count());
+    const char* opened = !c.resets                                ? "Attendance/Attendance.db"
+                         : c.cache == CacheFound::kLinkedFolder ? "Attendance.partial/Attendance.db"
+                                                                : "Attendance/Attendance.db.partial";
+    EXPECT_EQ(out / opened, writer.publication_.CacheFile().path);
+    writer.publication_.Abandon();
+    std::vector<std::string> after = Listing(out.Path());
+    // What the run made for its cache: the folder, and the cache itself
+    // where it fills one at its name.
+    after.erase(std::remove_if(after.begin(), after.end(),
+                               [&](const std::string& name) {
+                                   return std::find(before.begin(), before.end(), name) == before.end() &&
+                                          (name == "Attendance" || (!c.resets && name == opened));
+                               }),
+                after.end());
+    EXPECT_EQ(before, after) << "the earlier files stay, and no fresh cache";
 }
 
 const KeptSettingsCase kKeptSettingsCases[] = {
-    {"CacheBesideTheUpdateFiles", true, CacheFound::kHoldingTables, false},
-    {"EmptyCacheBesideTheUpdateFiles", true, CacheFound::kEmptyFile, true},
-    {"NoCacheBesideTheUpdateFiles", true, CacheFound::kNoFile, true},
-    {"NoCacheFolderBesideTheUpdateFiles", true, CacheFound::kNoFolder, true},
-    // Nothing the host holds came from this folder's update files.
-    {"NoCacheNorUpdateFiles", false, CacheFound::kNoFile, false},
+    {"CacheBesideRows", UpdatesFound::kRows, CacheFound::kHoldingTables, false},
+    {"EmptyCacheBesideRows", UpdatesFound::kRows, CacheFound::kEmptyFile, true},
+    {"CacheWithoutTablesBesideRows", UpdatesFound::kRows, CacheFound::kNoTables, true},
+    {"NoCacheBesideRows", UpdatesFound::kRows, CacheFound::kNoFile, true},
+    {"NoCacheFolderBesideRows", UpdatesFound::kRows, CacheFound::kNoFolder, true},
+    {"LinkedCacheFolderBesideRows", UpdatesFound::kRows, CacheFound::kLinkedFolder, true},
+    {"LinkedCacheFolderBesideNoUpdateFiles", UpdatesFound::kNone, CacheFound::kLinkedFolder, true},
+    // Nothing the host holds came from a cache: runs without attendance
+    // sent their update files, or runs whose sections were empty.
+    {"NoCacheBesideUpdateFilesWithoutSections", UpdatesFound::kNoSections, CacheFound::kNoFile, false},
+    {"NoCacheFolderBesideEmptySections", UpdatesFound::kEmptySections, CacheFound::kNoFolder, false},
+    {"CacheWithoutTablesBesideEmptySections", UpdatesFound::kEmptySections, CacheFound::kNoTables, false},
+    {"NoCacheNorUpdateFiles", UpdatesFound::kNone, CacheFound::kNoFile, false},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, TDEWriterKeptSettings, ::testing::ValuesIn(kKeptSettingsCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// What the host holds cannot be told from an update file that cannot be
+// read: the run fails rather than start over or make a cache on a guess.
+TEST_F(TDEWriterReset, LostCacheBesideAnUnreadableUpdateFileFailsTheRun)
+{
+    writer.SaveSchoolConfig();
+    fs::create_directory(out / "Unread.TDU.target");
+    fs::create_symlink(out / "Unread.TDU.target", out / "Unread.TDU");
+    writer.publication_.Open();
+    writer.StartWriter();
+
+    try {
+        writer.publication_.OpenCache();
+        ADD_FAILURE() << "opened";
+    } catch (const XException& e) {
+        EXPECT_EQ("Could not read the update file " + out.Path() + "Unread.TDU (it is a symbolic link)",
+                  std::string(e.what()));
+    }
+    EXPECT_FALSE(writer.publication_.IsResetting());
+    EXPECT_FALSE(fs::exists(out / "Attendance/Attendance.db"));
+}
 
 TEST_F(TDEWriterReset, SettingsMissingOneLineCountAsChanged)
 {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <regex>
 #include <utility>
 
 #include <gtest/gtest.h>
@@ -153,7 +154,9 @@ void ExpectCleanFolder(const std::string& folder)
         for (const char* engineFile : {".db-journal", ".db-wal", ".db-shm"}) {
             EXPECT_NE(engineFile, extension) << entry.path();
         }
-        EXPECT_NE(0u, entry.path().filename().string().rfind("etilqs_", 0)) << entry.path();
+        // The cache's temporary files; a user's file of a like name is no leftover.
+        EXPECT_FALSE(std::regex_match(entry.path().filename().string(), std::regex("etilqs_[0-9a-f]{16}")))
+            << entry.path();
     }
     const std::string path = folder + "/Attendance/Attendance.db";
     if (!fs::exists(path)) {
