@@ -1,0 +1,116 @@
+// Ordinary runs, as users make them: for each combination of attendance,
+// layout, driver and data source settings, runs into one folder with
+// nothing changed between them. A later run resets nothing (it keeps the
+// working folders a reset would delete), writes the same import files as
+// the first and an update file without rows.
+#include <filesystem>
+#include <map>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/support/RunFolder.h"
+#include "engine/support/SampleRun.h"
+#include "support/TestSupport.h"
+#include "utility/ScopeExit.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A data source as a school's staff may write it.
+struct DataSource {
+    const char* name;
+    TestDriver driver;
+    // StepAPI=1 or UseDeclareFetch=1: the driver hands rows over as they
+    // are read.
+    bool streaming;
+};
+
+const DataSource kDataSources[] = {
+    {"SqliteDefaults", TestDriver::kSqlite, false},
+    {"SqliteStepApi", TestDriver::kSqlite, true},
+    {"PostgresDefaults", TestDriver::kPostgres, false},
+    {"PostgresDeclareFetch", TestDriver::kPostgres, true},
+};
+
+struct AgainCase {
+    DataSource source;
+    SampleLayout layout;
+    // The older layout reads no attendance either way.
+    bool attendance;
+};
+
+std::string AgainCaseName(const AgainCase& c)
+{
+    return std::string(c.source.name) + (c.layout == SampleLayout::kNew ? "NewLayout" : "OldLayout") +
+           (c.attendance ? "WithAttendance" : "");
+}
+
+void PrintTo(const AgainCase& c, std::ostream* os) { *os << AgainCaseName(c); }
+
+std::vector<AgainCase> AgainCases()
+{
+    std::vector<AgainCase> cases;
+    for (const DataSource& source : kDataSources) {
+        cases.push_back({source, SampleLayout::kNew, true});
+        cases.push_back({source, SampleLayout::kNew, false});
+        cases.push_back({source, SampleLayout::kOld, false});
+    }
+    return cases;
+}
+
+// What a reset deletes once its set stands.
+const char* const kWorkingFolders[] = {"PAT", "DAT", "AATP1"};
+
+class OrdinaryRuns : public ::testing::TestWithParam<AgainCase> {};
+
+TEST_P(OrdinaryRuns, ResetNothingAndWriteTheSameFilesAgain)
+{
+    const AgainCase& c = GetParam();
+    auto sample = MakeEngine({c.source.driver, c.layout});
+    if (!sample) {
+        return;
+    }
+    const TestDatabase& db = sample->db;
+    db.SetStreaming(c.source.streaming);
+    const ScopeExit streamingAgain([&db] { db.SetStreaming(true); });
+    const std::vector<std::string> options = c.attendance ? std::vector<std::string>{}
+                                                          : std::vector<std::string>{"--filterdaily=false",
+                                                                                     "--filterperiod=false"};
+    SampleRun run(*sample);
+    const ProgramResult first = run.Run(kSampleToday, options);
+    ASSERT_EQ(0, first.exitCode) << first.out << first.err;
+    const std::map<std::string, std::string> firstFiles = run.ImportFiles();
+    for (const char* folder : kWorkingFolders) {
+        fs::create_directory(run.Folder() + "/" + folder);
+    }
+    // Without attendance a run makes no cache, and each later one still
+    // finds none: one more run shows that none starts over.
+    const int laterRuns = c.attendance ? 1 : 2;
+    for (int later = 1; later <= laterRuns; ++later) {
+        SCOPED_TRACE("run " + std::to_string(later + 1));
+        const std::size_t updateFiles = UpdateFileNames(run.Folder()).size();
+        const ProgramResult again = run.Run(kSampleToday, options);
+        ASSERT_EQ(0, again.exitCode) << again.out << again.err;
+        EXPECT_NE(std::string::npos, again.out.find("Bridge Configuration Did Not Change.")) << again.out;
+        EXPECT_EQ(std::string::npos, again.out.find("sends all attendance anew")) << again.out;
+        for (const char* folder : kWorkingFolders) {
+            EXPECT_TRUE(fs::is_directory(run.Folder() + "/" + folder)) << folder << " deleted";
+        }
+        EXPECT_EQ(firstFiles, run.ImportFiles());
+        const std::vector<std::string> names = UpdateFileNames(run.Folder());
+        ASSERT_EQ(c.layout == SampleLayout::kNew ? updateFiles + 1 : updateFiles, names.size());
+        if (!names.empty()) {
+            EXPECT_EQ(std::vector<std::string>(), UpdateFileRows(run.Folder() + "/" + names.back()));
+        }
+        ExpectCleanFolder(run.Folder());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, OrdinaryRuns, ::testing::ValuesIn(AgainCases()),
+                         [](const ::testing::TestParamInfo<AgainCase>& info) { return AgainCaseName(info.param); });
+
+}  // namespace
