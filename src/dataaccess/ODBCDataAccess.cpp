@@ -191,7 +191,9 @@ int ODBCDataAccess::RunQuery(const XString& sql, bool wholeResult, const std::ve
         case FailureMeaning::kRefusedForItsText:
             break;
         }
-        ThrowError(0, "While executing query: %s", text.CStr());
+        XString refused;
+        refused.Format(1025, "While executing query: %s", text.CStr());
+        throw XSourceRefused(refused.CStr());
     }
 }
 
@@ -253,12 +255,15 @@ std::vector<std::string> ODBCDataAccess::PlanColumns() const
 //
 // A lost connection is asked again once on a new connection. Refused means
 // the database lacks what the statement names or cannot run its text: a
-// probe answers "no" with the reason, a guarded step is skipped. Anything
-// else was a failed read: it fails the run and is never taken for a table
-// the school lacks. SQLite names an unknown table and a page it could not
-// read both HY000, told apart by its result code, the native error number;
-// a driver whose HY000 says nothing more is judged by its catalogue, asked
-// only on a connection that has not just failed.
+// probe answers "no" with the reason, a statement throws XSourceRefused, and
+// so does a plan that needs a table or field a probe answered "no" for
+// (RefusePlan). That is the one failure a guarded step or lookup skips;
+// anything else -- a failed read, and any exception that is no driver's
+// error, such as a failed allocation -- fails the run and is never taken for
+// a table the school lacks. SQLite names an unknown table and a page it
+// could not read both HY000, told apart by its result code, the native error
+// number; a driver whose HY000 says nothing more is judged by its catalogue,
+// asked only on a connection that has not just failed.
 ODBCDataAccess::FailureMeaning ODBCDataAccess::JudgeFailure(const XString& text, const ado::ComError& error,
                                                             Asked asked)
 {
@@ -399,8 +404,6 @@ bool ODBCDataAccess::GetFirstRecord()
             ThrowReadFailure(error);
         }
         Log(8, XString("GetFirstRecord Error: ") + error.Description().c_str(), XString());
-    } catch (const std::exception&) {
-        Log(8, "GetFirstRecord Error: Unknown", XString());
     }
     return false;
 }

@@ -1,5 +1,5 @@
 // What a failed statement means for the run, on both drivers: refused for
-// its text (a plain XException "While executing query: ..." that a guard may
+// its text (XSourceRefused "While executing query: ...", which a guard may
 // skip), or a failed read (XReadError with the driver's reason, which fails
 // the run). SQLite says HY000 both for a name it does not know and for a page
 // it could not read; its result code tells them apart.
@@ -88,12 +88,12 @@ TEST_P(StatementFailure, IsRefusedTextOrAFailedRead)
         const std::string message = e.what();
         EXPECT_EQ(Meaning::kReadFailed, expected) << message;
         EXPECT_EQ(0u, message.rfind("The data source failed: [", 0)) << message;
-    } catch (const XRunFault& e) {
-        ADD_FAILURE() << "another fault: " << e.what();
-    } catch (const XException& e) {
+    } catch (const XSourceRefused& e) {
         const std::string message = e.what();
         EXPECT_EQ(Meaning::kRefused, expected) << message;
         EXPECT_EQ(0u, message.rfind("While executing query: ", 0)) << message;
+    } catch (const XException& e) {
+        ADD_FAILURE() << "another failure: " << e.what();
     }
 }
 

@@ -227,6 +227,18 @@ std::function<ProgramResult(SampleRun&)> AtTheStatementOfALookup(std::string tab
     };
 }
 
+// The next day's run with one array allocation failing, as out of memory:
+// the first after the program sent a statement holding the text.
+std::function<ProgramResult(SampleRun&)> OutOfMemoryAfter(std::string text)
+{
+    return [text](SampleRun& run) { return RunWithAllocationFault(run, AllocationFault{text, 0, ""}); };
+}
+
+// What the status says of a failed allocation, in a query or elsewhere.
+const char kOutOfMemoryInTheCourses[] =
+    "Failed with error \\[std::bad_alloc\\] while parsing query: SELECT DISTINCT GLOBAL_COURSE\\.CLASS_CODE, .+";
+const char kOutOfMemory[] = "Execute failed for an unkown reason, please consult Brantwell support\\. std::bad_alloc";
+
 // An upgrade: the settings the earlier run kept name another version.
 void ChangeTheVersion(const std::string& folder)
 {
@@ -570,6 +582,12 @@ const FaultCase kFaultCases[] = {
      AtTheStatementOfALookup("GRADE_COMMENT_LANG", LookupStatement::kCatalogueProbe), Ending::kFailed,
      "The data source failed while reading Grade Comments LUT, asking the catalogue about GRADE_COMMENT_LANG: "
      "\\[HY000\\] .+"},
+    // Nor is anything that is no driver's error: a failed allocation in the
+    // query of a guarded step (COURSE's), or in its probe of the catalogue.
+    {"OutOfMemoryInAGuardedStep", Drivers::kBoth, OutOfMemoryAfter("SELECT DISTINCT GLOBAL_COURSE.CLASS_CODE"),
+     Ending::kFailed, kOutOfMemoryInTheCourses},
+    {"OutOfMemoryInACatalogueProbe", Drivers::kBoth, OutOfMemoryAfter("UPPER(table_name) = UPPER('COURSE')"),
+     Ending::kFailed, kOutOfMemory},
     // SQLite opens a file it cannot open for writing (an I/O error here,
     // another user's file elsewhere) for reading, without a word.
     {"CacheThatOpensOnlyForReading", Drivers::kBoth,
