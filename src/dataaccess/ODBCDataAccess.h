@@ -284,8 +284,9 @@ private:
     // needs the catalogue, connects anew and asks it, which may throw what
     // a probe throws.
     FailureMeaning JudgeFailure(const XString& text, const ado::ComError& error, Asked asked);
-    // Whether the catalogue, asked afresh, lacks a table or field of the
-    // plan (a probe that could not ask is no such answer).
+    // Whether the catalogue, asked afresh (no column list read before), lacks
+    // a table or field of the plan (a probe that could not ask is no such
+    // answer).
     bool CatalogueLacksPartOfPlan();
     // Logs the message at the level and throws it as XSourceRefused: the
     // plan needs what the catalogue lacks.

@@ -303,6 +303,9 @@ bool ODBCDataAccess::AnswerFailedProbe(const ado::ComError& error, const XString
 bool ODBCDataAccess::CatalogueLacksPartOfPlan()
 {
     Log(8, "Asking the catalogue whether the query named what the database lacks.", XString());
+    // The column lists were read before the statement: the catalogue may
+    // have changed since.
+    tableColumns_.clear();
     const auto lacks = [this](bool found) { return !found && probeFailure_.Length() == 0; };
     for (int i = 0; i < tables.Count(); ++i) {
         if (lacks(DoTableExists(tables.Get<ODBCTable>(i)->plainName))) {

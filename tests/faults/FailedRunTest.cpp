@@ -234,10 +234,33 @@ std::function<ProgramResult(SampleRun&)> OutOfMemoryAfter(std::string text)
     return [text](SampleRun& run) { return RunWithAllocationFault(run, AllocationFault{text, 0, ""}); };
 }
 
-// What the status says of a failed allocation, in a query or elsewhere.
+// The next day's run with CUT_CODE a view of its rows whose DAYS_ABSENT
+// overflows on one row (SQLite's abs of the smallest integer fails while the
+// statement runs), on the data source with its streaming setting or
+// without it; the table comes back afterwards.
+std::function<ProgramResult(SampleRun&)> WithCutCodesOverflowing(bool streaming)
+{
+    return [streaming](SampleRun& run) {
+        const SampleDatabase& db = run.Sample().db;
+        db.Run("ALTER TABLE CUT_CODE RENAME TO CUT_CODE_ROWS;"
+               "CREATE VIEW CUT_CODE AS SELECT PK_ID, YEAR, FK_SCHOOL, CUT_CODE, CUT_CODE_DESC, LEGALITY, "
+               "CASE WHEN PK_ID = 12002 THEN abs(-9223372036854775807 - 1) ELSE DAYS_ABSENT END AS DAYS_ABSENT, "
+               "DAYS_TARDY FROM CUT_CODE_ROWS;");
+        db.SetStreaming(streaming);
+        const ProgramResult result = run.Run(kSampleNextDay);
+        db.SetStreaming(true);
+        db.Run("DROP VIEW CUT_CODE; ALTER TABLE CUT_CODE_ROWS RENAME TO CUT_CODE;");
+        return result;
+    };
+}
+
+// What the status says of a failed allocation, in a query or elsewhere, and
+// of the overflow.
 const char kOutOfMemoryInTheCourses[] =
     "Failed with error \\[std::bad_alloc\\] while parsing query: SELECT DISTINCT GLOBAL_COURSE\\.CLASS_CODE, .+";
 const char kOutOfMemory[] = "Execute failed for an unkown reason, please consult Brantwell support\\. std::bad_alloc";
+const char kCutCodeOverflow[] =
+    "The data source failed while reading CUT_CODE LUT: \\[HY000\\] \\[SQLite\\]integer overflow \\(1\\)";
 
 // An upgrade: the settings the earlier run kept name another version.
 void ChangeTheVersion(const std::string& folder)
@@ -588,6 +611,12 @@ const FaultCase kFaultCases[] = {
      Ending::kFailed, kOutOfMemoryInTheCourses},
     {"OutOfMemoryInACatalogueProbe", Drivers::kBoth, OutOfMemoryAfter("UPPER(table_name) = UPPER('COURSE')"),
      Ending::kFailed, kOutOfMemory},
+    // A value that fails while the statement runs is no refused text: SQLite
+    // says result code 1 for it as for an unknown name, at the fetch when it
+    // steps, at the execute when it reads the result whole.
+    {"ValueOverflowInAGuardedStep", Drivers::kSqlite, WithCutCodesOverflowing(true), Ending::kFailed, kCutCodeOverflow},
+    {"ValueOverflowInAGuardedStepReadWhole", Drivers::kSqlite, WithCutCodesOverflowing(false), Ending::kFailed,
+     kCutCodeOverflow},
     // SQLite opens a file it cannot open for writing (an I/O error here,
     // another user's file elsewhere) for reading, without a word.
     {"CacheThatOpensOnlyForReading", Drivers::kBoth,
