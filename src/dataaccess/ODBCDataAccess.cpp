@@ -214,7 +214,11 @@ void ODBCDataAccess::ExpectResultSet(const ado::Recordset& opened, const std::ve
     for (long i = 0; i < given.Count(); ++i) {
         const std::string& name = given.Item(static_cast<std::int16_t>(i)).Name();
         names += (i > 0 ? ", " : "") + name;
-        same = same && (columns[i].empty() || StrCompareNoCase(columns[i].c_str(), name.c_str()) == 0);
+        // Some drivers name a column with its table ("table.column"; the
+        // SQLite driver with LongNames=1): the column's own name is the last part.
+        const std::size_t dot = name.rfind('.');
+        const char* own = name.c_str() + (dot == std::string::npos ? 0 : dot + 1);
+        same = same && (columns[i].empty() || StrCompareNoCase(columns[i].c_str(), own) == 0);
     }
     if (!same) {
         outOfStep("The query was answered with other columns (" + names + ").");

@@ -254,6 +254,16 @@ std::function<ProgramResult(SampleRun&)> WithCutCodesOverflowing(bool streaming)
     };
 }
 
+// The next day's run on the data source naming each column with its table.
+ProgramResult WithColumnsNamedWithTheirTables(SampleRun& run)
+{
+    const SampleDatabase& db = run.Sample().db;
+    db.SetLongNames(true);
+    const ProgramResult result = run.Run(kSampleNextDay);
+    db.SetLongNames(false);
+    return result;
+}
+
 // What the status says of a failed allocation, in a query or elsewhere, and
 // of the overflow.
 const char kOutOfMemoryInTheCourses[] =
@@ -617,6 +627,9 @@ const FaultCase kFaultCases[] = {
     {"ValueOverflowInAGuardedStep", Drivers::kSqlite, WithCutCodesOverflowing(true), Ending::kFailed, kCutCodeOverflow},
     {"ValueOverflowInAGuardedStepReadWhole", Drivers::kSqlite, WithCutCodesOverflowing(false), Ending::kFailed,
      kCutCodeOverflow},
+    // A data source that names each column with its table runs as one
+    // without: each column is checked by its own name.
+    {"ColumnsNamedWithTheirTables", Drivers::kSqlite, WithColumnsNamedWithTheirTables, Ending::kSucceeded, nullptr},
     // SQLite opens a file it cannot open for writing (an I/O error here,
     // another user's file elsewhere) for reading, without a word.
     {"CacheThatOpensOnlyForReading", Drivers::kBoth,
