@@ -116,8 +116,8 @@ public:
     // Record sets, filled by ODBCDataAccess.
     // Runs the plan; true when the query is open.
     virtual bool OpenQuery() = 0;
-    // Runs the plan: 0 when open, 1629 for a lost connection or
-    // kQueryTimedOut; every other failure throws XException.
+    // Runs the plan: 0 when open, XConnectionLost::kCode for a lost
+    // connection or kQueryTimedOut; every other failure throws.
     virtual int RunBuiltQuery() = 0;
     // Connects again with the last connection string.
     virtual void Reconnect() = 0;

@@ -277,7 +277,7 @@ std::vector<std::string> ODBCDataAccess::PlanColumns() const
 ODBCDataAccess::FailureMeaning ODBCDataAccess::JudgeFailure(const XString& text, const ado::ComError& error,
                                                             Asked asked)
 {
-    if (ClassifyOracleError(text) != 1) {
+    if (ClassifyOracleError(text) != kConnectionStands) {
         return FailureMeaning::kLostConnection;
     }
     if (asked == Asked::kRows || error.Error() == ado::kHrFetchFailed) {
@@ -337,12 +337,12 @@ int ODBCDataAccess::ClassifyOracleError(const XString& text)
     // so is a session the server ended as it shut down (57P01 to 57P03).
     if (std::strstr(t, "ORA-03135") != nullptr || std::strstr(t, "ORA-03113") != nullptr ||
         std::strstr(t, "[08") != nullptr || std::strstr(t, "[57P0") != nullptr) {
-        return 1629;
+        return XConnectionLost::kCode;
     }
     if (std::strstr(t, "ORA-12170") != nullptr) {
-        return 12170;
+        return kQueryTimedOut;
     }
-    return 1;
+    return kConnectionStands;
 }
 
 void ODBCDataAccess::CloseQuery()

@@ -4,13 +4,13 @@
 // elements), renders it to SQL, owns the one connection and the record set of
 // the last query, and reads the current row's values. Database errors are
 // XExceptions, except that an Oracle connection loss or time-out is returned
-// by RunQuery as 1629 or 12170; probes and cursor moves report by result.
-// A statement the database refused for its text, and a plan that needs a
-// table or field the catalogue lacks, throw XSourceRefused, which a guard
-// may skip (see JudgeFailure); any other failure to read (rows that could
-// not be fetched, a driver error that is not about the text) throws
-// XReadError, and a connection that went away XConnectionLost, also from a
-// probe or a cursor move.
+// by RunQuery as XConnectionLost::kCode or kQueryTimedOut; probes and cursor
+// moves report by result. A statement the database refused for its text,
+// and a plan that needs a table or field the catalogue lacks, throw
+// XSourceRefused, which a guard may skip (see JudgeFailure); any other
+// failure to read (rows that could not be fetched, a driver error that is
+// not about the text) throws XReadError, and a connection that went away
+// XConnectionLost, also from a probe or a cursor move.
 
 #include <cstdint>
 #include <map>
@@ -165,12 +165,13 @@ public:
     bool TrialQuery(const XString& sql);
     void LogTableColumns(ODBCTable* table);
 
-    // Record sets. RunQuery returns 0, or 1629/12170 for an Oracle
-    // connection loss or time-out; any other failure is thrown: a statement
-    // refused for its text as XSourceRefused "While executing query: ...",
-    // every other failure as XReadError with the driver's reason, also an
-    // answer without a result set or, when `columns` names what the query
-    // selects, with other columns (see ExpectResultSet). Table reads
+    // Record sets. RunQuery returns 0, or XConnectionLost::kCode or
+    // kQueryTimedOut for a connection loss or time-out; any other failure is
+    // thrown: a statement refused for its text as XSourceRefused "While
+    // executing query: ...", every other failure of the driver as XReadError
+    // with its reason, also an answer without a result set or, when
+    // `columns` names what the query selects, with other columns (see
+    // ExpectResultSet). Table reads
     // stream their rows (a server-side forward-only record set holds one
     // block; its RecordCount is -1); `wholeResult` reads every row into a
     // client-side static record set instead, for the lookups that count
@@ -199,7 +200,10 @@ public:
     XException MakeFieldStatusException(const ado::Connection* errorConnection,
                                         const ado::ComError& error, const ado::Field& field);
     std::unique_ptr<ado::Recordset> CreateRecordset();
+    // XConnectionLost::kCode for a lost connection, kQueryTimedOut for a
+    // data source that did not answer in time, else kConnectionStands.
     static int ClassifyOracleError(const XString& text);
+    static constexpr int kConnectionStands = 1;
 
     // Value conversion of the readers.
     XString TranslateString(const ado::Value& value);
