@@ -50,7 +50,7 @@ enum class CacheLoss {
 struct Step {
     std::string source;
     const char* cache = "";
-    std::string sourceOnPostgres = "";
+    const char* sourceOnPostgres = nullptr;
     Failure failure = Failure::kNone;
     CacheLoss loss = CacheLoss::kNone;
     bool hostKeeps = false;
@@ -332,11 +332,18 @@ std::string ReadableOnly(const std::string& table, const std::string& columns)
 std::string Readable(const std::string& table) { return "GRANT SELECT ON " + table + " TO <reader>;"; }
 
 // The codes of the absence of 04/09/2025 and of its class changed, stamped
-// long before the overlap.
+// long before the overlap, and taken from the runs (on PostgreSQL, as the
+// statements given there).
 const std::string kDailyCodeChanged =
     "UPDATE STU_ATTENDANCE SET FK_ATTENDANCE_CODE = 18003, LAST_UPDATE_DATE = '2026-02-02' WHERE PK_ID = 9101;";
+const std::string kDailyCodeRevoked =
+    kDailyCodeChanged + ReadableOnly("STU_ATTENDANCE", "PK_ID, FK_STU_SCHOOL, FK_SCHOOL_CALENDAR, LAST_UPDATE_DATE");
+const std::string kDailyCodeGranted = Readable("STU_ATTENDANCE");
 const std::string kClassCodeChanged =
     "UPDATE STU_CLASS_ATTENDANCE SET FK_CUT_CODE = 12002, LAST_UPDATE_DATE = '2026-02-02' WHERE PK_ID = 17001;";
+const std::string kClassCodeRevoked =
+    kClassCodeChanged + ReadableOnly("STU_CLASS_ATTENDANCE", "PK_ID, FK_STU_SCHEDULE_DETAIL, LAST_UPDATE_DATE");
+const std::string kClassCodeGranted = Readable("STU_CLASS_ATTENDANCE");
 
 const Scenario kScenarios[] = {
     {"EnteredInAdvance", {{kEnteredInAdvance}, {""}, {""}}},
@@ -368,16 +375,16 @@ const Scenario kScenarios[] = {
     // one sees again what moved, and the class rows follow.
     {"FailedRunsAfterANewReasonAndAMove",
      {{""},
-      {kReasonsChanged, "", "", Failure::kClassTableUnreadable},
-      {kMovedIntoTheOverlap, "", "", Failure::kStoppedInThePeriodFill},
+      {kReasonsChanged, "", nullptr, Failure::kClassTableUnreadable},
+      {kMovedIntoTheOverlap, "", nullptr, Failure::kStoppedInThePeriodFill},
       {""}}},
     {"StoppedAfterANewReasonFailedAfterAMove",
      {{""},
-      {kReasonsChanged, "", "", Failure::kStoppedInThePeriodFill},
-      {kMovedIntoTheOverlap, "", "", Failure::kClassTableUnreadable},
+      {kReasonsChanged, "", nullptr, Failure::kStoppedInThePeriodFill},
+      {kMovedIntoTheOverlap, "", nullptr, Failure::kClassTableUnreadable},
       {""}}},
     {"FailedRunAfterANewReasonOfACodelessRecord",
-     {{kCodeTakenBeforeTheOverlap}, {kReasonOfACodelessRecord, "", "", Failure::kClassTableUnreadable}, {""}}},
+     {{kCodeTakenBeforeTheOverlap}, {kReasonOfACodelessRecord, "", nullptr, Failure::kClassTableUnreadable}, {""}}},
     {"DisplacedRecordTakesARowOnlyOnceRead",
      {{kTwoRecordsBeforeTheOverlap},
       {kHolderMovesIntoTheOverlap},
@@ -393,46 +400,43 @@ const Scenario kScenarios[] = {
     // they go out all the same.
     {"StoppedAfterTheFillsWereKeptOnANewReasonOfACodelessRecord",
      {{std::string(kCodeTakenBeforeTheOverlap) + kTodaysClassDeleted},
-      {kReasonOfACodelessRecord, "", "", Failure::kStoppedAfterTheFillsWereKept},
+      {kReasonOfACodelessRecord, "", nullptr, Failure::kStoppedAfterTheFillsWereKept},
       {""}}},
     {"StoppedAfterTheFillsWereKeptOnAClassThatFollowsItsRecordBeforeTheOverlap",
      {{std::string(kEnteredInAdvance) + kOnlyTheClassOfTheTwentiethInTheOverlap},
-      {kMovedBeforeTheOverlap, "", "", Failure::kStoppedAfterTheFillsWereKept},
+      {kMovedBeforeTheOverlap, "", nullptr, Failure::kStoppedAfterTheFillsWereKept},
       {""}}},
     // A class removal among no other class record goes out at once.
     {"ClassRecordDeletedAlone", {{""}, {kTodaysClassDeleted}, {""}}},
     // A first run without reasons sends the codes alone; once the table is
     // back, every reason of the year goes out.
     {"FirstRunWithoutTheReasonTable", {{kReasonTableUnreadable}, {kReasonTableBack}, {""}}},
-    // A run without a cache beside the update files the host applied starts
-    // over: records deleted, or moved off their day, after the cache was
-    // lost leave no row at the host, daily or class.
-    {"CacheMovedAwayThenRecordsDeleted",
-     {{""}, {kDeletedInTheOverlap, "", "", Failure::kNone, CacheLoss::kMovedAway}, {""}}},
-    {"CacheLeftEmptyThenARecordMoved",
-     {{kEnteredInAdvance}, {kMovedToTheNextDay, "", "", Failure::kNone, CacheLoss::kEmptied}, {""}}},
     // A code the run could not read is no cleared code: the runs without it
     // send nothing of that table, and the first run that reads it again
     // sends every change of the year once.
     {"DailyCodeUnreadable",
      {{""},
       {kDailyCodeChanged + Renamed("STU_ATTENDANCE", "FK_ATTENDANCE_CODE", "HIDDEN_CODE"), "",
-       kDailyCodeChanged +
-           ReadableOnly("STU_ATTENDANCE", "PK_ID, FK_STU_SCHOOL, FK_SCHOOL_CALENDAR, LAST_UPDATE_DATE"),
-       Failure::kNone, CacheLoss::kNone, true},
+       kDailyCodeRevoked.c_str(), Failure::kNone, CacheLoss::kNone, true},
       {""},
-      {Renamed("STU_ATTENDANCE", "HIDDEN_CODE", "FK_ATTENDANCE_CODE"), "", Readable("STU_ATTENDANCE")},
+      {Renamed("STU_ATTENDANCE", "HIDDEN_CODE", "FK_ATTENDANCE_CODE"), "", kDailyCodeGranted.c_str()},
       {""}},
      true},
     {"ClassCodeUnreadable",
      {{""},
       {kClassCodeChanged + Renamed("STU_CLASS_ATTENDANCE", "FK_CUT_CODE", "HIDDEN_CODE"), "",
-       kClassCodeChanged + ReadableOnly("STU_CLASS_ATTENDANCE", "PK_ID, FK_STU_SCHEDULE_DETAIL, LAST_UPDATE_DATE"),
-       Failure::kNone, CacheLoss::kNone, true},
+       kClassCodeRevoked.c_str(), Failure::kNone, CacheLoss::kNone, true},
       {""},
-      {Renamed("STU_CLASS_ATTENDANCE", "HIDDEN_CODE", "FK_CUT_CODE"), "", Readable("STU_CLASS_ATTENDANCE")},
+      {Renamed("STU_CLASS_ATTENDANCE", "HIDDEN_CODE", "FK_CUT_CODE"), "", kClassCodeGranted.c_str()},
       {""}},
      true},
+    // A run without a cache beside the update files the host applied starts
+    // over: records deleted, or moved off their day, after the cache was
+    // lost leave no row at the host, daily or class.
+    {"CacheMovedAwayThenRecordsDeleted",
+     {{""}, {kDeletedInTheOverlap, "", nullptr, Failure::kNone, CacheLoss::kMovedAway}, {""}}},
+    {"CacheLeftEmptyThenARecordMoved",
+     {{kEnteredInAdvance}, {kMovedToTheNextDay, "", nullptr, Failure::kNone, CacheLoss::kEmptied}, {""}}},
 };
 
 struct ScenarioCase {
@@ -501,7 +505,7 @@ TEST_P(IncrementalAttendance, HostHoldsWhatAFirstRunSends)
             std::filesystem::resize_file(cacheFile, 0);
         }
         std::string edits =
-            c.driver == TestDriver::kPostgres && !step.sourceOnPostgres.empty() ? step.sourceOnPostgres : step.source;
+            c.driver == TestDriver::kPostgres && step.sourceOnPostgres != nullptr ? step.sourceOnPostgres : step.source;
         if (reader) {
             ReplaceAll(edits, "<reader>", reader->Name());
         }
