@@ -6,7 +6,8 @@
 #   korvadel_pg_stop    stops it and removes its folder; safe to call twice
 # As root, initdb and pg_ctl run as the postgres user (initdb refuses root).
 # The test user logs in over TCP with a password (scram-sha-256), so a wrong
-# password is refused as on a real server.
+# password is refused as on a real server. It may make roles: a test logs a
+# run in as a user that may only read some of the columns.
 
 korvadel_pg_dir=""
 korvadel_pg_bin=""
@@ -85,7 +86,7 @@ korvadel_pg_start() {
 
     if ! korvadel_pg_as_owner "$korvadel_pg_bin/psql" -X -q -v ON_ERROR_STOP=1 \
             -h "$korvadel_pg_dir" -p "$port" -U postgres -d postgres \
-            -c "CREATE ROLE $user LOGIN CREATEDB PASSWORD '$password'" >/dev/null; then
+            -c "CREATE ROLE $user LOGIN CREATEDB CREATEROLE PASSWORD '$password'" >/dev/null; then
         echo "postgres: could not create the test user" >&2
         return 1
     fi

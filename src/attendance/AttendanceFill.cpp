@@ -11,6 +11,9 @@ namespace Attendance {
 
 namespace {
 
+// The column of a record's code.
+const char kCodeColumn[] = "AttAttCodeRef";
+
 // No date (-1) ranks below every date.
 XDate Larger(XDate a, XDate b)
 {
@@ -41,6 +44,19 @@ void ReadFiltered(FillSource& source, RecordStore& store, std::vector<XString>& 
         source.ReadValues(values);
         store.Store(values);
     }
+}
+
+// Whether the plan reads the records' codes. A record read without its code
+// (the field missing, or refused to the run's user) has none to store, which
+// is no cleared code: stored, it would go out as a removal.
+bool ReadsCodes(const FillTarget& target)
+{
+    for (const XString& name : target.columnNames) {
+        if (StrCompareNoCase(name.CStr(), kCodeColumn) == 0) {
+            return true;
+        }
+    }
+    return false;
 }
 
 // The job text of a read of the days from first to last.
@@ -131,6 +147,17 @@ void Fill(FillSource& source, FillTarget& target, XDate updateDate, XDate school
         // column or lookup of this plan: every record it read lacks its
         // values.
         const FillPlan plan = FillPlanOf(target.columnNames, target.lookupsRead);
+        if (!ReadsCodes(target)) {
+            // Nothing is read or changed; the plan noted without the codes
+            // makes the first fill that can read them read every change once.
+            log.Log(4, XString("Skipping ") + target.title + ": its plan lacks the attendance code (" + kCodeColumn +
+                           "), so no record of it is read and no row is sent or changed until a run can read the "
+                           "code.", "");
+            NoteFillPlan(target.cache, target.table, plan);
+            fill.Release();
+            source.ResetAttendanceFilter();
+            return;
+        }
         const bool filledWithAll = FilledWithAllOf(target.cache, target.table, plan);
         if (!filledWithAll && updateDate.IsPresent()) {
             log.Log(8, "Write Attendance Table: The cache's last fill read with less than this plan, or noted none: "

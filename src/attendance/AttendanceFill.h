@@ -137,9 +137,10 @@ private:
 // or reason moved under this table's rows and the overlap's records that no
 // read brought back (see the source), settles the rows of the records gone,
 // notes the plan it read with, keeps the savepoint and resets the source's
-// filter. A failure inside the reads is logged, the savepoint rolled back,
-// the filter reset and the exception thrown on; a query that does not open is
-// such a failure.
+// filter. A plan without the code column reads nothing and changes no row:
+// it is logged and only noted. A failure inside the reads is logged, the
+// savepoint rolled back, the filter reset and the exception thrown on; a
+// query that does not open is such a failure.
 void Fill(FillSource& source, FillTarget& target, XDate updateDate, XDate schoolStart, XDate schoolEnd);
 
 }  // namespace Attendance

@@ -1,5 +1,7 @@
 #include "dataaccess/DataAccessBase.h"
 
+#include <exception>
+
 #include "utility/LUTEntry.h"
 #include "utility/XException.h"
 #include "writer/PhoneNumber.h"
@@ -159,13 +161,15 @@ bool DataAccessBase::OpenTable(bool run)
         // Passed on as it is: the run fails on it instead of skipping.
         Log(2, failure(e.what()), "");
         throw;
-    } catch (const XException& e) {
+    } catch (const XSourceRefused& e) {
+        // The one failure a guard may skip keeps its kind.
+        const XString message = failure(e.what());
+        Log(2, message, "");
+        throw XSourceRefused(message.CStr());
+    } catch (const std::exception& e) {
+        // Anything else (a failed allocation too) fails the run, even in a
+        // guarded step: it says nothing of a table the school lacks.
         LogAndThrow(2, failure(e.what()), "");
-    } catch (const char* text) {
-        LogAndThrow(2, failure(text), "");
-    } catch (...) {
-        // Whatever else a driver layer throws still names the query.
-        LogAndThrow(2, XString("Failed with unknown error while parsing query: ") + BuildQuery(), "");
     }
     // The table was not read: written or looked up as empty, it would tell
     // the host that the school has none of it.

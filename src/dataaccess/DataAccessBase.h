@@ -5,9 +5,11 @@
 // formatters and the contact-relation map (owned here). The record-set
 // operations and the field readers are pure here; ODBCDataAccess fills them.
 // The formatters throw nothing of their own; OpenTable turns every exception
-// of a run into one logged XException naming the query, and passes on what
-// fails the run (XConnectionLost for a connection that stays lost,
-// XReadError for a read that failed) naming the table.
+// of a run into one logged exception naming the query, of the same kind for
+// a query the source refused (XSourceRefused, which a guard may skip) and a
+// plain XException for anything else, and passes on what fails the run
+// (XConnectionLost for a connection that stays lost, XReadError for a read
+// that failed) naming the table.
 
 #include <cstdint>
 #include <functional>
@@ -39,8 +41,9 @@ public:
     // attempt lost the connection (or timed out) it throws XConnectionLost
     // naming the table and the driver's reason: a table that was not read
     // is never written or read as empty; an XRunFault of the query (a read
-    // that failed) passes as it is. Any other exception becomes an
-    // XException, logged at level 2, whose message names the query.
+    // that failed) passes as it is. Any other exception becomes one,
+    // logged at level 2, whose message names the query: an XSourceRefused
+    // for a query the source refused, else a plain XException.
     bool OpenTable(bool run) override;
     XString& GetDSN() override;
 
@@ -113,8 +116,8 @@ public:
     // Record sets, filled by ODBCDataAccess.
     // Runs the plan; true when the query is open.
     virtual bool OpenQuery() = 0;
-    // Runs the plan: 0 when open, 1629 for a lost connection or
-    // kQueryTimedOut; every other failure throws XException.
+    // Runs the plan: 0 when open, XConnectionLost::kCode for a lost
+    // connection or kQueryTimedOut; every other failure throws.
     virtual int RunBuiltQuery() = 0;
     // Connects again with the last connection string.
     virtual void Reconnect() = 0;

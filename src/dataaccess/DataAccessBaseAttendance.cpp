@@ -100,7 +100,7 @@ void DataAccessBase::CreateStudentDailyAttendanceFromDB(bool filterStudents)
     XTextFile& file = UpdateFile(updateFile_);
     JobExportHost host(*this, columns_, currentHeader_, file, updateDate_, updateDateTime_);
     Attendance::RunCache& cache = publication_.Cache();
-    Attendance::ExportTarget target{cache.Database(), file,          dateFormat_, attendanceHeaderNames_,
+    Attendance::ExportTarget target{cache.Database(), file,          dateFormat_, dailyHeaderNames_,
                                     cache.Marks(),    filterStudents};
     Attendance::ExportTable(host, Attendance::kDailyAttendance, target);
 }
@@ -110,6 +110,7 @@ void DataAccessBase::CreateStudentPeriodAttendanceFromDB(bool filterStudents)
     XTextFile& file = UpdateFile(updateFile_);
     JobExportHost host(*this, columns_, currentHeader_, file, updateDate_, updateDateTime_);
     Attendance::RunCache& cache = publication_.Cache();
-    Attendance::ExportTarget target{cache.Database(), file, dateFormat_, attendanceNames_, cache.Marks(), filterStudents};
+    Attendance::ExportTarget target{cache.Database(), file,          dateFormat_, periodHeaderNames_,
+                                    cache.Marks(),    filterStudents};
     Attendance::ExportTable(host, Attendance::kPeriodAttendance, target);
 }

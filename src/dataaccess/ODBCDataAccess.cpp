@@ -191,7 +191,9 @@ int ODBCDataAccess::RunQuery(const XString& sql, bool wholeResult, const std::ve
         case FailureMeaning::kRefusedForItsText:
             break;
         }
-        ThrowError(0, "While executing query: %s", text.CStr());
+        XString refused;
+        refused.Format(1025, "While executing query: %s", text.CStr());
+        throw XSourceRefused(refused.CStr());
     }
 }
 
@@ -212,7 +214,11 @@ void ODBCDataAccess::ExpectResultSet(const ado::Recordset& opened, const std::ve
     for (long i = 0; i < given.Count(); ++i) {
         const std::string& name = given.Item(static_cast<std::int16_t>(i)).Name();
         names += (i > 0 ? ", " : "") + name;
-        same = same && (columns[i].empty() || StrCompareNoCase(columns[i].c_str(), name.c_str()) == 0);
+        // Some drivers name a column with its table ("table.column"; the
+        // SQLite driver with LongNames=1): the column's own name is the last part.
+        const std::size_t dot = name.rfind('.');
+        const char* own = name.c_str() + (dot == std::string::npos ? 0 : dot + 1);
+        same = same && (columns[i].empty() || StrCompareNoCase(columns[i].c_str(), own) == 0);
     }
     if (!same) {
         outOfStep("The query was answered with other columns (" + names + ").");
@@ -237,15 +243,19 @@ std::vector<std::string> ODBCDataAccess::PlanColumns() const
 //     ORA-12170 (time-out)
 //   rows that could not be fetched        failed read         failed read                failed read
 //   class 42                              refused             refused                    failed read
-//   the SQLite driver's HY000, result     refused             refused                    failed read
-//     code 1 (unknown name, syntax)
+//   the SQLite driver's HY000, result     refused             of a plan: refused when    failed read
+//     code 1 (unknown name, syntax, or                        the catalogue, asked
+//     a failure while the statement ran:                      again, lacks a table or
+//     an overflow, a function's error)                        field of the plan; else
+//                                                             failed read. Outside a
+//                                                             plan: refused
 //   the SQLite driver's HY000, any other  failed read         failed read                failed read
 //     result code (I/O error 10, damaged
 //     page 11, busy 5, locked 6, ...)
-//   HY000 of any other driver             failed read         refused when the catalogue, failed read
-//                                                             asked on a new connection,
-//                                                             lacks a table or field of
-//                                                             the plan; else failed read
+//   HY000 of any other driver             failed read         of a plan: as SQLite's     failed read
+//                                                             code 1, the catalogue
+//                                                             asked on a new connection;
+//                                                             outside a plan: failed read
 //   any other SQLSTATE                    failed read         failed read                failed read
 //   no driver record: the layer refused   refused             refused                    failed read
 //     (no open connection)
@@ -253,25 +263,32 @@ std::vector<std::string> ODBCDataAccess::PlanColumns() const
 //
 // A lost connection is asked again once on a new connection. Refused means
 // the database lacks what the statement names or cannot run its text: a
-// probe answers "no" with the reason, a guarded step is skipped. Anything
-// else was a failed read: it fails the run and is never taken for a table
-// the school lacks. SQLite names an unknown table and a page it could not
-// read both HY000, told apart by its result code, the native error number;
-// a driver whose HY000 says nothing more is judged by its catalogue, asked
-// only on a connection that has not just failed.
+// probe answers "no" with the reason, a statement throws XSourceRefused, and
+// so does a plan that needs a table or field a probe answered "no" for
+// (RefusePlan). That is the one failure a guarded step or lookup skips;
+// anything else -- a failed read, and any exception that is no driver's
+// error, such as a failed allocation -- fails the run and is never taken for
+// a table the school lacks. SQLite says HY000 with result code 1 both for a
+// statement it refused and for one that failed while it ran, which the
+// driver does at the execute unless it steps (StepAPI): only the catalogue
+// tells them apart, as it does for another driver's HY000, which says
+// nothing more; that driver's catalogue is asked only on a connection that
+// has not just failed, SQLite's on the same one.
 ODBCDataAccess::FailureMeaning ODBCDataAccess::JudgeFailure(const XString& text, const ado::ComError& error,
                                                             Asked asked)
 {
-    if (ClassifyOracleError(text) != 1) {
+    if (ClassifyOracleError(text) != kConnectionStands) {
         return FailureMeaning::kLostConnection;
     }
     if (asked == Asked::kRows || error.Error() == ado::kHrFetchFailed) {
         return FailureMeaning::kFailedRead;
     }
-    // SQLite's result code for a statement it refused (SQLITE_ERROR).
-    constexpr std::int32_t kSqliteRefused = 1;
+    // SQLite's result code for a statement it refused or that failed as it
+    // ran (SQLITE_ERROR).
+    constexpr std::int32_t kSqliteError = 1;
     const bool sqlite = connection->DbmsName() == "SQLite";
     bool refused = false;
+    bool sqliteError = false;
     bool general = false;
     for (const ado::Error& record : error.Errors()) {
         const std::string& state = record.SqlState;
@@ -281,23 +298,26 @@ ODBCDataAccess::FailureMeaning ODBCDataAccess::JudgeFailure(const XString& text,
         if (state.compare(0, 2, "42") == 0) {
             refused = true;
         } else if (state == "HY000" && sqlite) {
-            if (record.Number != kSqliteRefused) {
+            if (record.Number != kSqliteError) {
                 return FailureMeaning::kFailedRead;
             }
-            refused = true;
+            sqliteError = true;
         } else if (state == "HY000") {
             general = true;
         } else {
             return FailureMeaning::kFailedRead;
         }
     }
-    if (general) {
+    if (general || sqliteError) {
         if (asked == Asked::kCatalogue || tables.Count() == 0) {
-            return FailureMeaning::kFailedRead;
+            return sqliteError ? FailureMeaning::kRefusedForItsText : FailureMeaning::kFailedRead;
         }
-        // The connection that failed may answer the catalogue wrongly too
-        // (a broken read of its socket leaves it out of step): ask a new one.
-        ReconnectAfterLoss(DriverReason(error));
+        if (general) {
+            // The connection that failed may answer the catalogue wrongly
+            // too (a broken read of its socket leaves it out of step): ask a
+            // new one.
+            ReconnectAfterLoss(DriverReason(error));
+        }
         return CatalogueLacksPartOfPlan() ? FailureMeaning::kRefusedForItsText : FailureMeaning::kFailedRead;
     }
     if (refused) {
@@ -317,12 +337,12 @@ int ODBCDataAccess::ClassifyOracleError(const XString& text)
     // so is a session the server ended as it shut down (57P01 to 57P03).
     if (std::strstr(t, "ORA-03135") != nullptr || std::strstr(t, "ORA-03113") != nullptr ||
         std::strstr(t, "[08") != nullptr || std::strstr(t, "[57P0") != nullptr) {
-        return 1629;
+        return XConnectionLost::kCode;
     }
     if (std::strstr(t, "ORA-12170") != nullptr) {
-        return 12170;
+        return kQueryTimedOut;
     }
-    return 1;
+    return kConnectionStands;
 }
 
 void ODBCDataAccess::CloseQuery()
@@ -399,8 +419,6 @@ bool ODBCDataAccess::GetFirstRecord()
             ThrowReadFailure(error);
         }
         Log(8, XString("GetFirstRecord Error: ") + error.Description().c_str(), XString());
-    } catch (const std::exception&) {
-        Log(8, "GetFirstRecord Error: Unknown", XString());
     }
     return false;
 }

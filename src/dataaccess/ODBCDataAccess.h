@@ -4,12 +4,13 @@
 // elements), renders it to SQL, owns the one connection and the record set of
 // the last query, and reads the current row's values. Database errors are
 // XExceptions, except that an Oracle connection loss or time-out is returned
-// by RunQuery as 1629 or 12170; probes and cursor moves report by result.
-// A statement the database refused for its text is a plain XException that
-// a guard may skip; any other failure to read (rows that could not be
-// fetched, a driver error that is not about the text) throws XReadError,
-// and a connection that went away XConnectionLost, also from a probe or a
-// cursor move.
+// by RunQuery as XConnectionLost::kCode or kQueryTimedOut; probes and cursor
+// moves report by result. A statement the database refused for its text,
+// and a plan that needs a table or field the catalogue lacks, throw
+// XSourceRefused, which a guard may skip (see JudgeFailure); any other
+// failure to read (rows that could not be fetched, a driver error that is
+// not about the text) throws XReadError, and a connection that went away
+// XConnectionLost, also from a probe or a cursor move.
 
 #include <cstdint>
 #include <map>
@@ -106,7 +107,8 @@ public:
     virtual XString SQLDate(const XDate& date, int type);
 
     // Plan declaration. Refusals of required tables and fields and of null
-    // condition and order fields are logged at level 2 and thrown.
+    // condition and order fields (a missing optional field) are logged at
+    // level 2 and thrown as XSourceRefused.
     DataAccessTable* AddTable(const XString& name, const XString& plain, const XString& alias,
                               bool required);
     ODBCField* AddQueryField(ODBCTable* table, const XString& fieldName, bool required);
@@ -147,8 +149,9 @@ public:
     // catalogue view it lacks) answers false with a log line and keeps its
     // reason. A lost connection asks again on a new one, and an XException
     // says the connection was lost when that fails too; any other failure
-    // is a failed read of the catalogue, which is no answer that a table or
-    // field is missing: it throws XReadError (see JudgeFailure). The
+    // of the driver is a failed read of the catalogue, which is no answer
+    // that a table or field is missing: it throws XReadError (see
+    // JudgeFailure). Any other exception (a failed allocation) passes. The
     // Oracle types read a table's column list once per connection and answer
     // every probe of that table from it; a list that could not be read is
     // not kept.
@@ -162,12 +165,13 @@ public:
     bool TrialQuery(const XString& sql);
     void LogTableColumns(ODBCTable* table);
 
-    // Record sets. RunQuery returns 0, or 1629/12170 for an Oracle
-    // connection loss or time-out; any other failure is thrown: a statement
-    // refused for its text as XException "While executing query: ...",
-    // every other failure as XReadError with the driver's reason, also an
-    // answer without a result set or, when `columns` names what the query
-    // selects, with other columns (see ExpectResultSet). Table reads
+    // Record sets. RunQuery returns 0, or XConnectionLost::kCode or
+    // kQueryTimedOut for a connection loss or time-out; any other failure is
+    // thrown: a statement refused for its text as XSourceRefused "While
+    // executing query: ...", every other failure of the driver as XReadError
+    // with its reason, also an answer without a result set or, when
+    // `columns` names what the query selects, with other columns (see
+    // ExpectResultSet). Table reads
     // stream their rows (a server-side forward-only record set holds one
     // block; its RecordCount is -1); `wholeResult` reads every row into a
     // client-side static record set instead, for the lookups that count
@@ -196,7 +200,10 @@ public:
     XException MakeFieldStatusException(const ado::Connection* errorConnection,
                                         const ado::ComError& error, const ado::Field& field);
     std::unique_ptr<ado::Recordset> CreateRecordset();
+    // XConnectionLost::kCode for a lost connection, kQueryTimedOut for a
+    // data source that did not answer in time, else kConnectionStands.
     static int ClassifyOracleError(const XString& text);
+    static constexpr int kConnectionStands = 1;
 
     // Value conversion of the readers.
     XString TranslateString(const ado::Value& value);
@@ -281,9 +288,13 @@ private:
     // needs the catalogue, connects anew and asks it, which may throw what
     // a probe throws.
     FailureMeaning JudgeFailure(const XString& text, const ado::ComError& error, Asked asked);
-    // Whether the catalogue, asked afresh, lacks a table or field of the
-    // plan (a probe that could not ask is no such answer).
+    // Whether the catalogue, asked afresh (no column list read before), lacks
+    // a table or field of the plan (a probe that could not ask is no such
+    // answer).
     bool CatalogueLacksPartOfPlan();
+    // Logs the message at the level and throws it as XSourceRefused: the
+    // plan needs what the catalogue lacks.
+    [[noreturn]] void RefusePlan(int level, const XString& message, const XString& method);
     // A probe that failed: asked again after a lost connection, a failed
     // read throws XReadError naming what was asked, and a refused statement
     // keeps its reason as ProbeFailure() and answers false.

@@ -1,6 +1,7 @@
 // ODBCDataAccess: declaring, trimming, clearing and running the query plan.
-// The plan lists own their elements; refusals are logged and thrown through
-// TaskBase::LogAndThrow so that the export's guard skips the table.
+// The plan lists own their elements; a plan that needs what the catalogue
+// lacks is logged and thrown as XSourceRefused (RefusePlan), so that the
+// export's guard skips the table.
 
 #include "dataaccess/ODBCDataAccess.h"
 
@@ -19,6 +20,12 @@ int OptionalRefusalLevel(const XString& probeFailure)
 
 }  // namespace
 
+void ODBCDataAccess::RefusePlan(int level, const XString& message, const XString& method)
+{
+    Log(level, message, method);
+    throw XSourceRefused(message.CStr());
+}
+
 DataAccessTable* ODBCDataAccess::AddTable(const XString& name, const XString& plain,
                                           const XString& alias, bool required)
 {
@@ -27,7 +34,7 @@ DataAccessTable* ODBCDataAccess::AddTable(const XString& name, const XString& pl
         const XString message =
             WithProbeFailure(XString("Table does not exist : ") + plain + " (or the database user may not read it)");
         if (required) {
-            LogAndThrow(2, message, XString());
+            RefusePlan(2, message, XString());
         }
         Log(OptionalRefusalLevel(ProbeFailure()), message, XString());
         return nullptr;
@@ -49,7 +56,7 @@ ODBCField* ODBCDataAccess::AddQueryField(ODBCTable* table, const XString& fieldN
     if (table == nullptr) {
         const XString message = XString("Table was NULL when searching for: ") + fieldName;
         if (required) {
-            LogAndThrow(2, message, XString());
+            RefusePlan(2, message, XString());
         }
         Log(8, message, XString());
         return nullptr;
@@ -62,7 +69,7 @@ ODBCField* ODBCDataAccess::AddQueryField(ODBCTable* table, const XString& fieldN
             LogTableColumns(table);
         }
         if (required) {
-            LogAndThrow(2, XString("Required ") + message, XString());
+            RefusePlan(2, XString("Required ") + message, XString());
         }
         return nullptr;
     }
@@ -121,10 +128,10 @@ void ODBCDataAccess::AddCondition(ODBCField* field, ODBCField* otherField,
 {
     const XString method("ODBCDataAccess::AddCondition");
     if (field == nullptr) {
-        LogAndThrow(2, "Primary field NULL in XODBC::AddCondition.", method);
+        RefusePlan(2, "Primary field NULL in XODBC::AddCondition.", method);
     }
     if (otherField == nullptr) {
-        LogAndThrow(2,
+        RefusePlan(2,
                     XString("Second field with ") + field->fieldName +
                         "is NULL in XODBC::AddCondition.",
                     method);
@@ -137,7 +144,7 @@ void ODBCDataAccess::AddCondition(ODBCField* field, const ODBCConjunction& conju
                                   const ODBCOperator& op, const ODBCValue& value, int level)
 {
     if (field == nullptr) {
-        LogAndThrow(2, "Primary field NULL in XODBC::AddCondition.",
+        RefusePlan(2, "Primary field NULL in XODBC::AddCondition.",
                     "ODBCDataAccess::AddCondition");
     }
     conditions.Append(
@@ -157,7 +164,7 @@ void ODBCDataAccess::RemoveLastCondition()
 void ODBCDataAccess::AddOrder(ODBCField* field, bool descending)
 {
     if (field == nullptr) {
-        LogAndThrow(2, "Field NULL in ODBC::AddOrder.", XString());
+        RefusePlan(2, "Field NULL in ODBC::AddOrder.", XString());
     }
     orders.Append(new ODBCOrder(field, descending));
 }

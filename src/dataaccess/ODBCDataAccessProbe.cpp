@@ -1,7 +1,8 @@
 // ODBCDataAccess: the catalogue probes that tell whether a table or a field
-// exists, and the column listing of a table. A probe answers false with a
-// log line at level 8 for a failure of its statement, and throws only what
-// fails the run: a connection lost again, a catalogue that could not be read.
+// exists, and the column listing of a table. A probe answers false when the
+// catalogue lacks the name or its statement was refused for its text, and
+// throws everything else, which fails the run: a connection lost again, a
+// catalogue that could not be read, any exception that is no driver's error.
 
 #include "dataaccess/ODBCDataAccess.h"
 
@@ -163,7 +164,7 @@ bool ODBCDataAccess::TrialQuery(const XString& sql)
     try {
         OpenProbe(sql, false)->Close();
         return true;
-    } catch (const std::exception&) {
+    } catch (const ado::ComError&) {
         return false;
     }
 }
@@ -280,12 +281,7 @@ bool ODBCDataAccess::DoTableExists(const XString& tableName)
         return found;
     } catch (const ado::ComError& error) {
         return AnswerFailedProbe(error, tableName, [&] { return DoTableExists(tableName); });
-    } catch (const XRunFault&) {
-        throw;
-    } catch (const std::exception&) {
-        Log(8, "Unknown Error occured in DoTableExists", XString());
     }
-    return false;
 }
 
 template <class Probe>
@@ -307,6 +303,9 @@ bool ODBCDataAccess::AnswerFailedProbe(const ado::ComError& error, const XString
 bool ODBCDataAccess::CatalogueLacksPartOfPlan()
 {
     Log(8, "Asking the catalogue whether the query named what the database lacks.", XString());
+    // The column lists were read before the statement: the catalogue may
+    // have changed since.
+    tableColumns_.clear();
     const auto lacks = [this](bool found) { return !found && probeFailure_.Length() == 0; };
     for (int i = 0; i < tables.Count(); ++i) {
         if (lacks(DoTableExists(tables.Get<ODBCTable>(i)->plainName))) {
@@ -479,12 +478,7 @@ bool ODBCDataAccess::DoFieldExists(const XString& tableName, const XString& fiel
     } catch (const ado::ComError& error) {
         return AnswerFailedProbe(error, tableName + "." + fieldName,
                                  [&] { return DoFieldExists(tableName, fieldName); });
-    } catch (const XRunFault&) {
-        throw;
-    } catch (const std::exception&) {
-        Log(8, "Unknown Error in DoFieldExists", XString());
     }
-    return false;
 }
 
 void ODBCDataAccess::LogTableColumns(ODBCTable* table)

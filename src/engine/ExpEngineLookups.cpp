@@ -69,12 +69,10 @@ void ExpEngine::BuildLUTs()
             if (builder.build == &ExpEngine::BuildIncludedStudentsLUT) {
                 includedStudentsBuilt_ = true;
             }
-        } catch (const XRunFault&) {
-            // A lookup that was not read would format every column as if
-            // the school had no such codes.
-            throw;
-        } catch (...) {
-            // Every builder stands alone: the run goes on without its table.
+        } catch (const XSourceRefused&) {
+            // Every builder stands alone: the run goes on without a table
+            // the source refused. A lookup that failed otherwise would
+            // format every column as if the school had no such codes.
             Log(7, builder.failure, builder.method);
         }
     }

@@ -21,10 +21,11 @@ const char kExecute[] = "ExpEngine::Execute";
 enum class Layouts { Both, NewOnly, OldOnly };
 
 // One step of the import set, in the host's order. A guarded step that
-// fails for what the source refuses (a missing table or field, a rejected
-// query) is logged as "Problem <name>, skipping..." and the run goes on; an
-// unguarded one ends the run, and so does any step that lost the connection,
-// failed to read the source or could not write its file (an XRunFault).
+// fails for what the source refuses (XSourceRefused: a missing table or
+// field, a rejected query) is logged as "Problem <name>, skipping..." and
+// the run goes on; an unguarded one ends the run, and so does any step that
+// fails in any other way (a lost connection, a failed read of the source, a
+// file it could not write, a failed allocation).
 struct ImportStep {
     const char* name;
     void (*run)(ExpEngine& engine);
@@ -175,14 +176,10 @@ bool ExpEngine::Run(ValuesMap values, int extractMask)
             }
             try {
                 step.run(*this);
-            } catch (const XRunFault&) {
-                // Not a table the school lacks: a file left out now would
-                // tell the host the school has none of it.
-                throw;
-            } catch (...) {
-                // A stop ends the run here; otherwise the step's own layer
-                // logged why, and the run goes on.
-                ThrowIfStopRequested();
+            } catch (const XSourceRefused&) {
+                // The step's own layer logged why. Anything else is no table
+                // the school lacks: a file left out would tell the host the
+                // school has none of it.
                 Log(7, XString("Problem ") + step.name + ", skipping...", kExecute);
             }
         }

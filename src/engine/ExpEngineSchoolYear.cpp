@@ -75,10 +75,9 @@ XString ExpEngine::GetCurrentSchoolYear(XDate day)
     } catch (const XRunFault&) {
         throw;
     } catch (const XException& e) {
+        // The run fails without a year, saying why.
         Log(7, XString("Error Extracting School Year ") + e.what(), kSchoolYear);
         schoolYearFailure_ = ReasonOf(e);
-    } catch (...) {
-        Log(7, "Error Extracting School Year.", kSchoolYear);
     }
     return XString();
 }
@@ -135,13 +134,10 @@ bool ExpEngine::SetSchoolStartEndDates()
         CloseQuery();
         Disconnect();
         return true;
-    } catch (const XRunFault&) {
-        // Without its dates the run would read other attendance windows.
-        throw;
-    } catch (const XException& e) {
+    } catch (const XSourceRefused& e) {
+        // A calendar the source lacks. Any other failure fails the run:
+        // without its dates the run would read other attendance windows.
         Log(7, XString("Error Extracting School Start/End Dates ") + e.what(), kSchoolDates);
-    } catch (...) {
-        Log(7, "Error Extracting School Start/End Dates", kSchoolDates);
     }
     return false;
 }

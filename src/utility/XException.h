@@ -2,10 +2,11 @@
 // XException is the one exception type of the system: the message that what()
 // returns, an integer code (0 for the library's own failures, errno for
 // system failures) and an optional detail text (the database engine's own
-// message under sqlite::SqlError; none for plain exceptions). XRunFault and
-// its kinds mark what fails a whole run: a data source that went away in
-// mid-read or failed to deliver what it was asked, an output file the system
-// would not take.
+// message under sqlite::SqlError; none for plain exceptions). XSourceRefused
+// is the one failure a guarded step skips; every other exception fails the
+// run. XRunFault and its kinds name the faults from outside that do: a data
+// source that went away in mid-read or failed to deliver what it was asked,
+// an output file the system would not take.
 
 #include <exception>
 #include <string>
@@ -25,6 +26,16 @@ private:
     int code_;
     bool hasDetail_;
     std::string detail_;
+};
+
+// The source refused what a step asked of it: its catalogue lacks a table
+// or field the step needs (or the user may not read it), or the database
+// refused a statement for its text. Only the data-access layer throws it,
+// where ODBCDataAccess::JudgeFailure or the catalogue said so; a guarded step
+// or lookup goes on without its table on it, and on nothing else.
+class XSourceRefused : public XException {
+public:
+    explicit XSourceRefused(const char* message) : XException(message, 0) {}
 };
 
 // A fault from outside the source's data: no guard that skips what the

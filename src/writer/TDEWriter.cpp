@@ -14,19 +14,19 @@ TDEWriter::TDEWriter()
       dateTimeFormat_("mm/dd/yyyy HH:NN:SS AA"),
       customFields_("", "", ""),
       customFieldLists_(1),
-      attendanceHeaderNames_(1, CompareByText),
-      attendanceNames_(1, CompareByText),
+      dailyHeaderNames_(1, CompareByText),
+      periodHeaderNames_(1, CompareByText),
       columns_(5),
       headers_(5)
 {
-    attendanceHeaderNames_.Add(new XString("AttTimeFrameRef"));
+    dailyHeaderNames_.Add(new XString("AttTimeFrameRef"));
 }
 
 TDEWriter::~TDEWriter()
 {
     Log(7, StampNow() + "TDE Writer Desctructor start", "");
-    attendanceHeaderNames_.DeleteAll<XString>();
-    attendanceNames_.DeleteAll<XString>();
+    dailyHeaderNames_.DeleteAll<XString>();
+    periodHeaderNames_.DeleteAll<XString>();
     DeleteOwnedObjects<SISExpHeader>(&headers_);
     currentHeader_ = nullptr;
     DeleteFieldBindings(&columns_);

@@ -213,9 +213,10 @@ protected:
     int attendanceFilterCount = 0;
     bool warnUntestedHeaders_ = true;
     XString currentTitle_;
-    // XString records sorted by CompareByText; owned.
-    XVector attendanceHeaderNames_;
-    XVector attendanceNames_;
+    // The header names the daily and the period attendance met: XString
+    // records sorted by CompareByText; owned.
+    XVector dailyHeaderNames_;
+    XVector periodHeaderNames_;
     XString attendanceTable_;
     bool attendanceFlag_ = false;
     // ExportFieldBinding records of the current table; owned.

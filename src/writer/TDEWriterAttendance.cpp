@@ -140,9 +140,9 @@ void TDEWriter::WriteAttendanceTable(XDate& schoolStartDate, XDate& schoolEndDat
     TaskLogSink log(*this);
     sqlite::Database& database = publication_.Cache().Database();
     Attendance::Cache cache(database, log);
-    Attendance::FillTarget target{cache,       attendanceTable_,       currentTitle_,    {},
-                                  dateFormat_, attendanceHeaderNames_, attendanceNames_, warnUntestedHeaders_,
-                                  nullptr,     nullptr,                plan.lookupsRead};
+    Attendance::FillTarget target{cache,       attendanceTable_,  currentTitle_,      {},
+                                  dateFormat_, dailyHeaderNames_, periodHeaderNames_, warnUntestedHeaders_,
+                                  nullptr,     nullptr,           plan.lookupsRead};
     if (currentHeader_ != nullptr) {
         for (int i = 0; i < currentHeader_->fields.Count(); ++i) {
             target.columnNames.push_back(currentHeader_->fields.Get<SISExpHeaderField>(i)->name);

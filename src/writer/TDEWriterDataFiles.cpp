@@ -1,6 +1,7 @@
 // TDEWriter: the rows of a table, into its data file or the update file.
 #include "writer/TDEWriter.h"
 
+#include <exception>
 #include <string>
 
 #include "utility/ScopeExit.h"
@@ -105,13 +106,6 @@ int TDEWriter::WriteTable(const XString& prefix, RowFilter filter)
     XTextFile tableFile(kNoQuotes, '\t', kNoQuotes, kNoQuotes);
     XTextFile* target = updateMode_ ? updateFile_ : &tableFile;
     int count = 0;
-    const auto fail = [&](const XString& message) {
-        if (target != nullptr) {
-            target->Close();
-        }
-        Log(8, XString("Error writing line= ") + Decimal(count), "");
-        LogAndThrow(2, message + dataFile + "] with query: " + BuildQuery(), "");
-    };
     try {
         if (updateMode_) {
             Log(8, "Writing TDU File", "");
@@ -167,12 +161,15 @@ int TDEWriter::WriteTable(const XString& prefix, RowFilter filter)
             target->Close();
         }
         throw;
-    } catch (const XException& e) {
-        fail(XString("Failed with error [") + e.what() + "] while writing file [");
-    } catch (const char* text) {
-        fail(XString("Failed with error [") + text + "] while writing file [");
-    } catch (...) {
-        fail("Failed with unknown error while writing file [");
+    } catch (const std::exception& e) {
+        // No failure while the rows are written is a table the source
+        // refused: a plain XException, which fails the run.
+        if (target != nullptr) {
+            target->Close();
+        }
+        Log(8, XString("Error writing line= ") + Decimal(count), "");
+        LogAndThrow(2, XString("Failed with error [") + e.what() + "] while writing file [" + dataFile +
+                           "] with query: " + BuildQuery(), "");
     }
     guard.Dismiss();
     Log(8, XString("Wrote ") + dataFile, "");

@@ -1,6 +1,7 @@
 #include "writer/TaskBase.h"
 
 #include <cerrno>
+#include <exception>
 
 #include <QDir>
 
@@ -13,6 +14,9 @@
 #include "writer/SchoolConfig.h"
 
 namespace {
+
+// The host's logs know this text; keep the spelling.
+const char kUnknownFailure[] = "Execute failed for an unkown reason, please consult Brantwell support.";
 
 QString ToQ(const XString& text)
 {
@@ -66,8 +70,12 @@ bool TaskBase::Execute(ValuesMap values, int extractMask)
             failureReason_ += QStringLiteral(". A run needs room for a second copy of the import set.");
         }
         emit writeLog(3, failureReason_, QString());
+    } catch (const std::exception& e) {
+        // Such as a failed allocation: its own text says which.
+        failureReason_ = QLatin1String(kUnknownFailure) + QLatin1Char(' ') + QString::fromLatin1(e.what());
+        emit writeLog(3, failureReason_, QString());
     } catch (...) {
-        failureReason_ = QStringLiteral("Execute failed for an unkown reason, please consult Brantwell support.");
+        failureReason_ = QLatin1String(kUnknownFailure);
         emit writeLog(3, failureReason_, QString());
     }
     // A run that failed after a stop failed because of it, whatever the

@@ -158,7 +158,7 @@ TEST_F(AttendanceExportTest, ReasonChangedAloneIsSentOnce)
 // the default's), each give a section, in byte order.
 TEST_F(AttendanceExportTest, EachHeaderNameHasItsSectionInByteOrder)
 {
-    job.attendanceNames_.Add(new XString("AttSecRef"));
+    job.periodHeaderNames_.Add(new XString("AttSecRef"));
     Seed("DAILY_ATT", "('1', '2010-09-07', '3', 'AttTimeSlot', NULL, 'T'), "
                       "('1', '2010-09-07', '3', 'AttTimeFrameRef', NULL, 'A')");
     Seed("PERIOD_ATT", "('5', '2010-09-07', 'P1', '', NULL, 'A'), ('6', '2010-09-07', 'S1', 'AttSecRef', NULL, 'T')");
@@ -235,7 +235,7 @@ TEST_F(AttendanceExportTest, AMarkThatFindsNoRowStopsMarkingItsGroup)
 // fails, naming the cache, and nothing stays marked.
 TEST_F(AttendanceExportTest, RefusedMarkFailsTheExportAndMarksNothing)
 {
-    job.attendanceHeaderNames_.Add(new XString("AttTimeSlot"));
+    job.dailyHeaderNames_.Add(new XString("AttTimeSlot"));
     for (const char* refused : {"2", "4"}) {
         SCOPED_TRACE(refused);
         job.Db().Execute("DELETE FROM DAILY_ATT");
@@ -389,7 +389,7 @@ TEST_F(AttendanceExportTest, PeriodExportCommitsOnlyATransactionItBegan)
     Seed("PERIOD_ATT", "('1', '2010-09-07', 'P1', 'AttPerRef', NULL, 'A')");
     NullLog log;
     Attendance::SentMarks none;
-    Attendance::ExportTarget target{job.Db(), job.updateFile, "dd/mm/yyyy", job.attendanceNames_, none, false};
+    Attendance::ExportTarget target{job.Db(), job.updateFile, "dd/mm/yyyy", job.periodHeaderNames_, none, false};
     JobHost host(job);
 
     Attendance::ExportTable(host, Attendance::kPeriodAttendance, target);
@@ -493,7 +493,7 @@ std::string ExportDailyAndPublish(AttendanceJob& job, Attendance::ExportHost& ho
 {
     Attendance::SentMarks marks;
     marks.Begin(job.Db());
-    Attendance::ExportTarget target{job.Db(), job.updateFile, "dd/mm/yyyy", job.attendanceHeaderNames_,
+    Attendance::ExportTarget target{job.Db(), job.updateFile, "dd/mm/yyyy", job.dailyHeaderNames_,
                                     marks, true};
     Attendance::ExportTable(host, Attendance::kDailyAttendance, target);
     const std::string finalName = job.updateFile.GetSpec().path;
@@ -506,7 +506,7 @@ std::string ExportDailyAndPublish(AttendanceJob& job, Attendance::ExportHost& ho
 // it the run: no row is marked, so every one is sent again.
 TEST_F(AttendanceExportTest, FailedWriteFailsTheExportAndMarksNothing)
 {
-    job.attendanceHeaderNames_.Add(new XString("AttTimeSlot"));
+    job.dailyHeaderNames_.Add(new XString("AttTimeSlot"));
     Seed("DAILY_ATT", "('1', '2010-09-07', '', '', NULL, 'A'), ('2', '2010-09-07', '', '', NULL, 'A'), "
                       "('3', '2010-09-07', '1', 'AttTimeSlot', NULL, 'T')");
     FlakyFileHost host(job, std::string(job.updateFile.GetSpec().path) + ".partial");

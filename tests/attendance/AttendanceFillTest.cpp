@@ -418,8 +418,8 @@ TEST_P(AttendanceMapping, StoresTheColumnsAsCachedRows)
     RunOneWindow(c.table, c.columns, {c.values});
 
     EXPECT_EQ(c.rows, QueryRows(cache, std::string(c.table) == "DAILY_ATT" ? kDailyRows : kPeriodRows));
-    EXPECT_EQ(c.dailyNames, Names(job.attendanceHeaderNames_));
-    EXPECT_EQ(c.periodNames, Names(job.attendanceNames_));
+    EXPECT_EQ(c.dailyNames, Names(job.dailyHeaderNames_));
+    EXPECT_EQ(c.periodNames, Names(job.periodHeaderNames_));
 }
 
 const std::vector<std::string> kStdDateCode = {"AttStdRef", "AttDate", "AttAttCodeRef"};
@@ -560,7 +560,7 @@ TEST_F(AttendanceFillTest, HeaderNameJoinsItsSetOnce)
     RunOneWindow("PERIOD_ATT", {"AttStdRef", "AttSecRef", "AttAttCodeRef"},
                  {{"1", "S1", "A"}, {"2", "S2", "A"}, {"3", "S1", "T"}});
 
-    EXPECT_EQ((std::vector<std::string>{"AttSecRef"}), Names(job.attendanceNames_));
+    EXPECT_EQ((std::vector<std::string>{"AttSecRef"}), Names(job.periodHeaderNames_));
 }
 
 TEST_F(AttendanceFillTest, WindowWhoseQueryDoesNotOpenFailsTheFill)

@@ -21,8 +21,8 @@
 
 class AttendanceJob : public ScriptedDataAccess {
 public:
-    using TDEWriter::attendanceHeaderNames_;
-    using TDEWriter::attendanceNames_;
+    using TDEWriter::dailyHeaderNames_;
+    using TDEWriter::periodHeaderNames_;
     using TDEWriter::attendanceTable_;
     using TDEWriter::currentTitle_;
     using TDEWriter::headers_;

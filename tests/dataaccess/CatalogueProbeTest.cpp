@@ -84,10 +84,6 @@ const ProbeCase kProbeCases[] = {
     {"InformixFallsBackToCount", 18, 0, "VALUE_SAMPLES", nullptr, true, true, nullptr},
     {"InformixFieldCountOfEmptyTable", 18, 0, "EMPTY_SAMPLES", "ID", false, false,
      "Record Value =0"},
-    {"NoTypeForTables", 0, 0, "VALUE_SAMPLES", nullptr, false, false,
-     "Unknown Error occured in DoTableExists"},
-    {"NoTypeForFields", 17, 0, "VALUE_SAMPLES", "LABEL", false, false,
-     "Unknown Error in DoFieldExists"},
     {"XBaseTables", 2, 0, "VALUE_SAMPLES", nullptr, false, false, "Need to define USE_XBASE!!"},
 };
 
@@ -150,7 +146,31 @@ TEST_P(CatalogueProbeOnPlan, TableProbeLogsTheNameThenItsStatement)
     EXPECT_EQ((Lines{"Table Exists query:VALUE_SAMPLES", "Table Exists query:SELECT COUNT(*) FROM VALUE_SAMPLES"}),
               probeLines(14));
     EXPECT_EQ(Lines{"Table Exists query:VALUE_SAMPLES"}, probeLines(2));
-    EXPECT_EQ(Lines{"Table Exists query:VALUE_SAMPLES"}, probeLines(0));
+}
+
+// A type without a probe statement says nothing of the table or field: no
+// answer, and no refusal a guard would skip.
+TEST_P(CatalogueProbeOnPlan, ATypeWithoutAProbeAnswersNothing)
+{
+    if (!connected) {
+        return;
+    }
+    ODBCDataAccess& db = *connected->db;
+    for (const int type : {0, 17}) {
+        db.databaseType = type;
+        for (const bool field : {false, true}) {
+            try {
+                field ? db.DoFieldExists("VALUE_SAMPLES", "LABEL") : db.DoTableExists("VALUE_SAMPLES");
+                ADD_FAILURE() << "answered, type " << type;
+            } catch (const XSourceRefused& e) {
+                ADD_FAILURE() << "refused, type " << type << ": " << e.what();
+            } catch (const XException& e) {
+                EXPECT_EQ(std::string("DB Type not defined for ") + (field ? "Field" : "Table") +
+                              "Exists yet, feel free to do so.",
+                          e.what());
+            }
+        }
+    }
 }
 
 TEST_P(CatalogueProbeOnPlan, MissingTableIsRefusedOrLeftOut)
@@ -167,7 +187,7 @@ TEST_P(CatalogueProbeOnPlan, MissingTableIsRefusedOrLeftOut)
     try {
         db.AddTable("KOR.NO_SUCH", "NO_SUCH", "", true);
         FAIL() << "no exception";
-    } catch (const XException& e) {
+    } catch (const XSourceRefused& e) {
         EXPECT_STREQ(refusal, e.what());
     }
     EXPECT_TRUE(log.Has(2, refusal));
@@ -228,7 +248,7 @@ TEST_P(CatalogueProbeOnPlan, MissingFieldListsTheTablesColumns)
     try {
         db.AddQueryField(table, "NOTEX", true);
         FAIL() << "no exception";
-    } catch (const XException& e) {
+    } catch (const XSourceRefused& e) {
         EXPECT_STREQ("Required Field does not exist : NOTEX in table VALUE_SAMPLES", e.what());
     }
     EXPECT_TRUE(log.Has(2, "Field does not exist : NOTEX in table VALUE_SAMPLES"));

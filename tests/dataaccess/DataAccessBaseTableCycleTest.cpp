@@ -108,8 +108,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, OpenTableAttempts, ::testing::ValuesIn(kCycleCas
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Any exception while running, reconnecting or counting is logged with the
-// query and thrown: as one XException naming the query, or, for a
-// reconnect that fails, as the lost connection naming the table.
+// query and thrown as one naming the query: a query the source refused as
+// the one failure a guard skips, anything else as a plain XException; a
+// reconnect that fails as the lost connection naming the table.
 struct FailureCase {
     const char* name;
     ScriptedAttempt attempt;
@@ -117,6 +118,7 @@ struct FailureCase {
     const char* message;
     int code;
     const char* logged;
+    bool refused;
 };
 
 void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
@@ -136,6 +138,7 @@ TEST_P(OpenTableFailure, IsLoggedAndThrownWithTheQuery)
     } catch (const XException& e) {
         EXPECT_EQ(c.message, std::string(e.what()));
         EXPECT_EQ(c.code, e.Code());
+        EXPECT_EQ(c.refused, dynamic_cast<const XSourceRefused*>(&e) != nullptr);
     }
     EXPECT_TRUE(job.HasLog(2, c.logged));
     EXPECT_FALSE(job.HasLog(7, kSkipping));
@@ -147,19 +150,21 @@ const char kReconnectFailed[] =
     "again: Failed to connect to data source with connection string: DSN=x;PWD=******";
 
 const FailureCase kFailureCases[] = {
-    {"QueryError", {ScriptedAttempt::kThrowXException, 0}, false,
+    {"QueryRefused", {ScriptedAttempt::kThrowRefusal, 0}, false,
      "Failed with error [While executing query: no such column] while parsing query: SELECT A FROM T", 0,
-     "Failed with error [While executing query: no such column] while parsing query: SELECT A FROM T"},
-    {"ThrownText", {ScriptedAttempt::kThrowText, 0}, false,
-     "Failed with error [driver gave up] while parsing query: SELECT A FROM T", 0,
-     "Failed with error [driver gave up] while parsing query: SELECT A FROM T"},
-    {"AnythingElse", {ScriptedAttempt::kThrowOther, 0}, false,
-     "Failed with unknown error while parsing query: SELECT A FROM T", 0,
-     "Failed with unknown error while parsing query: SELECT A FROM T"},
+     "Failed with error [While executing query: no such column] while parsing query: SELECT A FROM T", true},
+    {"QueryError", {ScriptedAttempt::kThrowXException, 0}, false,
+     "Failed with error [Failed to create query object for: SELECT A FROM T] while parsing query: SELECT A FROM T", 0,
+     "Failed with error [Failed to create query object for: SELECT A FROM T] while parsing query: SELECT A FROM T",
+     false},
+    {"FailedAllocation", {ScriptedAttempt::kThrowOther, 0}, false,
+     "Failed with error [std::bad_alloc] while parsing query: SELECT A FROM T", 0,
+     "Failed with error [std::bad_alloc] while parsing query: SELECT A FROM T", false},
     {"ReconnectFails", kConnectionLost, true, kReconnectFailed, XConnectionLost::kCode,
      "Failed with error [The connection to the data source was lost while reading Students: [08S01] link down, and "
      "could not be made again: Failed to connect to data source with connection string: DSN=x;PWD=******] while "
-     "parsing query: SELECT A FROM T"},
+     "parsing query: SELECT A FROM T",
+     false},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, OpenTableFailure, ::testing::ValuesIn(kFailureCases),

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -53,7 +54,7 @@ struct ScriptedValue {
 
 // One query attempt of OpenTable.
 struct ScriptedAttempt {
-    enum Kind { kCode, kThrowXException, kThrowText, kThrowOther };
+    enum Kind { kCode, kThrowRefusal, kThrowXException, kThrowOther };
     Kind kind;
     int code;
 };
@@ -113,12 +114,12 @@ public:
         calls.push_back("Run");
         const ScriptedAttempt attempt = attempts.at(nextAttempt++);
         switch (attempt.kind) {
+        case ScriptedAttempt::kThrowRefusal:
+            throw XSourceRefused("While executing query: no such column");
         case ScriptedAttempt::kThrowXException:
-            throw XException("While executing query: no such column", 0);
-        case ScriptedAttempt::kThrowText:
-            throw "driver gave up";
+            throw XException("Failed to create query object for: SELECT A FROM T", 0);
         case ScriptedAttempt::kThrowOther:
-            throw 42;
+            throw std::bad_alloc();
         case ScriptedAttempt::kCode:
             break;
         }

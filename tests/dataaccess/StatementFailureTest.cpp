@@ -1,8 +1,10 @@
 // What a failed statement means for the run, on both drivers: refused for
-// its text (a plain XException "While executing query: ..." that a guard may
+// its text (XSourceRefused "While executing query: ...", which a guard may
 // skip), or a failed read (XReadError with the driver's reason, which fails
 // the run). SQLite says HY000 both for a name it does not know and for a page
-// it could not read; its result code tells them apart.
+// it could not read, which its result code tells apart; and result code 1
+// both for a name it does not know and for a statement that failed while
+// it ran, which only the catalogue tells apart.
 #include "dataaccess/ODBCDataAccess.h"
 
 #include <functional>
@@ -45,14 +47,15 @@ const FailureCase kFailureCases[] = {
          db.RunBuiltQuery();
      },
      Meaning::kRefused, Meaning::kRefused},
-    // PostgreSQL names a syntax error (42601), SQLite gives its result code
-    // for a statement it refused (1).
+    // PostgreSQL names a syntax error (42601). SQLite's result code 1 says
+    // no more than a statement that failed while it ran, and the catalogue
+    // knows every name of the plan.
     {"SyntaxErrorOfKnownNames",
      [](ODBCDataAccess& db, const TestDatabase&) {
          db.AddCondition(SampleId(db), ODBCConjunction("AND"), ODBCOperator("="), ODBCValue("("), 0);
          db.RunBuiltQuery();
      },
-     Meaning::kRefused, Meaning::kRefused},
+     Meaning::kReadFailed, Meaning::kRefused},
     // Without a plan there is no catalogue to ask: the statement's own
     // answer stands.
     {"UnknownTableOutsideAPlan",
@@ -88,12 +91,12 @@ TEST_P(StatementFailure, IsRefusedTextOrAFailedRead)
         const std::string message = e.what();
         EXPECT_EQ(Meaning::kReadFailed, expected) << message;
         EXPECT_EQ(0u, message.rfind("The data source failed: [", 0)) << message;
-    } catch (const XRunFault& e) {
-        ADD_FAILURE() << "another fault: " << e.what();
-    } catch (const XException& e) {
+    } catch (const XSourceRefused& e) {
         const std::string message = e.what();
         EXPECT_EQ(Meaning::kRefused, expected) << message;
         EXPECT_EQ(0u, message.rfind("While executing query: ", 0)) << message;
+    } catch (const XException& e) {
+        ADD_FAILURE() << "another failure: " << e.what();
     }
 }
 

@@ -13,6 +13,7 @@
 #include "engine/support/EngineOnSample.h"
 #include "dataaccess/JobLog.h"
 #include "support/TestSupport.h"
+#include "utility/XException.h"
 
 namespace {
 
@@ -337,8 +338,9 @@ INSTANTIATE_TEST_SUITE_P(Sample, LookupBuildRun,
                          BuildCaseName);
 
 // Without a layout version every two-plan builder fails, the inclusion
-// build first: the run must learn that its student files would be empty.
-TEST(LookupBuildFailure, ReportsAFailedInclusionBuild)
+// build first. That is no table the source refused: the build ends there,
+// and the run with it, rather than going on without its students.
+TEST(LookupBuildFailure, EndsAtAFailureTheSourceDidNotRefuse)
 {
     auto sample = MakeEngine({TestDriver::kSqlite, kNew});
     if (!sample) {
@@ -348,12 +350,17 @@ TEST(LookupBuildFailure, ReportsAFailedInclusionBuild)
     ExpEngine& engine = sample->engine;
     engine.schemaVersion = "";
     JobLog log(engine);
-    engine.BuildLUTs();
+    try {
+        engine.BuildLUTs();
+        ADD_FAILURE() << "no exception";
+    } catch (const XSourceRefused& e) {
+        ADD_FAILURE() << "taken for a refusal: " << e.what();
+    } catch (const XException& e) {
+        EXPECT_STREQ("No Version defined, cannot continue", e.what());
+    }
     EXPECT_FALSE(engine.IncludedStudentsBuilt());
     EXPECT_TRUE(log.Has(3, "No Version defined, cannot continue"));
-    EXPECT_TRUE(log.Has(7, "Problem Creating Student LUT, skipping..."));
-    EXPECT_EQ(0, engine.includedStudentsLUT.Count());
-    EXPECT_NE(0, engine.ethnicLUT.Count()) << "builders without a layout plan still run";
+    EXPECT_FALSE(log.Mentions("Problem Creating Student LUT, skipping..."));
 }
 
 }  // namespace

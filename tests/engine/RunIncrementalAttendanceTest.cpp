@@ -6,6 +6,7 @@
 // is where the second run's windows begin.
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -46,19 +47,25 @@ enum class CacheLoss {
 };
 
 // One run and what comes before it: the cache lost, edits of the source (on
-// PostgreSQL, those of sourceOnPostgres where given), statements on the
-// folder's attendance cache, and a run that fails.
+// PostgreSQL, those of sourceOnPostgres where given; "<reader>" names the
+// user the runs log in as), statements on the folder's attendance cache,
+// and a run that fails. Where the edits take part of the source from the
+// run, the host keeps what it held.
 struct Step {
     std::string source;
     const char* cache = "";
     const char* sourceOnPostgres = nullptr;
     Failure failure = Failure::kNone;
     CacheLoss loss = CacheLoss::kNone;
+    bool hostKeeps = false;
 };
 
 struct Scenario {
     const char* name;
     std::vector<Step> steps;
+    // On PostgreSQL the runs log in as a user who may only read the
+    // tables, whose SELECT of a column the edits can take.
+    bool readerRuns = false;
 };
 
 // Records entered weeks before their day, whose change dates lie before the
@@ -314,6 +321,34 @@ const char kOnlyTheClassOfTheTwentiethInTheOverlap[] =
 const char kReasonTableUnreadable[] = "ALTER TABLE STU_ATTENDANCE_DETAIL RENAME TO HIDDEN_ATTENDANCE_DETAIL;";
 const char kReasonTableBack[] = "ALTER TABLE HIDDEN_ATTENDANCE_DETAIL RENAME TO STU_ATTENDANCE_DETAIL;";
 
+// A column taken from the runs, and given back: renamed (by a migration),
+// or its SELECT revoked from the run's user, who keeps the table's other
+// columns.
+std::string Renamed(const std::string& table, const std::string& from, const std::string& to)
+{
+    return "ALTER TABLE " + table + " RENAME COLUMN " + from + " TO " + to + ";";
+}
+std::string ReadableOnly(const std::string& table, const std::string& columns)
+{
+    return "REVOKE SELECT ON " + table + " FROM <reader>; GRANT SELECT (" + columns + ") ON " + table +
+           " TO <reader>;";
+}
+std::string Readable(const std::string& table) { return "GRANT SELECT ON " + table + " TO <reader>;"; }
+
+// The codes of the absence of 04/09/2025 and of its class changed, stamped
+// long before the overlap, and taken from the runs (on PostgreSQL, as the
+// statements given there).
+const std::string kDailyCodeChanged =
+    "UPDATE STU_ATTENDANCE SET FK_ATTENDANCE_CODE = 18003, LAST_UPDATE_DATE = '2026-02-02' WHERE PK_ID = 9101;";
+const std::string kDailyCodeRevoked =
+    kDailyCodeChanged + ReadableOnly("STU_ATTENDANCE", "PK_ID, FK_STU_SCHOOL, FK_SCHOOL_CALENDAR, LAST_UPDATE_DATE");
+const std::string kDailyCodeGranted = Readable("STU_ATTENDANCE");
+const std::string kClassCodeChanged =
+    "UPDATE STU_CLASS_ATTENDANCE SET FK_CUT_CODE = 12002, LAST_UPDATE_DATE = '2026-02-02' WHERE PK_ID = 17001;";
+const std::string kClassCodeRevoked =
+    kClassCodeChanged + ReadableOnly("STU_CLASS_ATTENDANCE", "PK_ID, FK_STU_SCHEDULE_DETAIL, LAST_UPDATE_DATE");
+const std::string kClassCodeGranted = Readable("STU_CLASS_ATTENDANCE");
+
 const Scenario kScenarios[] = {
     {"EnteredInAdvance", {{kEnteredInAdvance}, {""}, {""}}},
     {"ChangedToday", {{""}, {kChangedToday}, {""}}},
@@ -380,6 +415,25 @@ const Scenario kScenarios[] = {
     // A first run without reasons sends the codes alone; once the table is
     // back, every reason of the year goes out.
     {"FirstRunWithoutTheReasonTable", {{kReasonTableUnreadable}, {kReasonTableBack}, {""}}},
+    // A code the run could not read is no cleared code: the runs without it
+    // send nothing of that table, and the first run that reads it again
+    // sends every change of the year once.
+    {"DailyCodeUnreadable",
+     {{""},
+      {kDailyCodeChanged + Renamed("STU_ATTENDANCE", "FK_ATTENDANCE_CODE", "HIDDEN_CODE"), "",
+       kDailyCodeRevoked.c_str(), Failure::kNone, CacheLoss::kNone, true},
+      {""},
+      {Renamed("STU_ATTENDANCE", "HIDDEN_CODE", "FK_ATTENDANCE_CODE"), "", kDailyCodeGranted.c_str()},
+      {""}},
+     true},
+    {"ClassCodeUnreadable",
+     {{""},
+      {kClassCodeChanged + Renamed("STU_CLASS_ATTENDANCE", "FK_CUT_CODE", "HIDDEN_CODE"), "",
+       kClassCodeRevoked.c_str(), Failure::kNone, CacheLoss::kNone, true},
+      {""},
+      {Renamed("STU_CLASS_ATTENDANCE", "HIDDEN_CODE", "FK_CUT_CODE"), "", kClassCodeGranted.c_str()},
+      {""}},
+     true},
     // A run without a cache beside the update files the host applied starts
     // over: records deleted, or moved off their day, after the cache was
     // lost leave no row at the host, daily or class.
@@ -454,7 +508,17 @@ TEST_P(IncrementalAttendance, HostHoldsWhatAFirstRunSends)
     if (!sample) {
         return;
     }
+    std::unique_ptr<SampleReader> reader;
     SampleRun run(*sample);
+    const auto logIn = [&reader](SampleRun& someRun) {
+        if (reader) {
+            someRun.LogInAs(reader->Name(), reader->Password());
+        }
+    };
+    if (c.scenario.readerRuns && c.driver == TestDriver::kPostgres) {
+        reader = std::make_unique<SampleReader>(sample->db);
+        logIn(run);
+    }
     std::map<std::string, std::string> expected;
     int runs = 0;
     std::size_t published = 0;
@@ -473,8 +537,11 @@ TEST_P(IncrementalAttendance, HostHoldsWhatAFirstRunSends)
             blank.Open(sqlite::DatabaseKey(), cacheFile.c_str());
             blank.Execute("PRAGMA page_size = 4096; CREATE TABLE TOOL_NOTE (note TEXT); DROP TABLE TOOL_NOTE;");
         }
-        const std::string edits =
+        std::string edits =
             c.driver == TestDriver::kPostgres && step.sourceOnPostgres != nullptr ? step.sourceOnPostgres : step.source;
+        if (reader) {
+            ReplaceAll(edits, "<reader>", reader->Name());
+        }
         if (!edits.empty()) {
             sample->db.Run(edits);
         }
@@ -499,8 +566,9 @@ TEST_P(IncrementalAttendance, HostHoldsWhatAFirstRunSends)
         if (i > 0 && edits.empty()) {
             EXPECT_EQ(std::vector<std::string>(), rows) << "a run after no change";
         }
-        if (i == 0 || !edits.empty()) {
+        if (i == 0 || (!edits.empty() && !step.hostKeeps)) {
             SampleRun fresh(*sample);
+            logIn(fresh);
             const ProgramResult first = fresh.Run(kSampleToday, kAttendanceOnly);
             ++runs;
             ASSERT_EQ(0, first.exitCode) << first.out << first.err;

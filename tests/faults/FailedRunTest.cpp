@@ -227,6 +227,51 @@ std::function<ProgramResult(SampleRun&)> AtTheStatementOfALookup(std::string tab
     };
 }
 
+// The next day's run with one array allocation failing, as out of memory:
+// the first after the program sent a statement holding the text.
+std::function<ProgramResult(SampleRun&)> OutOfMemoryAfter(std::string text)
+{
+    return [text](SampleRun& run) { return RunWithAllocationFault(run, AllocationFault{text, 0, ""}); };
+}
+
+// The next day's run with CUT_CODE a view of its rows whose DAYS_ABSENT
+// overflows on one row (SQLite's abs of the smallest integer fails while the
+// statement runs), on the data source with its streaming setting or
+// without it; the table comes back afterwards.
+std::function<ProgramResult(SampleRun&)> WithCutCodesOverflowing(bool streaming)
+{
+    return [streaming](SampleRun& run) {
+        const SampleDatabase& db = run.Sample().db;
+        db.Run("ALTER TABLE CUT_CODE RENAME TO CUT_CODE_ROWS;"
+               "CREATE VIEW CUT_CODE AS SELECT PK_ID, YEAR, FK_SCHOOL, CUT_CODE, CUT_CODE_DESC, LEGALITY, "
+               "CASE WHEN PK_ID = 12002 THEN abs(-9223372036854775807 - 1) ELSE DAYS_ABSENT END AS DAYS_ABSENT, "
+               "DAYS_TARDY FROM CUT_CODE_ROWS;");
+        db.SetStreaming(streaming);
+        const ProgramResult result = run.Run(kSampleNextDay);
+        db.SetStreaming(true);
+        db.Run("DROP VIEW CUT_CODE; ALTER TABLE CUT_CODE_ROWS RENAME TO CUT_CODE;");
+        return result;
+    };
+}
+
+// The next day's run on the data source naming each column with its table.
+ProgramResult WithColumnsNamedWithTheirTables(SampleRun& run)
+{
+    const SampleDatabase& db = run.Sample().db;
+    db.SetLongNames(true);
+    const ProgramResult result = run.Run(kSampleNextDay);
+    db.SetLongNames(false);
+    return result;
+}
+
+// What the status says of a failed allocation, in a query or elsewhere, and
+// of the overflow.
+const char kOutOfMemoryInTheCourses[] =
+    "Failed with error \\[std::bad_alloc\\] while parsing query: SELECT DISTINCT GLOBAL_COURSE\\.CLASS_CODE, .+";
+const char kOutOfMemory[] = "Execute failed for an unkown reason, please consult Brantwell support\\. std::bad_alloc";
+const char kCutCodeOverflow[] =
+    "The data source failed while reading CUT_CODE LUT: \\[HY000\\] \\[SQLite\\]integer overflow \\(1\\)";
+
 // An upgrade: the settings the earlier run kept name another version.
 void ChangeTheVersion(const std::string& folder)
 {
@@ -661,6 +706,21 @@ const FaultCase kFaultCases[] = {
      AtTheStatementOfALookup("GRADE_COMMENT_LANG", LookupStatement::kCatalogueProbe), Ending::kFailed,
      "The data source failed while reading Grade Comments LUT, asking the catalogue about GRADE_COMMENT_LANG: "
      "\\[HY000\\] .+"},
+    // Nor is anything that is no driver's error: a failed allocation in the
+    // query of a guarded step (COURSE's), or in its probe of the catalogue.
+    {"OutOfMemoryInAGuardedStep", Drivers::kBoth, OutOfMemoryAfter("SELECT DISTINCT GLOBAL_COURSE.CLASS_CODE"),
+     Ending::kFailed, kOutOfMemoryInTheCourses},
+    {"OutOfMemoryInACatalogueProbe", Drivers::kBoth, OutOfMemoryAfter("UPPER(table_name) = UPPER('COURSE')"),
+     Ending::kFailed, kOutOfMemory},
+    // A value that fails while the statement runs is no refused text: SQLite
+    // says result code 1 for it as for an unknown name, at the fetch when it
+    // steps, at the execute when it reads the result whole.
+    {"ValueOverflowInAGuardedStep", Drivers::kSqlite, WithCutCodesOverflowing(true), Ending::kFailed, kCutCodeOverflow},
+    {"ValueOverflowInAGuardedStepReadWhole", Drivers::kSqlite, WithCutCodesOverflowing(false), Ending::kFailed,
+     kCutCodeOverflow},
+    // A data source that names each column with its table runs as one
+    // without: each column is checked by its own name.
+    {"ColumnsNamedWithTheirTables", Drivers::kSqlite, WithColumnsNamedWithTheirTables, Ending::kSucceeded, nullptr},
     // SQLite opens a file it cannot open for writing (an I/O error here,
     // another user's file elsewhere) for reading, without a word.
     {"CacheThatOpensOnlyForReading", Drivers::kBoth,

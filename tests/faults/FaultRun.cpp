@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <string>
 #include <utility>
 
 #include <gtest/gtest.h>
@@ -13,6 +14,9 @@
 
 #ifndef KORVADEL_SOCKET_FAULT_LIBRARY
 #error "KORVADEL_SOCKET_FAULT_LIBRARY must name the socket fault library"
+#endif
+#ifndef KORVADEL_ALLOC_FAULT_LIBRARY
+#error "KORVADEL_ALLOC_FAULT_LIBRARY must name the allocation fault library"
 #endif
 
 namespace fs = std::filesystem;
@@ -64,19 +68,38 @@ std::map<std::string, std::string> SentCodes(const std::string& folder)
     return codes;
 }
 
+namespace {
+
+// The next day's run with the library preloaded; the caller sets what the
+// library reads from the environment.
+ProgramResult RunPreloaded(SampleRun& run, const char* library)
+{
+    const char* sanitizer = std::getenv("ASAN_OPTIONS");
+    // The preloaded library comes before the sanitizer's runtime.
+    const ScopedEnv order("ASAN_OPTIONS",
+                          std::string(sanitizer != nullptr ? sanitizer : "") + ":verify_asan_link_order=0");
+    const ScopedEnv preload("LD_PRELOAD", library);
+    return run.Run(kSampleNextDay);
+}
+
+}  // namespace
+
 ProgramResult RunWithSocketFault(SampleRun& run, const std::vector<std::string>& texts)
 {
     std::string lines;
     for (const std::string& text : texts) {
         lines += text + "\n";
     }
-    const char* sanitizer = std::getenv("ASAN_OPTIONS");
-    // The preloaded library comes before the sanitizer's runtime.
-    const ScopedEnv order("ASAN_OPTIONS",
-                          std::string(sanitizer != nullptr ? sanitizer : "") + ":verify_asan_link_order=0");
-    const ScopedEnv preload("LD_PRELOAD", KORVADEL_SOCKET_FAULT_LIBRARY);
     const ScopedEnv fault("KORVADEL_SOCKET_FAULT", lines);
-    return run.Run(kSampleNextDay);
+    return RunPreloaded(run, KORVADEL_SOCKET_FAULT_LIBRARY);
+}
+
+ProgramResult RunWithAllocationFault(SampleRun& run, const AllocationFault& fault)
+{
+    const ScopedEnv after("KORVADEL_ALLOC_FAULT_AFTER", fault.after);
+    const ScopedEnv at("KORVADEL_ALLOC_FAULT_AT", std::to_string(fault.at));
+    const ScopedEnv count("KORVADEL_ALLOC_COUNT", fault.count);
+    return RunPreloaded(run, KORVADEL_ALLOC_FAULT_LIBRARY);
 }
 
 void ExpectCleanExit(const ProgramResult& result, int exitCode)

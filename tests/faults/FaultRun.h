@@ -48,5 +48,17 @@ std::map<std::string, std::string> ImportSetBytes(const std::string& folder);
 // EIO: the first after the program sent each of the texts in turn.
 ProgramResult RunWithSocketFault(SampleRun& run, const std::vector<std::string>& texts);
 
+// One array allocation of the program failing with std::bad_alloc, as out
+// of memory (tests/support/allocfault.cpp; the record sets' row buffers are
+// the program's array allocations): the first after it sent a statement
+// holding `after`, or else the `at`th. `count`, when given, names a file
+// that receives how many the program asked for.
+struct AllocationFault {
+    std::string after;
+    int at = 0;
+    std::string count;
+};
+ProgramResult RunWithAllocationFault(SampleRun& run, const AllocationFault& fault);
+
 // The program ended by itself with the exit code, and no sanitizer spoke.
 void ExpectCleanExit(const ProgramResult& result, int exitCode);

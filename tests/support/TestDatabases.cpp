@@ -120,13 +120,14 @@ public:
                              "ConnSettings=SET cursor_tuple_fraction = 1.0\n");
     }
 
-    void RegisterSqliteDsn(const std::string& dsn, const std::string& file, bool streaming = true)
+    void RegisterSqliteDsn(const std::string& dsn, const std::string& file, bool streaming = true,
+                           bool longNames = false)
     {
         RegisterDsn(dsn, std::string("Driver=") + kSqliteDriverSection + "\nDatabase=" + file +
                              "\nNoCreat=1\nLoadExt=" + KORVADEL_SQLITE_EXTENSION +
                              // Rows stepped as they are read, not the whole
                              // result at once.
-                             (streaming ? "\nStepAPI=1\n" : "\n"));
+                             (streaming ? "\nStepAPI=1\n" : "\n") + (longNames ? "LongNames=1\n" : ""));
     }
 
 private:
@@ -314,11 +315,18 @@ TestDatabase::~TestDatabase()
 
 void TestDatabase::SetStreaming(bool streaming) const
 {
+    streaming_ = streaming;
     if (driver_ == TestDriver::kSqlite) {
-        Config().RegisterSqliteDsn(dsn_, name_, streaming);
+        Config().RegisterSqliteDsn(dsn_, name_, streaming_, longNames_);
     } else {
-        Config().RegisterPostgresDsn(dsn_, OdbcConfig::PostgresPort(), name_, streaming);
+        Config().RegisterPostgresDsn(dsn_, OdbcConfig::PostgresPort(), name_, streaming_);
     }
+}
+
+void TestDatabase::SetLongNames(bool longNames) const
+{
+    longNames_ = longNames;
+    SetStreaming(streaming_);
 }
 
 std::string TestDatabase::AdoConnectionString() const

@@ -52,6 +52,10 @@ public:
     // when its statement runs, and reports a failed read there. True puts
     // them back.
     void SetStreaming(bool streaming) const;
+    // SQLite: with true, the driver names each column of a result with its
+    // table ("table.column", LongNames=1), as other drivers may; false puts
+    // the plain names back. The streaming setting stays as it is.
+    void SetLongNames(bool longNames) const;
     const std::string& User() const { return user_; }
     const std::string& Password() const { return password_; }
     // SQLite: the database file, for faults forced on its reads; "" for
@@ -81,6 +85,9 @@ private:
     std::string dsn_;
     std::string user_;
     std::string password_;
+    // The data source's settings as last registered.
+    mutable bool streaming_ = true;
+    mutable bool longNames_ = false;
 };
 
 // Reads N and T of NUMBERED_ROWS in order.

@@ -168,6 +168,22 @@ void SampleDatabase::RunOnServer(const std::string& sql) const
     connection.Execute(sql);
 }
 
+SampleReader::SampleReader(const SampleDatabase& db)
+    : db_(db), name_(db.DatabaseName() + "_reader"), password_("korvadel-reader-pw")
+{
+    db_.Run("CREATE ROLE " + name_ + " LOGIN PASSWORD '" + password_ + "';"
+            "GRANT SELECT ON ALL TABLES IN SCHEMA public TO " + name_ + ";");
+}
+
+SampleReader::~SampleReader()
+{
+    try {
+        db_.Run("DROP OWNED BY " + name_ + "; DROP ROLE " + name_ + ";");
+    } catch (const std::exception&) {
+        // The server goes away with its folder at the end of the run.
+    }
+}
+
 int SampleDatabase::EndSessions(const std::string& databaseName) const
 {
     ado::Connection connection;

@@ -43,5 +43,27 @@ private:
     std::vector<std::string> tables_;
 };
 
+// PostgreSQL: a login role that may read every table of the sample and
+// nothing else (its owner sees every column in the catalogue, whatever it
+// may read), made for a test and dropped with this object, its grants
+// first. The test's statements can then take a column from it.
+class SampleReader {
+public:
+    // Throws std::runtime_error when the role cannot be made.
+    explicit SampleReader(const SampleDatabase& db);
+    // Never throws.
+    ~SampleReader();
+    SampleReader(const SampleReader&) = delete;
+    SampleReader& operator=(const SampleReader&) = delete;
+
+    const std::string& Name() const { return name_; }
+    const std::string& Password() const { return password_; }
+
+private:
+    const SampleDatabase& db_;
+    std::string name_;
+    std::string password_;
+};
+
 // The sample scripts of a layout, in load order.
 std::vector<std::string> SampleScripts(SampleLayout layout, TestDriver driver);

@@ -29,8 +29,10 @@ SampleRun::SampleRun(EngineOnSample& sample) : sample_(sample), folder_(dir_ / "
 std::vector<std::string> SampleRun::Arguments(const std::vector<std::string>& extra) const
 {
     // The host requires a user and a password; SQLite ignores them.
-    const std::string user = sample_.db.User().empty() ? "sample" : sample_.db.User();
-    const std::string password = sample_.db.Password().empty() ? "unused" : sample_.db.Password();
+    const std::string& given = user_.empty() ? sample_.db.User() : user_;
+    const std::string& givenPassword = user_.empty() ? sample_.db.Password() : password_;
+    const std::string user = given.empty() ? "sample" : given;
+    const std::string password = givenPassword.empty() ? "unused" : givenPassword;
     std::vector<std::string> argv = {KORVADEL_EXECUTABLE,
                                      "run",
                                      "--path=" + pathValue_,

@@ -65,6 +65,12 @@ public:
     // The --path value as given from now on (Folder() is the run's own
     // absolute folder until then).
     void SetPathValue(const std::string& value) { pathValue_ = value; }
+    // The user the runs log in as from now on (the database's own until then).
+    void LogInAs(const std::string& user, const std::string& password)
+    {
+        user_ = user;
+        password_ = password;
+    }
 
     // File name -> masked content of every file in the output folder (the
     // log copy and the attendance cache left out), update files named
@@ -82,6 +88,8 @@ private:
     ScopedTempDir dir_;
     std::string folder_;
     std::string pathValue_;
+    std::string user_;
+    std::string password_;
 };
 
 // The day after kSampleToday, and the sample's changes for it: a student

@@ -1,13 +1,14 @@
-// One I/O error at one read of the source (SQLite: of its file;
-// PostgreSQL: of the socket), at reads spread over the next day's run, on
-// the data source with the streaming setting and without it (where the
-// driver reads a result whole when its statement runs, and SQLite reports
-// a failed read as it reports an unknown name but for its result code):
-// each run ends "Failed" with the driver's reason, leaving the earlier set
-// as it was, or "Succeeded" with exactly the files of a clean run; no log
-// line says a table or field does not exist. KORVADEL_SOURCE_READ_SWEEP=all
-// (scripts/sweep-source-reads) faults every read instead of a spread, and
-// each case prints what its runs ended with.
+// One fault at one point of the next day's run, at points spread over the
+// run, on the data source with the streaming setting and without it (where
+// the driver reads a result whole when its statement runs, and SQLite
+// reports a failed read as it reports an unknown name but for its result
+// code): an I/O error at one read of the source (SQLite: of its file;
+// PostgreSQL: of the socket), or one array allocation failing as out of
+// memory (the record sets' row buffers). Each run ends "Failed" with the
+// fault's reason, leaving the earlier set as it was, or "Succeeded" with
+// exactly the files of a clean run; no log line says a table or field does
+// not exist. KORVADEL_FAULT_SWEEP=all (scripts/sweep-faults) faults every
+// point instead of a spread, and each case prints what its runs ended with.
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -17,6 +18,7 @@
 #include <ostream>
 #include <regex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -30,12 +32,16 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The cases of one data source share out its faulted reads.
+// The cases of one fault and data source share out its faulted points.
 constexpr int kParts = 4;
-// How many reads of a run are faulted per data source, unless every one is.
+// How many points of a run are faulted per fault and data source, unless
+// every one is.
 constexpr int kSpread = 12;
 
+enum class Fault { kSourceRead, kAllocation };
+
 struct SweepCase {
+    Fault fault;
     TestDriver driver;
     bool streaming;
     int part;
@@ -43,8 +49,8 @@ struct SweepCase {
 
 std::string SweepCaseName(const SweepCase& c)
 {
-    return std::string(TestDriverName(c.driver)) + (c.streaming ? "Streaming" : "DriverDefaults") + "Part" +
-           std::to_string(c.part + 1);
+    return std::string(c.fault == Fault::kSourceRead ? "SourceRead" : "Allocation") + TestDriverName(c.driver) +
+           (c.streaming ? "Streaming" : "DriverDefaults") + "Part" + std::to_string(c.part + 1);
 }
 
 void PrintTo(const SweepCase& c, std::ostream* os) { *os << SweepCaseName(c); }
@@ -52,10 +58,12 @@ void PrintTo(const SweepCase& c, std::ostream* os) { *os << SweepCaseName(c); }
 std::vector<SweepCase> SweepCases()
 {
     std::vector<SweepCase> cases;
-    for (const TestDriver driver : {TestDriver::kSqlite, TestDriver::kPostgres}) {
-        for (const bool streaming : {false, true}) {
-            for (int part = 0; part < kParts; ++part) {
-                cases.push_back({driver, streaming, part});
+    for (const Fault fault : {Fault::kSourceRead, Fault::kAllocation}) {
+        for (const TestDriver driver : {TestDriver::kSqlite, TestDriver::kPostgres}) {
+            for (const bool streaming : {false, true}) {
+                for (int part = 0; part < kParts; ++part) {
+                    cases.push_back({fault, driver, streaming, part});
+                }
             }
         }
     }
@@ -72,17 +80,39 @@ InjectedFault SourceReads(const TestDatabase& db, const std::string& action, con
     return InjectedFault{{}, "recvfrom", action, record};
 }
 
-// The sample's earlier run, and how often a clean run of the next day
-// reads the source, by setting.
+// The next day's run in the folder with the fault at the point'th read of
+// the source or array allocation (from 1), or none; `record` (a file), when
+// given, receives the run's reads or how many allocations it made.
+ProgramResult RunFaulted(SampleRun& run, Fault fault, int point, const std::string& record = "")
+{
+    const TestDatabase& db = run.Sample().db;
+    if (fault == Fault::kAllocation) {
+        return RunWithAllocationFault(run, AllocationFault{"", point, record});
+    }
+    const std::string action = point > 0 ? "error=EIO:when=" + std::to_string(point) : "";
+    return run.Run(SourceReads(db, action, record), kSampleNextDay);
+}
+
+// How many points of the fault a run made, as RunFaulted recorded them.
+int RecordedPoints(Fault fault, const std::string& record)
+{
+    return fault == Fault::kAllocation ? std::stoi(ReadFileBytes(record))
+                                       : static_cast<int>(ReadRecording(record).size());
+}
+
+// The sample's earlier run, and how many points of each fault a clean run
+// of the next day makes, by fault and setting.
 struct Sweep {
     std::unique_ptr<EarlierRun> earlier;
-    std::map<bool, int> reads;
+    std::map<std::pair<Fault, bool>, int> points;
 };
 
-// What a status line says when the source failed the run: that it failed
-// or went away, or, whatever step failed, the driver's reason ("[SQLSTATE] ...").
+// What a status line says when the fault failed the run. The source: that
+// it failed or went away, or, whatever step failed, the driver's reason
+// ("[SQLSTATE] ..."). An allocation: the failure's own text.
 const std::regex kSourceFailed("\tFailed\tFailed on extraction\\. .*(The data source failed|The connection to the data "
                                "source was lost|\\[[0-9A-Z]{5}\\] ).*\r\n$");
+const std::regex kOutOfMemory("\tFailed\tFailed on extraction\\. .*std::bad_alloc.*\r\n$");
 // What a log line says of a table or field the school lacks.
 const std::regex kSaysMissing("does not exist|Doesn't Exist");
 
@@ -128,7 +158,7 @@ std::string DifferentFiles(const std::map<std::string, std::string>& a, const st
     return names;
 }
 
-class SourceReadSweep : public ::testing::TestWithParam<SweepCase> {
+class FaultSweep : public ::testing::TestWithParam<SweepCase> {
 protected:
     // Made once per driver and process, on the first case that needs it.
     static Sweep* Made(TestDriver driver)
@@ -144,15 +174,17 @@ protected:
         }
         const EarlierRun& earlier = *made->earlier;
         const TestDatabase& db = earlier.sample->db;
-        for (const bool streaming : {false, true}) {
-            db.SetStreaming(streaming);
-            SampleRun recorded(*earlier.sample);
-            fs::copy(earlier.kept / "out", recorded.Folder(), fs::copy_options::recursive);
-            const std::string record = recorded.WorkingFolder() + "/reads";
-            const ProgramResult result = recorded.Run(SourceReads(db, "", record), kSampleNextDay);
-            EXPECT_EQ(0, result.exitCode) << result.out;
-            EXPECT_EQ(earlier.next->Files(), recorded.Files()) << "a clean run of that setting differs";
-            made->reads[streaming] = static_cast<int>(ReadRecording(record).size());
+        for (const Fault fault : {Fault::kSourceRead, Fault::kAllocation}) {
+            for (const bool streaming : {false, true}) {
+                db.SetStreaming(streaming);
+                SampleRun recorded(*earlier.sample);
+                fs::copy(earlier.kept / "out", recorded.Folder(), fs::copy_options::recursive);
+                const std::string record = recorded.WorkingFolder() + "/points";
+                const ProgramResult result = RunFaulted(recorded, fault, 0, record);
+                EXPECT_EQ(0, result.exitCode) << result.out;
+                EXPECT_EQ(earlier.next->Files(), recorded.Files()) << "a clean run of that setting differs";
+                made->points[{fault, streaming}] = RecordedPoints(fault, record);
+            }
         }
         db.SetStreaming(true);
         sweep = std::move(made);
@@ -166,23 +198,23 @@ private:
     static std::map<TestDriver, std::unique_ptr<Sweep>> sweeps_;
 };
 
-std::map<TestDriver, std::unique_ptr<Sweep>> SourceReadSweep::sweeps_;
+std::map<TestDriver, std::unique_ptr<Sweep>> FaultSweep::sweeps_;
 
-// The reads a case faults: its share of every read, or of a spread over
+// The points a case faults: its share of every point, or of a spread over
 // the run.
-std::vector<int> FaultedReads(int reads, int part)
+std::vector<int> FaultedPoints(int points, int part)
 {
-    const char* sweep = std::getenv("KORVADEL_SOURCE_READ_SWEEP");
+    const char* sweep = std::getenv("KORVADEL_FAULT_SWEEP");
     const bool every = sweep != nullptr && std::string(sweep) == "all";
-    const int count = every || reads < kSpread ? reads : kSpread;
+    const int count = every || points < kSpread ? points : kSpread;
     std::vector<int> faulted;
     for (int i = part; i < count; i += kParts) {
-        faulted.push_back(every ? i + 1 : 1 + (2 * i + 1) * reads / (2 * count));
+        faulted.push_back(every ? i + 1 : 1 + (2 * i + 1) * points / (2 * count));
     }
     return faulted;
 }
 
-TEST_P(SourceReadSweep, FailsTheRunOrChangesNothing)
+TEST_P(FaultSweep, FailsTheRunOrChangesNothing)
 {
     const SweepCase& c = GetParam();
     Sweep* sweep = Made(c.driver);
@@ -204,8 +236,8 @@ TEST_P(SourceReadSweep, FailsTheRunOrChangesNothing)
     int succeededAsClean = 0;
     int succeededOtherwise = 0;
     int missingSaid = 0;
-    for (const int read : FaultedReads(sweep->reads[c.streaming], c.part)) {
-        SCOPED_TRACE("an I/O error at read " + std::to_string(read));
+    for (const int point : FaultedPoints(sweep->points[{c.fault, c.streaming}], c.part)) {
+        SCOPED_TRACE("the fault at point " + std::to_string(point));
         SampleRun run(*earlier.sample);
         fs::copy(earlier.kept / "out", run.Folder(), fs::copy_options::recursive);
         const std::map<std::string, std::string> before = ImportSetBytes(run.Folder());
@@ -213,7 +245,7 @@ TEST_P(SourceReadSweep, FailsTheRunOrChangesNothing)
         const std::map<std::string, std::string> sentBefore = SentCodes(run.Folder());
         const std::map<std::string, std::string> logsBefore = Logs(run.Folder());
 
-        const ProgramResult result = run.Run(SourceReads(db, "error=EIO:when=" + std::to_string(read)), kSampleNextDay);
+        const ProgramResult result = RunFaulted(run, c.fault, point);
         const std::string status = StatusOf(run.Folder());
         // Ended by itself, with no sanitizer's report but the allocator's
         // warning of a size it refused.
@@ -230,7 +262,8 @@ TEST_P(SourceReadSweep, FailsTheRunOrChangesNothing)
             ++(asClean ? succeededAsClean : succeededOtherwise);
         } else {
             ++failed;
-            EXPECT_TRUE(std::regex_search(status, kSourceFailed)) << status;
+            EXPECT_TRUE(std::regex_search(status, c.fault == Fault::kSourceRead ? kSourceFailed : kOutOfMemory))
+                << status;
             EXPECT_EQ(before, ImportSetBytes(run.Folder())) << "the earlier set changed";
             EXPECT_EQ(updatesBefore, UpdateFileBytes(run.Folder())) << "the update files changed";
             EXPECT_EQ(sentBefore, SentCodes(run.Folder())) << "the marks changed";
@@ -245,13 +278,13 @@ TEST_P(SourceReadSweep, FailsTheRunOrChangesNothing)
     RecordProperty("Runs", runs);
     RecordProperty("Failed", failed);
     RecordProperty("SucceededAsACleanRun", succeededAsClean);
-    std::cout << "source read sweep " << SweepCaseName(c) << ": " << runs << " runs, " << failed << " failed, "
+    std::cout << "fault sweep " << SweepCaseName(c) << ": " << runs << " runs, " << failed << " failed, "
               << succeededAsClean << " succeeded as a clean run, " << succeededOtherwise
               << " succeeded with other files, " << missingSaid << " log lines saying a table or field does not exist"
               << std::endl;
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, SourceReadSweep, ::testing::ValuesIn(SweepCases()),
+INSTANTIATE_TEST_SUITE_P(Cases, FaultSweep, ::testing::ValuesIn(SweepCases()),
                          [](const ::testing::TestParamInfo<SweepCase>& info) { return SweepCaseName(info.param); });
 
 }  // namespace
