@@ -27,11 +27,15 @@ struct DataSource {
     // StepAPI=1 or UseDeclareFetch=1: the driver hands rows over as they
     // are read.
     bool streaming;
+    // LongNames=1 (SQLite): the driver names each column with its table.
+    bool longNames = false;
 };
 
 const DataSource kDataSources[] = {
     {"SqliteDefaults", TestDriver::kSqlite, false},
     {"SqliteStepApi", TestDriver::kSqlite, true},
+    {"SqliteLongNames", TestDriver::kSqlite, false, true},
+    {"SqliteStepApiLongNames", TestDriver::kSqlite, true, true},
     {"PostgresDefaults", TestDriver::kPostgres, false},
     {"PostgresDeclareFetch", TestDriver::kPostgres, true},
 };
@@ -76,7 +80,11 @@ TEST_P(OrdinaryRuns, ResetNothingAndWriteTheSameFilesAgain)
     }
     const TestDatabase& db = sample->db;
     db.SetStreaming(c.source.streaming);
-    const ScopeExit streamingAgain([&db] { db.SetStreaming(true); });
+    db.SetLongNames(c.source.longNames);
+    const ScopeExit settingsAgain([&db] {
+        db.SetStreaming(true);
+        db.SetLongNames(false);
+    });
     const std::vector<std::string> options = c.attendance ? std::vector<std::string>{}
                                                           : std::vector<std::string>{"--filterdaily=false",
                                                                                      "--filterperiod=false"};
