@@ -8,7 +8,8 @@
 // fault's reason, leaving the earlier set as it was, or "Succeeded" with
 // exactly the files of a clean run; no log line says a table or field does
 // not exist. KORVADEL_FAULT_SWEEP=all (scripts/sweep-faults) faults every
-// point instead of a spread, and each case prints what its runs ended with.
+// point instead of a spread, KORVADEL_FAULT_SWEEP=N a spread of N points,
+// and each case prints what its runs ended with.
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -201,12 +202,13 @@ private:
 std::map<TestDriver, std::unique_ptr<Sweep>> FaultSweep::sweeps_;
 
 // The points a case faults: its share of every point, or of a spread over
-// the run.
+// the run (KORVADEL_FAULT_SWEEP=N: of N points).
 std::vector<int> FaultedPoints(int points, int part)
 {
     const char* sweep = std::getenv("KORVADEL_FAULT_SWEEP");
     const bool every = sweep != nullptr && std::string(sweep) == "all";
-    const int count = every || points < kSpread ? points : kSpread;
+    const int spread = sweep != nullptr && !every ? std::max(std::atoi(sweep), kParts) : kSpread;
+    const int count = every || points < spread ? points : spread;
     std::vector<int> faulted;
     for (int i = part; i < count; i += kParts) {
         faulted.push_back(every ? i + 1 : 1 + (2 * i + 1) * points / (2 * count));
