@@ -268,7 +268,7 @@ void TableExport::Run()
         Group group;
         group.header = *names.Get<XString>(i);
         host_.StartSection(twin_.title, twin_.dataFile,
-                           {kUpdateStudentColumn, "AttDate", group.header, "AttAttCodeRef", "AttAttReasonRef",
+                           {kUpdateStudentColumn, "AttDate", group.header, kUpdateCodeColumn, "AttAttReasonRef",
                             "AttExcused", "AttAbs", "AttTardy", "AttTruant", "AttDiscipline"});
         LineBuffer lines(target_.file, target_.marks);
         ExportGroup(group, lines);

@@ -60,6 +60,8 @@ extern const CachedTable kPeriodAttendance;
 // The first column of every section of an update file: the line that names
 // it is the section's header, and each line after it up to "*" a row.
 constexpr char kUpdateStudentColumn[] = "AttStdRef";
+// The column of a record's code, in the update file and in a fill's plan.
+constexpr char kUpdateCodeColumn[] = "AttAttCodeRef";
 
 struct ExportTarget {
     sqlite::Database& database;

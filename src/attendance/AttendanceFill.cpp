@@ -5,14 +5,12 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "attendance/AttendanceExport.h"
 #include "utility/StopRequest.h"
 
 namespace Attendance {
 
 namespace {
-
-// The column of a record's code.
-const char kCodeColumn[] = "AttAttCodeRef";
 
 // No date (-1) ranks below every date.
 XDate Larger(XDate a, XDate b)
@@ -52,7 +50,7 @@ void ReadFiltered(FillSource& source, RecordStore& store, std::vector<XString>& 
 bool ReadsCodes(const FillTarget& target)
 {
     for (const XString& name : target.columnNames) {
-        if (StrCompareNoCase(name.CStr(), kCodeColumn) == 0) {
+        if (StrCompareNoCase(name.CStr(), kUpdateCodeColumn) == 0) {
             return true;
         }
     }
@@ -150,9 +148,11 @@ void Fill(FillSource& source, FillTarget& target, XDate updateDate, XDate school
         if (!ReadsCodes(target)) {
             // Nothing is read or changed; the plan noted without the codes
             // makes the first fill that can read them read every change once.
-            log.Log(4, XString("Skipping ") + target.title + ": its plan lacks the attendance code (" + kCodeColumn +
-                           "), so no record of it is read and no row is sent or changed until a run can read the "
-                           "code.", "");
+            log.Log(4,
+                    XString("Skipping ") + target.title + ": its plan lacks the attendance code (" +
+                        kUpdateCodeColumn +
+                        "), so no record of it is read and no row is sent or changed until a run can read the code.",
+                    "");
             NoteFillPlan(target.cache, target.table, plan);
             fill.Release();
             source.ResetAttendanceFilter();

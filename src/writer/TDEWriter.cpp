@@ -65,7 +65,8 @@ void TDEWriter::StartWriter()
         // The earlier files stay, for the host and for a run that fails,
         // until this run's set replaces them.
         publication_.StartReset();
-        // The dates read when the run began were the stored ones.
+        // A reset reads from no date: the stored ones answer none now, and a
+        // stale date-time would bring the old date back at the save.
         updateDate_ = StoredUpdateDate();
         updateDateTime_ = StoredUpdateDateTime();
     } else {

@@ -43,6 +43,15 @@ bool CarriesRows(const std::string& path, int& error)
     }
     RowFinder finder;
     std::string line;
+    // Passes the line gathered so far, its end cut off, to the finder.
+    const auto take = [&finder, &line] {
+        if (!line.empty() && line.back() == '\r') {
+            line.pop_back();
+        }
+        const bool row = finder.Take(line);
+        line.clear();
+        return row;
+    };
     std::string block(kBlockSize, '\0');
     for (;;) {
         std::size_t done = 0;
@@ -51,21 +60,14 @@ bool CarriesRows(const std::string& path, int& error)
             return false;
         }
         for (std::size_t i = 0; i < done; ++i) {
-            const char c = block[i];
-            if (c != '\n') {
-                line += c;
-                continue;
-            }
-            if (!line.empty() && line.back() == '\r') {
-                line.pop_back();
-            }
-            if (finder.Take(line)) {
+            if (block[i] != '\n') {
+                line += block[i];
+            } else if (take()) {
                 return true;
             }
-            line.clear();
         }
         if (done < block.size()) {
-            return !line.empty() && finder.Take(line);
+            return !line.empty() && take();
         }
     }
 }

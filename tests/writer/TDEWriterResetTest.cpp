@@ -334,8 +334,9 @@ TEST_F(TDEWriterReset, EmptyFolderResetLogsOnlyWhatItFound)
 // What a run that saved the same settings finds of the attendance cache.
 enum class CacheFound { kHoldingTables, kEmptyFile, kNoTables, kNoFile, kNoFolder, kLinkedFolder };
 
-// What the folder's update files carry.
-enum class UpdatesFound { kRows, kEmptySections, kNoSections, kNone };
+// What the folder's update files carry; a file a tool cut short may end
+// without its last line's end.
+enum class UpdatesFound { kRows, kEmptySections, kEmptySectionsCutShort, kNoSections, kNone };
 
 struct KeptSettingsCase {
     const char* name;
@@ -359,7 +360,8 @@ std::string UpdateFile(UpdatesFound updates)
     if (updates == UpdatesFound::kRows) {
         text += "1001\t04/09/2025\t\tAE\r\n";
     }
-    return text + "*\r\n\r\n// Cached Period Attendance\r\nAttStdRef\tAttDate\tAttSecRef\tAttAttCodeRef\r\n*\r\n";
+    text += "*\r\n\r\n// Cached Period Attendance\r\nAttStdRef\tAttDate\tAttSecRef\tAttAttCodeRef\r\n*\r\n";
+    return updates == UpdatesFound::kEmptySectionsCutShort ? text.substr(0, text.size() - 1) : text;
 }
 
 class TDEWriterKeptSettings : public TDEWriterReset, public ::testing::WithParamInterface<KeptSettingsCase> {};
@@ -444,6 +446,7 @@ const KeptSettingsCase kKeptSettingsCases[] = {
     {"NoCacheBesideUpdateFilesWithoutSections", UpdatesFound::kNoSections, CacheFound::kNoFile, false},
     {"NoCacheFolderBesideEmptySections", UpdatesFound::kEmptySections, CacheFound::kNoFolder, false},
     {"CacheWithoutTablesBesideEmptySections", UpdatesFound::kEmptySections, CacheFound::kNoTables, false},
+    {"NoCacheBesideEmptySectionsCutShort", UpdatesFound::kEmptySectionsCutShort, CacheFound::kNoFile, false},
     {"NoCacheNorUpdateFiles", UpdatesFound::kNone, CacheFound::kNoFile, false},
 };
 
