@@ -304,7 +304,7 @@ int main(int argc, char** argv)
         Attendance::FillTarget target{rows,  "DAILY_ATT",   "Student Daily Attendance",
                                       {"AttStdRef", "AttDate", "AttTimeFrameRef", "AttAttCodeRef", "AttAttReasonRef",
                                        "AttExcused", "AttAbs", "AttRecordRef", "AttChangeStamp"},
-                                      "dd/mm/yyyy", daily, period, warn, nullptr, nullptr, {}};
+                                      "dd/mm/yyyy", daily, period, warn, nullptr, nullptr, {}, nullptr};
         GeneratedSource source;
         fillTime.Take(Seconds([&] { Attendance::Fill(source, target, XDate(), XDate(), XDate()); }));
     }

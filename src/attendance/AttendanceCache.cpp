@@ -23,9 +23,12 @@ const char* const kDisplacedColumns[] = {"srckey", "stdkey", "attdate", "header"
                                          "absent", "tardy",  "truant", "discipline", "changed", "unread"};
 
 // The plan each cached table's last kept fill read with: one row per
-// table, the plan's names joined by tabs (no name holds one).
+// table, the plan's names joined by tabs (no name holds one), and the last
+// day the fill read changes through ("YYYY-MM-DD"), which a cache of an
+// earlier build lacks.
 const char kFillPlans[] = "FILL_PLANS";
 const char* const kFillPlanColumns[] = {"cachedtable", "plan"};
+const char kReadThroughColumn[] = "readthrough";
 const char kPlanSeparator = '\t';
 
 // The bit of PRAGMA user_version that says the table knows every record,
@@ -242,6 +245,9 @@ void RequireSoundCache(Cache& cache)
                                std::vector<const char*>(std::begin(kFillPlanColumns), std::end(kFillPlanColumns)),
                                {kFillPlanColumns[0]});
         }
+        if (fault.Length() == 0) {
+            fault = TableFault(cache.Database(), kMovedDailyRecords, {"key"}, {"key"});
+        }
     } catch (const sqlite::SqlError& e) {
         // A read the disk refused says nothing of the file: it stays.
         if (e.IsStorageFault()) {
@@ -258,11 +264,12 @@ void RequireSoundCache(Cache& cache)
     }
 }
 
-bool HoldsCachedTables(sqlite::Database& database)
+bool HoldsCachedTable(sqlite::Database& database, const XString& table)
 {
     sqlite::Query query(database);
     // Names of the engine's tables are the same in any letter case.
-    query.Prepare("SELECT 1 FROM sqlite_master WHERE type = 'table' AND upper(name) IN ('%s', '%s')", kDaily, kPeriod);
+    query.Prepare("SELECT 1 FROM sqlite_master WHERE type = 'table' AND upper(name) = upper(?1)");
+    query.BindText(1, table.CStr());
     return query.Step();
 }
 
@@ -295,8 +302,11 @@ void UpgradeTable(Cache& cache, const XString& table)
                      "truant VARCHAR(100), discipline VARCHAR(100), changed VARCHAR(100), unread VARCHAR(100), "
                      "UNIQUE (stdkey, attdate, %s, header, srckey))",
                      name, keyColumn, keyColumn);
-    database.Execute("CREATE TABLE IF NOT EXISTS %s (%s VARCHAR(100) PRIMARY KEY, %s TEXT)", kFillPlans,
-                     kFillPlanColumns[0], kFillPlanColumns[1]);
+    database.Execute("CREATE TABLE IF NOT EXISTS %s (%s VARCHAR(100) PRIMARY KEY, %s TEXT, %s VARCHAR(10))",
+                     kFillPlans, kFillPlanColumns[0], kFillPlanColumns[1], kReadThroughColumn);
+    if (!Holds(Names(database, "pragma_table_info", kFillPlans), kReadThroughColumn)) {
+        database.Execute("ALTER TABLE %s ADD COLUMN %s VARCHAR(10)", kFillPlans, kReadThroughColumn);
+    }
     // An earlier build's index of the rows no read brought back.
     database.Execute("DROP INDEX IF EXISTS %s_UNREAD", name);
     database.Execute("CREATE INDEX IF NOT EXISTS %s_DISPLACED_RECORDS ON %s_DISPLACED (srckey)", name, name);
@@ -313,6 +323,10 @@ void UpgradeTable(Cache& cache, const XString& table)
                                 : version;
     if (known != version) {
         database.Execute("PRAGMA user_version = %d", known);
+    }
+    // A table made anew holds nothing its last noted fill read.
+    if (lacking) {
+        ForgetFillPlan(cache, table);
     }
     upgrade.Release();
 }
@@ -366,18 +380,42 @@ bool FilledWithAllOf(Cache& cache, const XString& table, const FillPlan& plan)
     return std::includes(filledWith.begin(), filledWith.end(), plan.begin(), plan.end());
 }
 
-void NoteFillPlan(Cache& cache, const XString& table, const FillPlan& plan)
+void NoteFillPlan(Cache& cache, const XString& table, const FillPlan& plan, XDate readThrough)
 {
     std::string joined;
     for (const std::string& name : plan) {
         joined += (joined.empty() ? "" : std::string(1, kPlanSeparator)) + name;
     }
     sqlite::Query query(cache.Database());
-    query.Prepare("INSERT OR REPLACE INTO %s (%s, %s) VALUES (?1, ?2)", kFillPlans, kFillPlanColumns[0],
-                  kFillPlanColumns[1]);
+    query.Prepare("INSERT OR REPLACE INTO %s (%s, %s, %s) VALUES (?1, ?2, ?3)", kFillPlans, kFillPlanColumns[0],
+                  kFillPlanColumns[1], kReadThroughColumn);
     query.BindText(1, table.CStr());
     query.BindText(2, joined.c_str());
+    query.BindText(3, readThrough.IsPresent() ? readThrough.ToISO().CStr() : "");
     query.Step();
+}
+
+void ForgetFillPlan(Cache& cache, const XString& table)
+{
+    sqlite::Query query(cache.Database());
+    query.Prepare("DELETE FROM %s WHERE %s = ?1", kFillPlans, kFillPlanColumns[0]);
+    query.BindText(1, table.CStr());
+    query.Step();
+}
+
+XDate ReadThrough(Cache& cache, const XString& table)
+{
+    sqlite::Query query(cache.Database());
+    query.Prepare("SELECT %s FROM %s WHERE %s = ?1", kReadThroughColumn, kFillPlans, kFillPlanColumns[0]);
+    query.BindText(1, table.CStr());
+    XDate day;
+    if (query.Step()) {
+        const char* text = query.StringColumn(0);
+        if (!XDate::Parse(XDateFormat("YYYY-MM-DD"), text != nullptr ? text : "", day)) {
+            day = XDate();
+        }
+    }
+    return day;
 }
 
 bool IsEmpty(Cache& cache, const XString& table)

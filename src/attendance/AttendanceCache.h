@@ -90,17 +90,22 @@ void Rewind(sqlite::Query& query);
 // after what ("Attendance: Insert Row: "), and thrown on.
 int StepRowStatement(Cache& cache, sqlite::Query& query, const char* what);
 
+// The list (a KeyList of the cache) of the daily records that moved or
+// changed their reason since the period fill last read the class records
+// that follow them: they wait in the cache for a run that reads period
+// attendance.
+constexpr char kMovedDailyRecords[] = "MOVED_DAILY_ATT";
+
 // Checks, reading only the schema, that the file is a whole database SQLite
-// can read and that both cached tables and their twins, and the table of
-// the fills' plans, where they exist, have the cache's columns and the
-// unique key every store relies on, so that a run that cannot use the cache
-// fails before it writes anything.
+// can read and that both cached tables and their twins, the table of the
+// fills' plans and the list of moved daily records, where they exist, have
+// the cache's columns and the unique key every store relies on, so that a
+// run that cannot use the cache fails before it writes anything.
 // Throws XException naming the file and how to start the cache afresh.
 void RequireSoundCache(Cache& cache);
-// True when the database holds a cached table, DAILY_ATT or PERIOD_ATT: a
-// file that holds neither (empty, or emptied) is no cache of any run.
-// Throws SqlError.
-bool HoldsCachedTables(sqlite::Database& database);
+// True when the database holds the cached table ("DAILY_ATT" or
+// "PERIOD_ATT"), in any letter case. Throws SqlError.
+bool HoldsCachedTable(sqlite::Database& database, const XString& table);
 // The page size of a new cache: larger than SQLite's default, so that the
 // fill and the marks read and write the file in fewer, larger pieces. A file
 // keeps the size it was made with.
@@ -114,10 +119,12 @@ bool CreateTable(Cache& cache, const XString& table, XString* failure = nullptr)
 // Gives a table what a cache written by an earlier build lacks (each row's
 // source record, change stamp and reason last sent; the twin of displaced
 // records; the indexes of the rows by record, by day and of the rows to send;
-// the table of the plans the fills read with), in one savepoint. The reason
-// last sent is the reason stored. A table that lacked any of it is noted as
-// not knowing every record, and so are the tables that follow its records; a
-// version no build wrote is taken for none. Throws SqlError.
+// the table of the plans the fills read with and the days they read
+// through), in one savepoint. The reason last sent is the reason stored. A
+// table that lacked any of it (also one made anew) is noted as not knowing
+// every record, and so are the tables that follow its records, and its
+// noted plan is forgotten; a version no build wrote is taken for none.
+// Throws SqlError.
 void UpgradeTable(Cache& cache, const XString& table);
 // True when the cache knows every record of the table that a read of the
 // source has met: a fill that read the whole source into it was kept. A
@@ -139,9 +146,17 @@ FillPlan FillPlanOf(const std::vector<XString>& columns, const std::vector<const
 // noted no plan (an earlier build's) knows nothing of its fills. Throws
 // SqlError.
 bool FilledWithAllOf(Cache& cache, const XString& table, const FillPlan& plan);
-// Notes, inside the fill's savepoint, the plan the table's fill read with.
+// Notes, inside the fill's savepoint, the plan the table's fill read with
+// and the last day it read changes through. Throws SqlError.
+void NoteFillPlan(Cache& cache, const XString& table, const FillPlan& plan, XDate readThrough);
+// Forgets the table's noted plan, inside the fill's savepoint: its next fill
+// reads every change once. Throws SqlError.
+void ForgetFillPlan(Cache& cache, const XString& table);
+// The last day the table's last kept fill read changes through; none when
+// no fill noted one (none was kept, or a cache of an earlier build). Each
+// table keeps its own: a run that does not read a table leaves its day.
 // Throws SqlError.
-void NoteFillPlan(Cache& cache, const XString& table, const FillPlan& plan);
+XDate ReadThrough(Cache& cache, const XString& table);
 // True when the table holds no row.
 bool IsEmpty(Cache& cache, const XString& table);
 // Makes or drops the indexes of the table's rows by their records and by

@@ -5,7 +5,6 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "attendance/AttendanceExport.h"
 #include "utility/StopRequest.h"
 
 namespace Attendance {
@@ -42,19 +41,6 @@ void ReadFiltered(FillSource& source, RecordStore& store, std::vector<XString>& 
         source.ReadValues(values);
         store.Store(values);
     }
-}
-
-// Whether the plan reads the records' codes. A record read without its code
-// (the field missing, or refused to the run's user) has none to store, which
-// is no cleared code: stored, it would go out as a removal.
-bool ReadsCodes(const FillTarget& target)
-{
-    for (const XString& name : target.columnNames) {
-        if (StrCompareNoCase(name.CStr(), kUpdateCodeColumn) == 0) {
-            return true;
-        }
-    }
-    return false;
 }
 
 // The job text of a read of the days from first to last.
@@ -145,15 +131,15 @@ void Fill(FillSource& source, FillTarget& target, XDate updateDate, XDate school
         // column or lookup of this plan: every record it read lacks its
         // values.
         const FillPlan plan = FillPlanOf(target.columnNames, target.lookupsRead);
-        if (!ReadsCodes(target)) {
-            // Nothing is read or changed; the plan noted without the codes
-            // makes the first fill that can read them read every change once.
+        if (target.lacking != nullptr) {
+            // Nothing is read or changed. With its plan forgotten, the first
+            // fill that can place the records reads every change once: an
+            // edit made meanwhile may bear any change date.
             log.Log(4,
-                    XString("Skipping ") + target.title + ": its plan lacks the attendance code (" +
-                        kUpdateCodeColumn +
-                        "), so no record of it is read and no row is sent or changed until a run can read the code.",
+                    XString("Skipping ") + target.title + ": its plan lacks " + target.lacking +
+                        ", so no record of it is read and no row is sent or changed until a run can read it.",
                     "");
-            NoteFillPlan(target.cache, target.table, plan);
+            ForgetFillPlan(target.cache, target.table);
             fill.Release();
             source.ResetAttendanceFilter();
             return;
@@ -211,8 +197,12 @@ void Fill(FillSource& source, FillTarget& target, XDate updateDate, XDate school
                        "records of rows no window read");
         }
         book.Settle();
+        // Read, by their keys or by the windows: nothing of them waits.
+        if (target.movedReasonRecords != nullptr) {
+            target.movedReasonRecords->Clear();
+        }
         NoteEveryRecordKnown(target.cache, target.table);
-        NoteFillPlan(target.cache, target.table, plan);
+        NoteFillPlan(target.cache, target.table, plan, lastChange);
         fill.Release();
     } catch (...) {
         // Every failure: nothing of the fill stays, so that the next fill

@@ -82,11 +82,15 @@ struct FillTarget {
     // when none do.
     KeyList* movedRecords;
     // The records this table's rows take their day and reason from that
-    // moved or changed their reason in this run, noted by a fill before
-    // this one; null when the rows take them from no other record.
+    // moved or changed their reason since this table's last fill, noted by
+    // fills of the other table; null when the rows take them from no other
+    // record. This fill reads their rows and empties it.
     KeyList* movedReasonRecords;
     // The tables of the lookups the values pass through that the run read.
     std::vector<const char*> lookupsRead;
+    // What places or identifies the rows that the plan lacks, as the log
+    // names it; null when it has all of it.
+    const char* lacking;
 };
 
 // Today as the local system date.
@@ -136,9 +140,10 @@ private:
 // fill read with less than this one's plan), then again the records whose day
 // or reason moved under this table's rows and the overlap's records that no
 // read brought back (see the source), settles the rows of the records gone,
-// notes the plan it read with, keeps the savepoint and resets the source's
-// filter. A plan without the code column reads nothing and changes no row:
-// it is logged and only noted. A failure inside the reads is logged, the
+// notes the plan it read with and the last day it read through, keeps the
+// savepoint and resets the source's filter. A plan that lacks what places
+// its rows reads nothing and changes no row: it is logged, and its noted
+// plan forgotten. A failure inside the reads is logged, the
 // savepoint rolled back, the filter reset and the exception thrown on; a
 // query that does not open is such a failure.
 void Fill(FillSource& source, FillTarget& target, XDate updateDate, XDate schoolStart, XDate schoolEnd);

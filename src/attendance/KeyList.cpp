@@ -7,12 +7,13 @@
 
 namespace Attendance {
 
-KeyList::KeyList(sqlite::Database& database, const XString& name, Keys keys)
-    : database_(database), table_(XString("temp.") + name), add_(database), holds_(database)
+KeyList::KeyList(sqlite::Database& database, const XString& name, Keys keys, Lifetime lifetime)
+    : database_(database), table_(XString(lifetime == Lifetime::kCache ? "main." : "temp.") + name), add_(database),
+      holds_(database)
 {
     // A rowid key is the table's own rowid; a text key keeps the order it
     // came in by the rowid beside it.
-    database_.Execute("CREATE TEMP TABLE IF NOT EXISTS %s (key %s PRIMARY KEY)", name.CStr(),
+    database_.Execute("CREATE TABLE IF NOT EXISTS %s (key %s PRIMARY KEY)", table_.CStr(),
                       keys == Keys::kRowids ? "INTEGER" : "TEXT");
     add_.Prepare("INSERT OR IGNORE INTO %s (key) VALUES (?1)", table_.CStr());
     holds_.Prepare("SELECT 1 FROM %s WHERE key = ?1", table_.CStr());

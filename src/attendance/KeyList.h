@@ -1,11 +1,12 @@
 #pragma once
-// A list of keys kept in a temporary table of the cache's connection, so
-// that no list of a large school's records or rows is held whole in memory:
-// source record keys (texts) that join one by one or by a query, each once,
-// and are read back in batches in the order they came; or rowids of the
-// cache's rows, asked for one by one and named in statements as a table.
-// The table lives as long as the connection; a KeyList names it and owns
-// the statements it prepares. Failures leave as sqlite::SqlError.
+// A list of keys kept in a table of the cache's database, so that no list
+// of a large school's records or rows is held whole in memory: source
+// record keys (texts) that join one by one or by a query, each once, and
+// are read back in batches in the order they came; or rowids of the cache's
+// rows, asked for one by one and named in statements as a table. The table
+// is a temporary one, which lives as long as the connection, or one of the
+// cache, kept with what the run keeps; a KeyList names it and owns the
+// statements it prepares. Failures leave as sqlite::SqlError.
 
 #include <cstddef>
 #include <cstdint>
@@ -19,15 +20,17 @@ namespace Attendance {
 class KeyList {
 public:
     enum class Keys { kTexts, kRowids };
+    enum class Lifetime { kConnection, kCache };
 
-    // Makes the list when the connection has none of that name; its keys
-    // stay.
-    KeyList(sqlite::Database& database, const XString& name, Keys keys = Keys::kTexts);
+    // Makes the list when the connection (or the cache) has none of that
+    // name; its keys stay.
+    KeyList(sqlite::Database& database, const XString& name, Keys keys = Keys::kTexts,
+            Lifetime lifetime = Lifetime::kConnection);
     KeyList(const KeyList&) = delete;
     KeyList& operator=(const KeyList&) = delete;
 
-    // The table, as a statement names it ("temp.NAME"); its one column is
-    // "key".
+    // The table, as a statement names it ("temp.NAME" or "main.NAME"); its
+    // one column is "key".
     const XString& Table() const { return table_; }
 
     void Clear();

@@ -99,9 +99,6 @@ RecordBook::RecordBook(Cache& cache, const XString& table, bool firstFill, XDate
     overlap_ = overlap.IsPresent() ? overlap.ToISO() : XString();
     read_.Clear();
     toReadAgain_.Clear();
-    if (moved_ != nullptr) {
-        moved_->Clear();
-    }
     if (firstFill_) {
         IndexRows(cache_, table_, false);
     } else {

@@ -40,7 +40,7 @@ public:
     // fill reads again (none: every day, when the fill reads every change).
     // moved: where the records that move or change their reason are noted
     // for the rows that take their day and reason from them (null: none
-    // do); it is emptied.
+    // do); what it holds stays until those rows are read.
     RecordBook(Cache& cache, const XString& table, bool firstFill, XDate overlap, KeyList* moved);
     RecordBook(const RecordBook&) = delete;
     RecordBook& operator=(const RecordBook&) = delete;

@@ -30,7 +30,8 @@ void RunCache::Open(const char* path, const char* shownAs, const char* temporary
 KeyList& RunCache::MovedDailyRecords()
 {
     if (moved_ == nullptr) {
-        moved_ = std::make_unique<KeyList>(database_, "MOVED_DAILY_ATT");
+        moved_ = std::make_unique<KeyList>(database_, kMovedDailyRecords, KeyList::Keys::kTexts,
+                                           KeyList::Lifetime::kCache);
     }
     return *moved_;
 }

@@ -41,7 +41,9 @@ public:
     bool IsOpen() const { return database_.IsOpen(); }
     sqlite::Database& Database() { return database_; }
     SentMarks& Marks() { return marks_; }
-    // The daily records that moved or changed their reason in this run.
+    // The daily records that moved or changed their reason since a period
+    // fill last read the class records that follow them; kept in the cache
+    // with the reads.
     KeyList& MovedDailyRecords();
 
     // Every fill of the run is done: keeps what they stored. Throws

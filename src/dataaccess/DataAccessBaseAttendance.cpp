@@ -11,13 +11,11 @@
 namespace {
 
 // The job as the export sees it. The current header is the writer's, lent
-// here; the update dates are the task's.
+// here.
 class JobExportHost : public Attendance::ExportHost {
 public:
-    JobExportHost(DataAccessBase& job, XVector& columns, SISExpHeader*& currentHeader, XTextFile& file,
-                  XDate& updateDate, XDateTime& updateDateTime)
-        : job_(job), columns_(columns), currentHeader_(currentHeader), file_(file), updateDate_(updateDate),
-          updateDateTime_(updateDateTime)
+    JobExportHost(DataAccessBase& job, XVector& columns, SISExpHeader*& currentHeader, XTextFile& file)
+        : job_(job), columns_(columns), currentHeader_(currentHeader), file_(file)
     {
     }
 
@@ -34,12 +32,7 @@ public:
         currentHeader_->WriteHeader(file_);
     }
     bool IsStudentIncluded(const XString& studentKey) override { return job_.IsStudentIncluded(studentKey); }
-    void StampUpdate() override
-    {
-        const XDateTime now = XDateTime::Now();
-        updateDateTime_ = now;
-        updateDate_ = now.date;
-    }
+    void StampUpdate() override { job_.StampUpdate(); }
     void EndSection() override { job_.EndTable(); }
 
 private:
@@ -47,8 +40,6 @@ private:
     XVector& columns_;
     SISExpHeader*& currentHeader_;
     XTextFile& file_;
-    XDate& updateDate_;
-    XDateTime& updateDateTime_;
 };
 
 // The export writes into the run's open update file.
@@ -98,7 +89,7 @@ void DataAccessBase::ExportCachedAttendance(bool filterStudents)
 void DataAccessBase::CreateStudentDailyAttendanceFromDB(bool filterStudents)
 {
     XTextFile& file = UpdateFile(updateFile_);
-    JobExportHost host(*this, columns_, currentHeader_, file, updateDate_, updateDateTime_);
+    JobExportHost host(*this, columns_, currentHeader_, file);
     Attendance::RunCache& cache = publication_.Cache();
     Attendance::ExportTarget target{cache.Database(), file,          dateFormat_, dailyHeaderNames_,
                                     cache.Marks(),    filterStudents};
@@ -108,7 +99,7 @@ void DataAccessBase::CreateStudentDailyAttendanceFromDB(bool filterStudents)
 void DataAccessBase::CreateStudentPeriodAttendanceFromDB(bool filterStudents)
 {
     XTextFile& file = UpdateFile(updateFile_);
-    JobExportHost host(*this, columns_, currentHeader_, file, updateDate_, updateDateTime_);
+    JobExportHost host(*this, columns_, currentHeader_, file);
     Attendance::RunCache& cache = publication_.Cache();
     Attendance::ExportTarget target{cache.Database(), file,          dateFormat_, periodHeaderNames_,
                                     cache.Marks(),    filterStudents};

@@ -28,4 +28,12 @@ struct AttendancePlan {
     // reads, as a column the plan lacks does: the cache notes what its fill
     // read with, and a later fill that reads with more reads every record.
     std::vector<const char*> lookupsRead;
+    // What places or identifies the records' rows (the enrolment, the day
+    // and the days' table, the record's key, the schedule detail and the
+    // section, the code) that the plan lacks, as a log line names it
+    // ("the day (FK_SCHOOL_CALENDAR of STU_ATTENDANCE)"); null when it has
+    // all of it. A fill without it reads nothing and changes no row: a
+    // record read without it would land under another row, or none, and
+    // its own row would go out as removed.
+    const char* lacking = nullptr;
 };

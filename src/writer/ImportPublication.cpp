@@ -6,6 +6,8 @@
 #include <memory>
 #include <vector>
 
+#include "attendance/AttendanceCache.h"
+#include "attendance/AttendanceExport.h"
 #include "platform/CodePage.h"
 #include "platform/Files.h"
 #include "platform/HeldFolder.h"
@@ -251,6 +253,20 @@ void ImportPublication::RemoveFreshCache() const
     }
 }
 
+// Every reason a run starts the output folder over is judged here, in two
+// places: at the run's start, the stored settings (StartOverForSettings);
+// where a run that reads attendance opens the cache, what it finds of the
+// folder's cache (JudgeFolderCache). A run without attendance never opens
+// the cache, and so never starts over for want of one.
+
+void ImportPublication::StartOverForSettings(bool changed)
+{
+    // The first run into the folder finds no settings: they changed.
+    if (changed) {
+        StartReset();
+    }
+}
+
 void ImportPublication::OpenCache()
 {
     if (cache_.IsOpen()) {
@@ -258,58 +274,60 @@ void ImportPublication::OpenCache()
     }
     // In a run the folder's cache is judged as it is opened; a reset fills
     // a fresh cache of its own.
-    if (!set_.IsOpen() || resetting_ || !OpenFolderCache()) {
+    const FolderCache verdict = set_.IsOpen() && !resetting_ ? JudgeFolderCache() : FolderCache::kMake;
+    switch (verdict) {
+    case FolderCache::kCarryOn:
+        break;
+    case FolderCache::kStartOver:
+        StartReset();
         OpenCacheAt(sqlite::Database::Missing::kMake);
+        break;
+    case FolderCache::kMake:
+        OpenCacheAt(sqlite::Database::Missing::kMake);
+        break;
     }
     freshCacheOpened_ = resetting_;
 }
 
-// Whether the run starts the cache over for what it finds of the folder's
-// cache is decided here, once, as the run opens it (a change of the stored
-// settings starts the folder over before: TDEWriter::StartWriter). A run
-// without attendance never opens it, and so never starts over for want of
-// a cache; its update files carry no rows. The host holds the rows of the
-// folder's update files, and only the cache that marked them knows what
-// they are:
+// The host holds the rows of the folder's update files, and only the cache
+// that marked them knows what they are:
 // - an Attendance folder that is a link holds no cache of this folder's:
 //   the run starts over, and its publication replaces the link;
-// - a cache that holds a cached table carries on;
-// - none at the name, or a file that holds no cached table (empty, as a
-//   crash leaves it, or emptied by a tool), beside update files that carry
-//   rows, is lost: a fill into a new cache would send every row it reads
-//   but never take back what the source lost meanwhile, so the run starts
-//   over and its publication replaces the update files;
-// - without such rows the host holds nothing a cache marked: the run's
-//   fills make the cache, or fill the empty file, where it stands.
-// Answers false when the run started over (the fresh cache is still to be
-// opened). Throws, naming the file, when the cache cannot be used, and
-// when the update files cannot be read: what the host holds is unknown.
-bool ImportPublication::OpenFolderCache()
+// - a cache without the table of a kind (daily or period) whose rows the
+//   update files carry is lost for it: none at the name, a file that holds
+//   no cached table (empty, as a crash leaves it, or emptied by a tool), or
+//   one a table was dropped from. A fill into a new table would send every
+//   row it reads but never take back what the source lost meanwhile, so
+//   the run starts over and its publication replaces the update files;
+// - otherwise the host holds nothing of the tables the cache lacks: the
+//   cache carries on where it stands (its fills make the tables), or, with
+//   no file at the name, the fills make it.
+// The cache is opened where it stands only (SQLite's create flag off), so
+// one removed after this judgement fails the run rather than grow anew
+// beside the update files. Throws, naming the file, when the cache cannot
+// be used, and when the update files cannot be read: what the host holds
+// is unknown.
+ImportPublication::FolderCache ImportPublication::JudgeFolderCache()
 {
     if (CacheFolderIsLink()) {
         task_.Log(4, XString("The attendance cache folder of ") + folder_.path +
                          " is a link; the run sends all attendance anew and replaces the link when it publishes.",
                   "");
-        StartReset();
-        return false;
+        return FolderCache::kStartOver;
     }
-    if (OpenCacheAt(sqlite::Database::Missing::kFail) && Attendance::HoldsCachedTables(cache_.Database())) {
-        return true;
-    }
-    if (!UpdateFilesCarryRows(folder_)) {
-        if (!cache_.IsOpen()) {
-            OpenCacheAt(sqlite::Database::Missing::kMake);
+    const bool opened = OpenCacheAt(sqlite::Database::Missing::kFail);
+    for (const Attendance::CachedTable* table : {&Attendance::kDailyAttendance, &Attendance::kPeriodAttendance}) {
+        if ((!opened || !Attendance::HoldsCachedTable(cache_.Database(), table->table)) &&
+            UpdateFilesCarryRows(folder_, *table)) {
+            CloseCache();
+            task_.Log(4, XString("The attendance cache of ") + folder_.path + " is missing, empty or lacks its table " +
+                             table->table + " while the folder's update files carry rows of it; the run sends all "
+                             "attendance anew and replaces the update files when it publishes.",
+                      "");
+            return FolderCache::kStartOver;
         }
-        return true;
     }
-    CloseCache();
-    task_.Log(4, XString("The attendance cache of ") + folder_.path +
-                     " is missing, empty or holds none of its tables while the folder's update files carry "
-                     "attendance rows; the run sends all attendance anew and replaces the update files when it "
-                     "publishes.",
-              "");
-    StartReset();
-    return false;
+    return opened ? FolderCache::kCarryOn : FolderCache::kMake;
 }
 
 bool ImportPublication::OpenCacheAt(sqlite::Database::Missing missing)

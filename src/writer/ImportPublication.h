@@ -7,8 +7,8 @@
 // are committed (rolled back when the update file was left out), then the
 // cache is closed and a fresh one takes the cache's name. A run that ends
 // without publishing leaves everything the host reads as it was through
-// Abandon, and marks nothing. As the run opens the cache, it decides whether
-// what the folder holds of it makes the run start over (OpenCache). It logs
+// Abandon, and marks nothing. It decides whether a run starts the folder
+// over, for every reason there is (StartOverForSettings, OpenCache). It logs
 // through the task. Failures are XExceptions (XWriteError for the files),
 // thrown with the path in question.
 
@@ -49,11 +49,14 @@ public:
     // The files of the set; outside a run the set is not open and files
     // take their names at once.
     XFileSet& Files() { return set_; }
+    // The run starts over when the stored settings changed (none stored: a
+    // first run). Throws as StartReset does.
+    void StartOverForSettings(bool changed);
     // Opens the run's attendance cache, "Attendance/Attendance.db" of the
     // folder or, in a reset, the fresh cache, making its folder; in a run
     // its fills are kept only together. Nothing when it is open. In a run
     // this is where the run decides whether what it finds of the folder's
-    // cache makes it start over (OpenFolderCache): the cache is made only
+    // cache makes it start over (JudgeFolderCache): the cache is made only
     // by a run that starts it, never beside update files whose rows it
     // would not know. The engine's temporary files that a run killed or a
     // failed removal left in the cache's folder go first. Throws XException,
@@ -111,9 +114,18 @@ private:
     void RemoveFreshCache() const;
     void EndReset();
 
-    // The folder's cache, judged in a run that does not start over yet;
-    // false when the run started over for it. See OpenCache.
-    bool OpenFolderCache();
+    // What a run that does not start over yet does with the folder's
+    // cache, which it opens where it stands to judge it.
+    enum class FolderCache {
+        // The cache stands and is open.
+        kCarryOn,
+        // None stands, and the host holds nothing a cache would know: the
+        // fills make it.
+        kMake,
+        // The cache is lost, or not this folder's: the run starts over.
+        kStartOver,
+    };
+    FolderCache JudgeFolderCache();
     // Opens the cache CacheFile names; false, with nothing opened, when the
     // file is missing and missing is kFail. Throws as OpenCache does.
     bool OpenCacheAt(sqlite::Database::Missing missing);

@@ -57,21 +57,17 @@ void TDEWriter::StartWriter()
 {
     Log(7, "Starting TDE Writer", "");
     globalFolder_ = GetSchoolConfigGlobalFolder(tdeFolder_);
-    // Only the settings start the whole folder over here; what the run finds
-    // of the attendance cache is judged where it opens the cache
-    // (ImportPublication::OpenCache), by a run that reads attendance.
-    if (HasConfigurationChanged()) {
-        Log(7, "Bridge Configuration Changed.", "");
-        // The earlier files stay, for the host and for a run that fails,
-        // until this run's set replaces them.
-        publication_.StartReset();
-        // A reset reads from no date: the stored ones answer none now, and a
-        // stale date-time would bring the old date back at the save.
-        updateDate_ = StoredUpdateDate();
-        updateDateTime_ = StoredUpdateDateTime();
-    } else {
-        Log(7, "Bridge Configuration Did Not Change.", "");
-    }
+    // The publication's owner judges every reason to start the folder over:
+    // the settings now, the attendance cache where a run opens it.
+    const bool changed = HasConfigurationChanged();
+    Log(7, changed ? "Bridge Configuration Changed." : "Bridge Configuration Did Not Change.", "");
+    // The earlier files stay, for the host and for a run that fails, until
+    // a reset's set replaces them.
+    publication_.StartOverForSettings(changed);
+    // A reset reads from no date: the stored ones answer none now, and a
+    // stale date-time would bring the old date back at the save.
+    updateDate_ = StoredUpdateDate();
+    updateDateTime_ = StoredUpdateDateTime();
     Log(7, XString("Import Folder: ") + tdeFolder_.path, "");
 }
 

@@ -162,15 +162,19 @@ public:
     // that is open. False after a logged failure; never throws.
     bool SetAttendanceDatabase(const char* folder);
     // The cached-attendance fill of "DAILY_ATT" or "PERIOD_ATT": opens the
-    // cache, moves the update date back by the overlap (the fill empties
-    // the codes of the rows from there that no read brings back) and starts
-    // the table, whose plan the job then declares.
+    // cache, reads from the day the table's last fill read through (or, in
+    // a cache that noted none, the stored update date) less the overlap
+    // (the fill empties the codes of the rows from there that no read
+    // brings back) and starts the table, whose plan the job then declares.
     // Throws, before anything in the cache is written, when the cache cannot
     // be opened, is damaged or its table cannot be created; the run then
     // exports no cached attendance.
     void StartAttTable(const XString& tableName);
     // Reads the plan in weekly windows into the cache. A failure is logged
-    // and thrown on; the run then exports no cached attendance.
+    // and thrown on; the run then exports no cached attendance. A plan that
+    // lacks what places its rows is skipped, unless the run starts the
+    // folder over while the update files it replaces carry rows of the
+    // table: the run fails then, as the host would lose them.
     void WriteAttendanceTable(XDate& schoolStartDate, XDate& schoolEndDate, RowFilter filter,
                               const AttendancePlan& plan);
 
@@ -235,6 +239,9 @@ protected:
     XFileSpec securityFile_;
     XFileSpec globalFolder_;
     XString overlapInDays_;
+    // The day the current attendance fill reads from: its table's last day
+    // read through, less the overlap.
+    XDate fillFrom_;
 
     // Takes a failed table out of the import: its header leaves headers_
     // and, outside update mode, its data file (one of an earlier run) goes

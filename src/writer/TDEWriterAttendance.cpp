@@ -5,10 +5,12 @@
 #include <climits>
 #include <cstdint>
 
+#include "attendance/AttendanceExport.h"
 #include "attendance/AttendanceFill.h"
 #include "writer/SISExpHeader.h"
 #include "writer/SchoolConfig.h"
 #include "writer/TaskLogSink.h"
+#include "writer/UpdateFiles.h"
 
 namespace {
 
@@ -97,6 +99,7 @@ void TDEWriter::StartAttTable(const XString& tableName)
     sqlite::Database& database = publication_.Cache().Database();
     TaskLogSink log(*this);
     Attendance::Cache cache(database, log);
+    XDate readThrough;
     try {
         XString failure;
         if (!Attendance::CreateTable(cache, tableName, &failure) && !SQLiteTableExists(log, database, tableName)) {
@@ -104,6 +107,7 @@ void TDEWriter::StartAttTable(const XString& tableName)
                                XString(database.Path()) + ": " + failure, "");
         }
         Attendance::UpgradeTable(cache, tableName);
+        readThrough = Attendance::ReadThrough(cache, tableName);
     } catch (const sqlite::SqlError& e) {
         LogAndThrow(2, InTheCache(e, database), "");
     }
@@ -111,20 +115,23 @@ void TDEWriter::StartAttTable(const XString& tableName)
     const XString title = daily ? "Student Daily Attendance" : "Student Period Attendance";
     const XString dataFile = daily ? "StudentDailyAtt.tef" : "StudentPeriodAtt.tef";
 
-    // A run that started over as it opened the cache reads none.
-    updateDate_ = StoredUpdateDate();
-    updateDateTime_ = StoredUpdateDateTime();
-    Log(8, XString("StartAttTable: After: Update Date is: ") + updateDate_.Format(dateFormat_), "");
+    // Each table reads from the day its own last fill read through, saved
+    // one day back as the update date is, whatever other tables the runs
+    // between read. A cache of an earlier build noted none: the stored
+    // update date serves. A run that started over as it opened the cache
+    // reads from none.
+    fillFrom_ = readThrough.IsPresent() ? XDate(readThrough.DayNumber() - 1) : StoredUpdateDate();
+    Log(8, XString("StartAttTable: After: Update Date is: ") + fillFrom_.Format(dateFormat_), "");
     overlapInDays_ = StoredOverlapInDays();
     if (overlapInDays_.Length() == 0) {
         overlapInDays_ = "14";
     }
-    if (updateDate_.IsPresent()) {
-        const std::int64_t moved = updateDate_.DayNumber() - LeadingNumber(overlapInDays_);
+    if (fillFrom_.IsPresent()) {
+        const std::int64_t moved = fillFrom_.DayNumber() - LeadingNumber(overlapInDays_);
         // An overlap reaching before 1600 reads from the first day there is.
-        updateDate_ = XDate(static_cast<std::int32_t>(moved < 0 ? 0 : moved > INT_MAX ? INT_MAX : moved));
+        fillFrom_ = XDate(static_cast<std::int32_t>(moved < 0 ? 0 : moved > INT_MAX ? INT_MAX : moved));
     }
-    Log(8, XString("StartAttTable: Before StartTable: Update Date is: ") + updateDate_.Format(dateFormat_), "");
+    Log(8, XString("StartAttTable: Before StartTable: Update Date is: ") + fillFrom_.Format(dateFormat_), "");
 
     // Bindings or a plan left by an export that failed would shift this
     // step's columns.
@@ -140,9 +147,21 @@ void TDEWriter::WriteAttendanceTable(XDate& schoolStartDate, XDate& schoolEndDat
     TaskLogSink log(*this);
     sqlite::Database& database = publication_.Cache().Database();
     Attendance::Cache cache(database, log);
+    const bool daily = attendanceTable_ == "DAILY_ATT";
+    // A reset replaces every update file: rows of this table they carry
+    // that the run cannot read again would be lost to the host.
+    if (plan.lacking != nullptr && publication_.IsResetting() &&
+        UpdateFilesCarryRows(tdeFolder_, daily ? Attendance::kDailyAttendance : Attendance::kPeriodAttendance)) {
+        LogAndThrow(2,
+                    XString("The output folder is to start over, but ") + currentTitle_ +
+                        " cannot be read: its plan lacks " + plan.lacking +
+                        ", and the folder's update files carry its rows. Nothing was changed; the first run that can "
+                        "read it starts the folder over.",
+                    "");
+    }
     Attendance::FillTarget target{cache,       attendanceTable_,  currentTitle_,      {},
                                   dateFormat_, dailyHeaderNames_, periodHeaderNames_, warnUntestedHeaders_,
-                                  nullptr,     nullptr,           plan.lookupsRead};
+                                  nullptr,     nullptr,           plan.lookupsRead,   plan.lacking};
     if (currentHeader_ != nullptr) {
         for (int i = 0; i < currentHeader_->fields.Count(); ++i) {
             target.columnNames.push_back(currentHeader_->fields.Get<SISExpHeaderField>(i)->name);
@@ -153,8 +172,8 @@ void TDEWriter::WriteAttendanceTable(XDate& schoolStartDate, XDate& schoolEndDat
         // A class record takes its day and reason from its daily record,
         // which the daily fill has read by now.
         Attendance::KeyList& moved = publication_.Cache().MovedDailyRecords();
-        (attendanceTable_ == "PERIOD_ATT" ? target.movedReasonRecords : target.movedRecords) = &moved;
-        Attendance::Fill(source, target, updateDate_, schoolStartDate, schoolEndDate);
+        (daily ? target.movedRecords : target.movedReasonRecords) = &moved;
+        Attendance::Fill(source, target, fillFrom_, schoolStartDate, schoolEndDate);
     } catch (const sqlite::SqlError& e) {
         LogAndThrow(2, InTheCache(e, database), "");
     }

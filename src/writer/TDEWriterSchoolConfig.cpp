@@ -9,20 +9,21 @@ void TDEWriter::SaveSchoolConfig()
     if (publication_.IsResetting()) {
         ResetWithTheSet();
     }
-    // The saved dates reach one day back, so the next run overlaps this one.
+    // The dates a run stamped are saved one day back, so the next run
+    // overlaps this one; a run that sent no attendance keeps the stored
+    // ones as it found them. None is saved as the day before day 0, which
+    // reads back as none.
+    const int back = updateStamped_ ? 1 : 0;
     XDate date = updateDate_;
     XDateTime dateTime = updateDateTime_;
     if (!date.IsPresent()) {
         date = dateTime.date;
     }
-    if (date.IsNull()) {
-        date = XDate(0);
-    }
-    date = XDate(date.DayNumber() - 1);
+    date = date.IsNull() ? XDate(-1) : XDate(date.DayNumber() - back);
     if (dateTime.time.IsNull()) {
         dateTime.time = XTime(0);
     }
-    dateTime.date = XDate((dateTime.date.IsNull() ? 0 : dateTime.date.DayNumber()) - 1);
+    dateTime.date = dateTime.date.IsNull() ? XDate(-1) : XDate(dateTime.date.DayNumber() - back);
     updateDate_ = date;
     updateDateTime_ = dateTime;
 

@@ -51,6 +51,7 @@ bool TaskBase::Execute(ValuesMap values, int extractMask)
     emit writeLog(7, QStringLiteral("TDE Folder is: ") + folder, QString());
     updateDate_ = StoredUpdateDate();
     updateDateTime_ = StoredUpdateDateTime();
+    updateStamped_ = false;
     emit writeLog(7, QStringLiteral("Update Date is: ") + ToQ(updateDate_.Format("MMM DD YYYY")), QString());
     progressSize_ = CalculateProgress(extractMask);
     emit writeProgress(QStringLiteral("start_progress"), progressSize_);
@@ -121,6 +122,13 @@ XDateTime TaskBase::StoredUpdateDateTime() const
 XString TaskBase::StoredOverlapInDays() const
 {
     return publication_.IsResetting() ? XString() : GetSchoolConfigOverlapInDays(tdeFolder_);
+}
+
+void TaskBase::StampUpdate()
+{
+    updateDateTime_ = XDateTime::Now();
+    updateDate_ = updateDateTime_.date;
+    updateStamped_ = true;
 }
 
 bool TaskBase::NotSetUp(const char* method)

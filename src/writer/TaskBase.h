@@ -73,6 +73,9 @@ public:
     XDate StoredUpdateDate() const;
     XDateTime StoredUpdateDateTime() const;
     XString StoredOverlapInDays() const;
+    // The run sent attendance: its update date-time becomes now, which the
+    // settings keep. A run that sends none keeps the stored ones.
+    void StampUpdate();
 
 signals:
     void writeLog(int loglevel, const QString& message, const QString& method);
@@ -115,8 +118,10 @@ protected:
     // The open update file while an update is written; owned by the caller.
     XTextFile* updateFile_ = nullptr;
     XDate inactiveDate_;
+    // The stored update date and date-time until the run stamps them.
     XDate updateDate_;
     XDateTime updateDateTime_;
+    bool updateStamped_ = false;
     // SchoolConfigItem records, sorted by element name; owned here.
     XVector configItems_;
     XString sisName_;

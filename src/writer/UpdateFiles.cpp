@@ -17,31 +17,37 @@ constexpr std::size_t kBlockSize = 64 * 1024;
 // Where the file stands in its sections while its lines go by.
 class RowFinder {
 public:
-    // Takes one line, its end cut off; true once a row went by.
+    // The title line of the table's sections ("// Cached Daily Attendance").
+    explicit RowFinder(const char* title) : title_(std::string("// ") + title) {}
+
+    // Takes one line, its end cut off; true once a row of the table went by.
     bool Take(const std::string& line)
     {
         if (afterHeader_ && line != "*") {
             return true;
         }
         static const std::string header = std::string(Attendance::kUpdateStudentColumn) + '\t';
-        afterHeader_ = line.compare(0, header.size(), header) == 0;
+        afterHeader_ = afterTitle_ && line.compare(0, header.size(), header) == 0;
+        afterTitle_ = line == title_;
         return false;
     }
 
 private:
+    std::string title_;
+    bool afterTitle_ = false;
     bool afterHeader_ = false;
 };
 
-// Reads the file line by line until a row goes by: true then; 0 or the
-// errno of the open or the read in error.
-bool CarriesRows(const std::string& path, int& error)
+// Reads the file line by line until a row of the table goes by: true then;
+// 0 or the errno of the open or the read in error.
+bool CarriesRows(const std::string& path, const char* title, int& error)
 {
     platform::FileDescriptor file;
     error = platform::OpenFile(path, true, false, platform::OpenCreation::kOpenExisting, file);
     if (error != 0) {
         return false;
     }
-    RowFinder finder;
+    RowFinder finder(title);
     std::string line;
     // Passes the line gathered so far, its end cut off, to the finder.
     const auto take = [&finder, &line] {
@@ -85,7 +91,7 @@ int ListUpdateFiles(const XFileSpec& folder, std::vector<platform::FolderEntry>&
     return error;
 }
 
-bool UpdateFilesCarryRows(const XFileSpec& folder)
+bool UpdateFilesCarryRows(const XFileSpec& folder, const Attendance::CachedTable& table)
 {
     std::vector<platform::FolderEntry> files;
     int error = ListUpdateFiles(folder, files);
@@ -96,7 +102,7 @@ bool UpdateFilesCarryRows(const XFileSpec& folder)
     for (const platform::FolderEntry& entry : files) {
         XFileSpec file(folder);
         file.SetName(platform::Cp1252FromUtf8(entry.name).c_str());
-        if (CarriesRows(platform::Utf8FromCp1252(file.path), error)) {
+        if (CarriesRows(platform::Utf8FromCp1252(file.path), table.title, error)) {
             return true;
         }
         // One that went since the listing carries nothing any more.

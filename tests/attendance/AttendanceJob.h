@@ -30,6 +30,7 @@ public:
     using TDEWriter::tdeFolder_;
     using TDEWriter::updateDate_;
     using TDEWriter::updateDateTime_;
+    using TDEWriter::fillFrom_;
     using TDEWriter::updateFile_;
     using TDEWriter::warnUntestedHeaders_;
 

@@ -1,9 +1,10 @@
-// Incremental runs publish exactly what a first run sends: after every run,
-// a host that applied every update file of the folder in name order holds
-// the attendance of a first run into an empty folder from the same source,
-// on both drivers. Each scenario is a sequence of source edits and runs on
-// the tests' day (2026-03-16); the stored date less the overlap, 2026-03-02,
-// is where the second run's windows begin.
+// Incremental runs publish exactly what a first run sends: after every run
+// that reads both kinds of attendance, a host that applied every update
+// file of the folder in name order holds the attendance of a first run into
+// an empty folder from the same source, on both drivers. Each scenario is a
+// sequence of source edits and runs, on the tests' day (2026-03-16) unless
+// a step says otherwise; the stored date less the overlap, 2026-03-02, is
+// where the second run's windows begin.
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -30,7 +31,13 @@ enum class Failure {
     // The run is stopped (SIGTERM) once its fills were kept and its update
     // file written, while it writes its settings.
     kStoppedAfterTheFillsWereKept,
+    // The daily code cannot be read (renamed away) by a run that starts the
+    // folder over: the run fails, naming the column.
+    kResetWithoutTheDailyCode,
 };
+
+// The attendance a run reads.
+enum class Kinds { kBoth, kDailyOnly, kPeriodOnly };
 
 // The folder's attendance cache lost before a run, as a user or a crash
 // leaves it.
@@ -58,7 +65,21 @@ struct Step {
     Failure failure = Failure::kNone;
     CacheLoss loss = CacheLoss::kNone;
     bool hostKeeps = false;
+    // The day of the step's runs, and the attendance its run reads; the
+    // host is compared only after a run that reads both.
+    const char* today = kSampleToday;
+    Kinds kinds = Kinds::kBoth;
 };
+
+// A run on another day, or reading one kind of attendance, after the edits.
+Step RunOn(const char* today, Kinds kinds, const std::string& source = "")
+{
+    Step step;
+    step.source = source;
+    step.today = today;
+    step.kinds = kinds;
+    return step;
+}
 
 struct Scenario {
     const char* name;
@@ -349,6 +370,24 @@ const std::string kClassCodeRevoked =
     kClassCodeChanged + ReadableOnly("STU_CLASS_ATTENDANCE", "PK_ID, FK_STU_SCHEDULE_DETAIL, LAST_UPDATE_DATE");
 const std::string kClassCodeGranted = Readable("STU_CLASS_ATTENDANCE");
 
+// Codes changed the day after the first run: the class of 04/09/2025, and
+// the absence of that day.
+const char kClassCodeChangedNextDay[] =
+    "UPDATE STU_CLASS_ATTENDANCE SET FK_CUT_CODE = 12002, LAST_UPDATE_DATE = '2026-03-17' WHERE PK_ID = 17001;";
+const char kDailyCodeChangedNextDay[] =
+    "UPDATE STU_ATTENDANCE SET FK_ATTENDANCE_CODE = 18003, LAST_UPDATE_DATE = '2026-03-17' WHERE PK_ID = 9101;";
+// Three weeks on, and the day after: the stored date less the overlap lies
+// after the changes of the day after the first run.
+const char kThreeWeeksOn[] = "2026-04-06";
+const char kThreeWeeksAndADayOn[] = "2026-04-07";
+
+// The tardy of 13/03 changed, then the day of every record taken from the
+// runs (renamed by a migration), and given back.
+const std::string kDayHiddenAfterAChange =
+    "UPDATE STU_ATTENDANCE SET FK_ATTENDANCE_CODE = 18003, LAST_UPDATE_DATE = '2026-03-16' WHERE PK_ID = 9103;" +
+    Renamed("STU_ATTENDANCE", "FK_SCHOOL_CALENDAR", "HIDDEN_DAY");
+const std::string kDayBack = Renamed("STU_ATTENDANCE", "HIDDEN_DAY", "FK_SCHOOL_CALENDAR");
+
 const Scenario kScenarios[] = {
     {"EnteredInAdvance", {{kEnteredInAdvance}, {""}, {""}}},
     {"ChangedToday", {{""}, {kChangedToday}, {""}}},
@@ -445,6 +484,37 @@ const Scenario kScenarios[] = {
      {{""}, {kDeletedInTheOverlap, "", nullptr, Failure::kNone, CacheLoss::kBlankDatabase}, {""}}},
     {"CacheRemovedWhileTheRunWaitsThenRecordsDeleted",
      {{""}, {kDeletedInTheOverlap, "", nullptr, Failure::kNone, CacheLoss::kRemovedWhileTheRunWaits}, {""}}},
+    // A cache that lost one kind's table beside update files that carry its
+    // rows is lost for that kind: the run starts over.
+    {"CacheLosesTheDailyTableThenRecordsDeleted",
+     {{""}, {kDeletedInTheOverlap, "DROP TABLE DAILY_ATT; DROP TABLE DAILY_ATT_DISPLACED;"}, {""}}},
+    {"CacheLosesThePeriodTableThenRecordsDeleted", {{""}, {kDeletedInTheOverlap, "DROP TABLE PERIOD_ATT;"}, {""}}},
+    // A run that must start over but cannot read the daily code fails and
+    // changes nothing; the next one that can read it starts over.
+    {"ResetThatCannotReadTheDailyCode",
+     {{""}, {kDeletedInTheOverlap, "", nullptr, Failure::kResetWithoutTheDailyCode, CacheLoss::kMovedAway}, {""}}},
+    // A day the run could not read places no record: the runs without it
+    // send nothing, and the first run that reads it again sends every
+    // change once.
+    {"DayUnreadable",
+     {{""},
+      {kDayHiddenAfterAChange, "", nullptr, Failure::kNone, CacheLoss::kNone, true},
+      {""},
+      {kDayBack},
+      {""}}},
+    // One kind left unread for a while: each kind reads from where it was
+    // last read, and the class records of the daily records that moved or
+    // changed their reason meanwhile wait for the next period fill.
+    {"PeriodOffWhileAClassCodeChanges",
+     {{""}, RunOn(kThreeWeeksOn, Kinds::kDailyOnly, kClassCodeChangedNextDay),
+      RunOn(kThreeWeeksAndADayOn, Kinds::kBoth)}},
+    {"DailyOffWhileADailyCodeChanges",
+     {{""}, RunOn(kThreeWeeksOn, Kinds::kPeriodOnly, kDailyCodeChangedNextDay),
+      RunOn(kThreeWeeksAndADayOn, Kinds::kBoth)}},
+    {"PeriodOffWhileADailyRecordMoves",
+     {{""}, RunOn(kSampleToday, Kinds::kDailyOnly, kMovedIntoTheOverlap), RunOn(kSampleToday, Kinds::kBoth)}},
+    {"PeriodOffWhileADailyReasonChanges",
+     {{""}, RunOn(kSampleToday, Kinds::kDailyOnly, kReasonsChanged), RunOn(kSampleToday, Kinds::kBoth)}},
 };
 
 struct ScenarioCase {
@@ -460,6 +530,17 @@ void PrintTo(const ScenarioCase& c, std::ostream* os)
 // The runs read attendance only: the import files take no part.
 const std::vector<std::string> kAttendanceOnly = {"--att"};
 
+std::vector<std::string> Options(Kinds kinds)
+{
+    std::vector<std::string> options = kAttendanceOnly;
+    if (kinds == Kinds::kDailyOnly) {
+        options.emplace_back("--filterperiod=false");
+    } else if (kinds == Kinds::kPeriodOnly) {
+        options.emplace_back("--filterdaily=false");
+    }
+    return options;
+}
+
 // A run in the folder that fails as failure says, after its daily fill.
 ProgramResult RunFailing(SampleRun& run, Failure failure)
 {
@@ -473,6 +554,13 @@ ProgramResult RunFailing(SampleRun& run, Failure failure)
             kSampleToday, SIGTERM);
     }
     EngineOnSample& sample = run.Sample();
+    if (failure == Failure::kResetWithoutTheDailyCode) {
+        sample.db.Run("ALTER TABLE STU_ATTENDANCE RENAME COLUMN FK_ATTENDANCE_CODE TO HIDDEN_CODE");
+        const ProgramResult failed = run.Run(kSampleToday, kAttendanceOnly);
+        sample.db.Run("ALTER TABLE STU_ATTENDANCE RENAME COLUMN HIDDEN_CODE TO FK_ATTENDANCE_CODE");
+        EXPECT_NE(std::string::npos, failed.out.find("FK_ATTENDANCE_CODE of STU_ATTENDANCE")) << failed.out;
+        return failed;
+    }
     sample.db.Run("ALTER TABLE STU_CLASS_ATTENDANCE RENAME TO HIDDEN_CLASS_ATTENDANCE");
     const ProgramResult failed = run.Run(kSampleToday, kAttendanceOnly);
     sample.db.Run("ALTER TABLE HIDDEN_CLASS_ATTENDANCE RENAME TO STU_CLASS_ATTENDANCE");
@@ -520,6 +608,12 @@ TEST_P(IncrementalAttendance, HostHoldsWhatAFirstRunSends)
         logIn(run);
     }
     std::map<std::string, std::string> expected;
+    // The day of the first run expected was read from, and whether the
+    // source changed for the host since.
+    std::string expectedDay;
+    bool sourceChanged = true;
+    // The run before read both kinds: it left nothing to send.
+    bool allSent = false;
     int runs = 0;
     std::size_t published = 0;
     std::size_t compared = 0;
@@ -552,27 +646,37 @@ TEST_P(IncrementalAttendance, HostHoldsWhatAFirstRunSends)
             cache.Execute(cacheEdits.c_str());
         }
         if (step.failure != Failure::kNone) {
+            const std::map<std::string, std::string> heldBefore = HostAttendance(run.Folder());
             const ProgramResult failed = RunFailing(run, step.failure);
             ++runs;
             ASSERT_EQ(1, failed.exitCode) << failed.out << failed.err;
+            EXPECT_EQ(heldBefore, HostAttendance(run.Folder())) << "a failed run changed what the host holds";
         }
         const ProgramResult result = step.loss == CacheLoss::kRemovedWhileTheRunWaits
                                          ? RunLosingTheCacheMeanwhile(run)
-                                         : run.Run(kSampleToday, kAttendanceOnly);
+                                         : run.Run(step.today, Options(step.kinds));
         ++runs;
         ASSERT_EQ(0, result.exitCode) << result.out << result.err;
         const std::vector<std::string> rows = UpdateFileRows(run.Folder() + "/" + UpdateFileNames(run.Folder()).back());
         published += rows.size();
-        if (i > 0 && edits.empty()) {
+        if (allSent && edits.empty()) {
             EXPECT_EQ(std::vector<std::string>(), rows) << "a run after no change";
         }
-        if (i == 0 || (!edits.empty() && !step.hostKeeps)) {
+        sourceChanged = sourceChanged || (!edits.empty() && !step.hostKeeps);
+        allSent = step.kinds == Kinds::kBoth;
+        // After a run that left a kind unread the host waits for the next.
+        if (step.kinds != Kinds::kBoth) {
+            continue;
+        }
+        if (sourceChanged || expectedDay != step.today) {
             SampleRun fresh(*sample);
             logIn(fresh);
-            const ProgramResult first = fresh.Run(kSampleToday, kAttendanceOnly);
+            const ProgramResult first = fresh.Run(step.today, kAttendanceOnly);
             ++runs;
             ASSERT_EQ(0, first.exitCode) << first.out << first.err;
             expected = HostAttendance(fresh.Folder());
+            expectedDay = step.today;
+            sourceChanged = false;
         }
         const std::map<std::string, std::string> held = HostAttendance(run.Folder());
         EXPECT_EQ(expected, held);

@@ -334,9 +334,9 @@ TEST_F(TDEWriterReset, EmptyFolderResetLogsOnlyWhatItFound)
 // What a run that saved the same settings finds of the attendance cache.
 enum class CacheFound { kHoldingTables, kEmptyFile, kNoTables, kNoFile, kNoFolder, kLinkedFolder };
 
-// What the folder's update files carry; a file a tool cut short may end
-// without its last line's end.
-enum class UpdatesFound { kRows, kEmptySections, kEmptySectionsCutShort, kNoSections, kNone };
+// What the folder's update files carry (daily rows, or period rows only); a
+// file a tool cut short may end without its last line's end.
+enum class UpdatesFound { kRows, kPeriodRows, kEmptySections, kEmptySectionsCutShort, kNoSections, kNone };
 
 struct KeptSettingsCase {
     const char* name;
@@ -360,16 +360,21 @@ std::string UpdateFile(UpdatesFound updates)
     if (updates == UpdatesFound::kRows) {
         text += "1001\t04/09/2025\t\tAE\r\n";
     }
-    text += "*\r\n\r\n// Cached Period Attendance\r\nAttStdRef\tAttDate\tAttSecRef\tAttAttCodeRef\r\n*\r\n";
+    text += "*\r\n\r\n// Cached Period Attendance\r\nAttStdRef\tAttDate\tAttSecRef\tAttAttCodeRef\r\n";
+    if (updates == UpdatesFound::kPeriodRows) {
+        text += "1001\t04/09/2025\t14001\t12001\r\n";
+    }
+    text += "*\r\n";
     return updates == UpdatesFound::kEmptySectionsCutShort ? text.substr(0, text.size() - 1) : text;
 }
 
 class TDEWriterKeptSettings : public TDEWriterReset, public ::testing::WithParamInterface<KeptSettingsCase> {};
 
 // Settings of this run are no change, so the run starts the folder over only
-// for what it finds as it opens the cache: none (also no folder, or one
-// that leads elsewhere) or a file without its tables (empty, as a crash
-// leaves it, or emptied by a tool), beside update files that carry rows.
+// for what it finds as it opens the cache: a folder that leads elsewhere,
+// or a cache without the table of a kind whose rows the update files carry
+// (none, no folder, a file without its tables, empty as a crash leaves it
+// or emptied by a tool, or without that one table).
 // Every earlier file stays until the run publishes; a cache is made where
 // it stands only where no update file carries a row.
 TEST_P(TDEWriterKeptSettings, StartsOverOnlyWhereTheHostHoldsRowsNoCacheKnows)
@@ -410,10 +415,10 @@ TEST_P(TDEWriterKeptSettings, StartsOverOnlyWhereTheHostHoldsRowsNoCacheKnows)
 
     EXPECT_EQ(c.resets, writer.publication_.IsResetting());
     const bool lost = c.resets && c.cache != CacheFound::kLinkedFolder;
-    EXPECT_EQ(lost, writer.HasLog(4, "The attendance cache of " + out.Path() +
-                                         " is missing, empty or holds none of its tables while the folder's update "
-                                         "files carry attendance rows; the run sends all attendance anew and "
-                                         "replaces the update files when it publishes."));
+    const std::string table = c.updates == UpdatesFound::kPeriodRows ? "PERIOD_ATT" : "DAILY_ATT";
+    EXPECT_EQ(lost, writer.HasLog(4, "The attendance cache of " + out.Path() + " is missing, empty or lacks its table " +
+                                         table + " while the folder's update files carry rows of it; the run sends "
+                                         "all attendance anew and replaces the update files when it publishes."));
     EXPECT_TRUE(ChangedLines(writer).empty());
     EXPECT_EQ(14, writer.configItems_.Count());
     const char* opened = !c.resets                                ? "Attendance/Attendance.db"
@@ -435,6 +440,9 @@ TEST_P(TDEWriterKeptSettings, StartsOverOnlyWhereTheHostHoldsRowsNoCacheKnows)
 
 const KeptSettingsCase kKeptSettingsCases[] = {
     {"CacheBesideRows", UpdatesFound::kRows, CacheFound::kHoldingTables, false},
+    // The cache holds the daily table only: the period rows the host holds
+    // are no cache's.
+    {"CacheWithoutThePeriodTableBesidePeriodRows", UpdatesFound::kPeriodRows, CacheFound::kHoldingTables, true},
     {"EmptyCacheBesideRows", UpdatesFound::kRows, CacheFound::kEmptyFile, true},
     {"CacheWithoutTablesBesideRows", UpdatesFound::kRows, CacheFound::kNoTables, true},
     {"NoCacheBesideRows", UpdatesFound::kRows, CacheFound::kNoFile, true},

@@ -32,6 +32,9 @@ std::string SavedFile(const std::string& date, const std::string& dateTime)
 
 struct SaveCase {
     const char* name;
+    // The run sent attendance, which stamped the dates; else they are the
+    // stored ones.
+    bool stamped;
     XDate date;
     XDateTime dateTime;
     const char* savedDate;
@@ -46,12 +49,13 @@ protected:
     TestWriter writer{dir.Path()};
 };
 
-TEST_P(TDEWriterSaveSchoolConfig, SavesFourteenSettingsWithTheUpdateMovedOneDayBack)
+TEST_P(TDEWriterSaveSchoolConfig, SavesFourteenSettingsWithAStampedUpdateMovedOneDayBack)
 {
     const SaveCase& c = GetParam();
     writer.overlapInDays_ = "14";
     writer.updateDate_ = c.date;
     writer.updateDateTime_ = c.dateTime;
+    writer.updateStamped_ = c.stamped;
     ReadSchoolConfig(writer.tdeFolder_, &writer.configItems_);
 
     writer.SaveSchoolConfig();
@@ -65,13 +69,20 @@ TEST_P(TDEWriterSaveSchoolConfig, SavesFourteenSettingsWithTheUpdateMovedOneDayB
 }
 
 const SaveCase kSaveCases[] = {
-    {"KnownDateWithoutTime", kMarch15, XDateTime(), "14-Mar-2026", ""},
-    {"KnownDateAndTime", kMarch15, XDateTime(kMarch15, kTenTwentyThirty), "14-Mar-2026", "14-Mar-2026 10:20:30"},
-    {"NoDateTakesTheDateTime", XDate(), XDateTime(kMarch15, kTenTwentyThirty), "14-Mar-2026", "14-Mar-2026 10:20:30"},
-    {"DayZeroTakesTheDateTime", XDate(0), XDateTime(kMarch15, kTenTwentyThirty), "14-Mar-2026",
+    {"KnownDateWithoutTime", true, kMarch15, XDateTime(), "14-Mar-2026", ""},
+    {"KnownDateAndTime", true, kMarch15, XDateTime(kMarch15, kTenTwentyThirty), "14-Mar-2026",
      "14-Mar-2026 10:20:30"},
-    {"NullTimeIsMidnight", XDate(), XDateTime(kMarch15), "14-Mar-2026", "14-Mar-2026 0:00:00"},
-    {"NothingKnown", XDate(), XDateTime(), "", ""},
+    {"NoDateTakesTheDateTime", true, XDate(), XDateTime(kMarch15, kTenTwentyThirty), "14-Mar-2026",
+     "14-Mar-2026 10:20:30"},
+    {"DayZeroTakesTheDateTime", true, XDate(0), XDateTime(kMarch15, kTenTwentyThirty), "14-Mar-2026",
+     "14-Mar-2026 10:20:30"},
+    {"NullTimeIsMidnight", true, XDate(), XDateTime(kMarch15), "14-Mar-2026", "14-Mar-2026 0:00:00"},
+    {"NothingKnown", true, XDate(), XDateTime(), "", ""},
+    // A run that sent no attendance leaves the stored dates as it found
+    // them: the next run reads from there.
+    {"NotStampedKeepsTheStoredDates", false, kMarch15, XDateTime(kMarch15, kTenTwentyThirty), "15-Mar-2026",
+     "15-Mar-2026 10:20:30"},
+    {"NotStampedKeepsNone", false, XDate(), XDateTime(), "", ""},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, TDEWriterSaveSchoolConfig, ::testing::ValuesIn(kSaveCases),
@@ -86,6 +97,7 @@ TEST(TDEWriterSchoolConfig, SaveReplacesWhatAnEarlierFileHeld)
     TestWriter writer(dir.Path());
     writer.overlapInDays_ = "14";
     writer.updateDate_ = kMarch15;
+    writer.updateStamped_ = true;
     ReadSchoolConfig(writer.tdeFolder_, &writer.configItems_);
 
     writer.SaveSchoolConfig();

@@ -68,6 +68,7 @@ public:
     using TDEWriter::termsAreBins_;
     using TDEWriter::updateDate_;
     using TDEWriter::updateDateTime_;
+    using TDEWriter::updateStamped_;
     using TDEWriter::updateFile_;
     using TDEWriter::updateMode_;
     using TDEWriter::verify_;
