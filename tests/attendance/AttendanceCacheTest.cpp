@@ -527,6 +527,9 @@ const FaultCase kFaultCases[] = {
     {"PlansWithoutTheirKey",
      "CREATE TABLE COPY AS SELECT * FROM FILL_PLANS; DROP TABLE FILL_PLANS; ALTER TABLE COPY RENAME TO FILL_PLANS",
      "the table FILL_PLANS has no unique key of cachedtable"},
+    // A list of moved daily records without its key would hold a record twice.
+    {"MovedDailyRecordsWithoutTheirKey",
+     "CREATE TABLE MOVED_DAILY_ATT (key TEXT)", "the table MOVED_DAILY_ATT has no unique key of key"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, UnsoundCache, ::testing::ValuesIn(kFaultCases),
