@@ -1,8 +1,9 @@
 // Ordinary runs, as users make them: for each combination of attendance,
 // layout, driver and data source settings, runs into one folder with
-// nothing changed between them. A later run resets nothing (it keeps the
-// working folders a reset would delete), writes the same import files as
-// the first and an update file without rows.
+// nothing changed between them, also with one kind of attendance left out
+// for a run. A later run resets nothing (it keeps the working folders a
+// reset would delete), writes the same import files as the first and an
+// update file without rows.
 #include <filesystem>
 #include <map>
 #include <ostream>
@@ -40,17 +41,41 @@ const DataSource kDataSources[] = {
     {"PostgresDeclareFetch", TestDriver::kPostgres, true},
 };
 
+// The attendance the runs read, one set of switches per run after the
+// first; the older layout reads none either way.
+enum class AttendanceRuns { kNone, kBoth, kOneKindLeftOut };
+
 struct AgainCase {
     DataSource source;
     SampleLayout layout;
-    // The older layout reads no attendance either way.
-    bool attendance;
+    AttendanceRuns attendance;
 };
 
 std::string AgainCaseName(const AgainCase& c)
 {
-    return std::string(c.source.name) + (c.layout == SampleLayout::kNew ? "NewLayout" : "OldLayout") +
-           (c.attendance ? "WithAttendance" : "");
+    const char* attendance = c.attendance == AttendanceRuns::kBoth             ? "WithAttendance"
+                             : c.attendance == AttendanceRuns::kOneKindLeftOut ? "WithOneKindLeftOutForARun"
+                                                                               : "";
+    return std::string(c.source.name) + (c.layout == SampleLayout::kNew ? "NewLayout" : "OldLayout") + attendance;
+}
+
+const std::vector<std::string> kBothKinds = {};
+const std::vector<std::string> kNoAttendance = {"--filterdaily=false", "--filterperiod=false"};
+
+// The switches of the runs after the first.
+std::vector<std::vector<std::string>> LaterRuns(AttendanceRuns attendance)
+{
+    switch (attendance) {
+    case AttendanceRuns::kBoth:
+        return {kBothKinds};
+    case AttendanceRuns::kOneKindLeftOut:
+        return {{"--filterperiod=false"}, {"--filterdaily=false"}, kBothKinds};
+    case AttendanceRuns::kNone:
+        break;
+    }
+    // Without attendance a run makes no cache, and each later one still
+    // finds none: one more run shows that none starts over.
+    return {kNoAttendance, kNoAttendance};
 }
 
 void PrintTo(const AgainCase& c, std::ostream* os) { *os << AgainCaseName(c); }
@@ -59,9 +84,12 @@ std::vector<AgainCase> AgainCases()
 {
     std::vector<AgainCase> cases;
     for (const DataSource& source : kDataSources) {
-        cases.push_back({source, SampleLayout::kNew, true});
-        cases.push_back({source, SampleLayout::kNew, false});
-        cases.push_back({source, SampleLayout::kOld, false});
+        cases.push_back({source, SampleLayout::kNew, AttendanceRuns::kBoth});
+        cases.push_back({source, SampleLayout::kNew, AttendanceRuns::kNone});
+        cases.push_back({source, SampleLayout::kOld, AttendanceRuns::kNone});
+        if (source.streaming && !source.longNames) {
+            cases.push_back({source, SampleLayout::kNew, AttendanceRuns::kOneKindLeftOut});
+        }
     }
     return cases;
 }
@@ -85,23 +113,19 @@ TEST_P(OrdinaryRuns, ResetNothingAndWriteTheSameFilesAgain)
         db.SetStreaming(true);
         db.SetLongNames(false);
     });
-    const std::vector<std::string> options = c.attendance ? std::vector<std::string>{}
-                                                          : std::vector<std::string>{"--filterdaily=false",
-                                                                                     "--filterperiod=false"};
     SampleRun run(*sample);
-    const ProgramResult first = run.Run(kSampleToday, options);
+    const ProgramResult first =
+        run.Run(kSampleToday, c.attendance == AttendanceRuns::kNone ? kNoAttendance : kBothKinds);
     ASSERT_EQ(0, first.exitCode) << first.out << first.err;
     const std::map<std::string, std::string> firstFiles = run.ImportFiles();
     for (const char* folder : kWorkingFolders) {
         fs::create_directory(run.Folder() + "/" + folder);
     }
-    // Without attendance a run makes no cache, and each later one still
-    // finds none: one more run shows that none starts over.
-    const int laterRuns = c.attendance ? 1 : 2;
-    for (int later = 1; later <= laterRuns; ++later) {
+    const std::vector<std::vector<std::string>> laterRuns = LaterRuns(c.attendance);
+    for (std::size_t later = 1; later <= laterRuns.size(); ++later) {
         SCOPED_TRACE("run " + std::to_string(later + 1));
         const std::size_t updateFiles = UpdateFileNames(run.Folder()).size();
-        const ProgramResult again = run.Run(kSampleToday, options);
+        const ProgramResult again = run.Run(kSampleToday, laterRuns[later - 1]);
         ASSERT_EQ(0, again.exitCode) << again.out << again.err;
         EXPECT_NE(std::string::npos, again.out.find("Bridge Configuration Did Not Change.")) << again.out;
         EXPECT_EQ(std::string::npos, again.out.find("sends all attendance anew")) << again.out;
