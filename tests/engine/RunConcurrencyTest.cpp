@@ -130,6 +130,16 @@ INSTANTIATE_TEST_SUITE_P(Drivers, RunPairs, ::testing::Values(TestDriver::kSqlit
                              return std::string(info.param == TestDriver::kSqlite ? "Sqlite" : "Postgres");
                          });
 
+// Every entry under the folder, with its bytes; "" for a folder or a link.
+std::map<std::string, std::string> Entries(const std::string& folder)
+{
+    std::map<std::string, std::string> entries;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder)) {
+        entries[entry.path().string()] = entry.is_regular_file() ? ReadFileBytes(entry.path().string()) : "";
+    }
+    return entries;
+}
+
 // A folder a test holds as a run holds it, with status files that are not
 // the waiting run's to touch.
 class HeldFolder : public ::testing::Test {
@@ -148,14 +158,7 @@ protected:
     }
 
     // Every entry under the working folder with its bytes.
-    std::map<std::string, std::string> Listing() const
-    {
-        std::map<std::string, std::string> entries;
-        for (const fs::directory_entry& entry : fs::recursive_directory_iterator(run->WorkingFolder())) {
-            entries[entry.path().string()] = entry.is_regular_file() ? ReadFileBytes(entry.path().string()) : "";
-        }
-        return entries;
-    }
+    std::map<std::string, std::string> Listing() const { return Entries(run->WorkingFolder()); }
 
     std::unique_ptr<EngineOnSample> sample;
     std::unique_ptr<SampleRun> run;
@@ -193,6 +196,68 @@ TEST_F(HeldFolder, OtherCommandsLeaveTheRunsStatusFilesAlone)
     EXPECT_EQ(0, result.exitCode) << result.err;
     EXPECT_EQ(before, Listing());
 }
+
+// While a run waits for the folder's lock, the folder's parent is moved
+// away, or replaced by a link to a folder elsewhere, and then the lock is
+// released: the waiting run never held the folder, so it makes and writes
+// nothing, neither at the old path nor through the link.
+struct GoneFolderCase {
+    const char* name;
+    bool linkInItsPlace;
+};
+
+void PrintTo(const GoneFolderCase& c, std::ostream* os) { *os << c.name; }
+
+class WaitingRunWhoseFolderGoes : public ::testing::TestWithParam<GoneFolderCase> {};
+
+TEST_P(WaitingRunWhoseFolderGoes, MakesAndWritesNothing)
+{
+    auto sample = MakeEngine({TestDriver::kSqlite, SampleLayout::kNew});
+    if (!sample) {
+        return;
+    }
+    SampleRun run(*sample);
+    const std::string parent = run.WorkingFolder() + "parent";
+    const std::string moved = run.WorkingFolder() + "moved";
+    const std::string elsewhere = run.WorkingFolder() + "elsewhere";
+    const std::string folder = parent + "/out";
+    fs::create_directories(folder);
+    fs::create_directory(elsewhere);
+    WriteFileBytes(folder + "/BridgeStatus.tmp", "2026/03/16 08:00:00\tExtract Running\r\n");
+    run.SetPathValue(folder);
+    platform::FolderLock lock;
+    ASSERT_EQ(0, lock.TryLock(folder + "/BridgeRun.lock"));
+    std::map<std::string, std::string> before;
+
+    const ProgramResult result = run.RunWatched([&](const std::string& line) {
+        if (before.empty() && line.find("waiting for it to end.") != std::string::npos) {
+            fs::rename(parent, moved);
+            if (GetParam().linkInItsPlace) {
+                fs::create_directory_symlink(elsewhere, parent);
+            }
+            before = Entries(run.WorkingFolder());
+            before.erase(moved + "/out/BridgeRun.lock");
+            lock.Unlock();
+        }
+        return false;
+    });
+
+    ASSERT_FALSE(before.empty()) << "the run never waited";
+    EXPECT_EQ(1, result.exitCode);
+    EXPECT_NE(std::string::npos, result.out.find("error\tFolder Error\tThe folder " + folder +
+                                                 " cannot be locked for the run (No such file or directory); this "
+                                                 "run did not start.\n"))
+        << result.out;
+    EXPECT_EQ(before, Entries(run.WorkingFolder())) << "made or written after the wait";
+}
+
+const GoneFolderCase kGoneFolderCases[] = {
+    {"ParentMovedAway", false},
+    {"ParentReplacedByALink", true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, WaitingRunWhoseFolderGoes, ::testing::ValuesIn(kGoneFolderCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // The stamp an update file carries inside ("#pragma update"), or "" for none.
 std::string PragmaStamp(const std::string& path)
