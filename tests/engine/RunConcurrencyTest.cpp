@@ -6,6 +6,7 @@
 // update file carries.
 #include <csignal>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <ostream>
@@ -17,6 +18,7 @@
 #include "engine/support/RunFolder.h"
 #include "engine/support/SampleRun.h"
 #include "platform/FolderLock.h"
+#include "support/FolderWatch.h"
 #include "support/TestSupport.h"
 
 namespace fs = std::filesystem;
@@ -140,9 +142,8 @@ std::map<std::string, std::string> Entries(const std::string& folder)
     return entries;
 }
 
-// A folder a test holds as a run holds it, with status files that are not
-// the waiting run's to touch.
-class HeldFolder : public ::testing::Test {
+// An empty output folder of runs on the sample.
+class SampleFolder : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -152,6 +153,22 @@ protected:
         }
         run = std::make_unique<SampleRun>(*sample);
         fs::create_directories(run->Folder());
+    }
+
+    std::unique_ptr<EngineOnSample> sample;
+    std::unique_ptr<SampleRun> run;
+};
+
+// A folder a test holds as a run holds it, with status files that are not
+// the waiting run's to touch.
+class HeldFolder : public SampleFolder {
+protected:
+    void SetUp() override
+    {
+        SampleFolder::SetUp();
+        if (IsSkipped()) {
+            return;
+        }
         WriteFileBytes(run->Folder() + "/BridgeStatus.tmp", "2026/03/16 08:00:00\tExtract Running\r\n");
         ASSERT_EQ(0, lock.TryLock(run->Folder() + "/BridgeRun.lock"));
         before = Listing();
@@ -160,8 +177,6 @@ protected:
     // Every entry under the working folder with its bytes.
     std::map<std::string, std::string> Listing() const { return Entries(run->WorkingFolder()); }
 
-    std::unique_ptr<EngineOnSample> sample;
-    std::unique_ptr<SampleRun> run;
     platform::FolderLock lock;
     std::map<std::string, std::string> before;
 };
@@ -258,6 +273,88 @@ const GoneFolderCase kGoneFolderCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Cases, WaitingRunWhoseFolderGoes, ::testing::ValuesIn(kGoneFolderCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A run's lock file is removed while it works (a script that clears stale
+// lock files), here while the run is held just after its first status took
+// its name. Before it goes on, the run takes the lock again at the name, or,
+// where a newcomer took it first, ends there and leaves the folder to it:
+// two runs never work in the folder at once.
+class LockFileRemovedUnderARun : public SampleFolder {
+protected:
+    // The run, held for ten seconds once its first status took its name;
+    // meanwhile, its lock file is removed and then act runs. watch sees
+    // each line of the run's output.
+    ProgramResult RunRemovingTheLock(const std::function<void()>& act, const SampleRun::Watch& watch)
+    {
+        const ActWhenNamed removal(run->Folder(), "BridgeStatus.tmp", [&] {
+            fs::remove(run->Folder() + "/BridgeRun.lock");
+            act();
+        });
+        const InjectedFault hold{InOutputFolder(run->Folder(), {"BridgeStatus.tmp.partial"}), kRenameCalls,
+                                 "delay_exit=10s:when=1"};
+        const ProgramResult result = run->RunWatched(hold, watch);
+        EXPECT_TRUE(removal.Acted()) << "never held";
+        return result;
+    }
+};
+
+// The run takes its lock again: a run started after that waits for it.
+TEST_F(LockFileRemovedUnderARun, IsTakenAgainAndTheNextRunWaits)
+{
+    std::unique_ptr<StartedProgram> next;
+    const ProgramResult first = RunRemovingTheLock([] {}, [&](const std::string& line) {
+        if (!next && line.find("Reading Student Demographics...") != std::string::npos) {
+            next = run->Start();
+        }
+        return false;
+    });
+    ASSERT_TRUE(next) << "the second run never started";
+    const ProgramResult second = next->Wait();
+
+    EXPECT_EQ(0, first.exitCode) << first.out;
+    EXPECT_EQ(0, second.exitCode) << second.out << second.err;
+    EXPECT_NE(std::string::npos, (second.out + second.err).find("waiting for it to end.")) << second.out;
+    const std::string status = ReadFileBytes(run->Folder() + "/BridgeStatus.tmp");
+    EXPECT_NE(std::string::npos, status.find("\tSucceeded\tSucceeded\r\n")) << status;
+    for (const std::string& name : UpdateFileNames(run->Folder())) {
+        EXPECT_TRUE(IsCompleteUpdateFile(ReadFileBytes(run->Folder() + "/" + name))) << name;
+    }
+    ExpectMarksPublished(run->Folder());
+    ExpectCleanFolder(run->Folder());
+}
+
+// A newcomer took the name first (this test, holding the lock as a run
+// holds it): the run ends as it looks at its lock, and changes nothing of
+// the folder; only its log went on until then, through its descriptor.
+TEST_F(LockFileRemovedUnderARun, EndsTheRunWhereANewcomerTookTheName)
+{
+    platform::FolderLock newcomer;
+    std::map<std::string, std::string> taken;
+    const auto withoutTheLog = [](const std::map<std::string, std::string>& entries) {
+        std::map<std::string, std::string> kept;
+        for (const auto& [path, bytes] : entries) {
+            if (fs::path(path).extension() != ".log") {
+                kept.emplace(path, bytes);
+            }
+        }
+        return kept;
+    };
+    const ProgramResult result = RunRemovingTheLock(
+        [&] {
+            EXPECT_EQ(0, newcomer.TryLock(run->Folder() + "/BridgeRun.lock"));
+            taken = withoutTheLog(Entries(run->Folder()));
+        },
+        [](const std::string&) { return false; });
+
+    EXPECT_EQ(1, result.exitCode);
+    EXPECT_NE(std::string::npos, result.out.find("error\tFolder Busy\tAnother run took the folder " + run->Folder() +
+                                                 " after its lock file was removed; this run ends here and leaves "
+                                                 "the folder to it.\n"))
+        << result.out;
+    EXPECT_TRUE(taken == withoutTheLog(Entries(run->Folder()))) << "changed once the newcomer held the folder";
+    EXPECT_TRUE(newcomer.IsHeld());
+    EXPECT_EQ(0, newcomer.Keep()) << "the newcomer's lock file went";
+}
 
 // The stamp an update file carries inside ("#pragma update"), or "" for none.
 std::string PragmaStamp(const std::string& path)
