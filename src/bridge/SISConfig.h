@@ -170,12 +170,13 @@ private:
     // the folder cannot be made, the run gives up, is stopped first or
     // cannot take the lock: it then makes and writes nothing more.
     bool takeFolder(const QString& folder);
-    // True when this command holds the folder now (a refused run makes its
-    // folder first and takes the lock), or, for a command other than run,
-    // when no run can hold it or it takes no files: the status files are
-    // then this command's to write. A run writes them only in a folder it
-    // holds; a lock this process alone cannot take leaves them to whichever
-    // run may hold the folder.
+    // True when this command holds the folder now, its lock file taken
+    // again if someone removed it (a refused run makes its folder first and
+    // takes the lock), or, for a command other than run, when no run can
+    // hold it or it takes no files: the status files are then this
+    // command's to write. A run writes them only in a folder it holds; a
+    // lock this process alone cannot take, or another run took, leaves them
+    // to whichever run may hold the folder.
     bool statusFilesFree(const QString& folder);
     // False, with the message, when an encoded password is malformed.
     bool encodedPasswordsValid(QString& refusal) const;

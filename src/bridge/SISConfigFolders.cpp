@@ -172,7 +172,9 @@ bool SISConfig::takeFolder(const QString& folder)
 
 bool SISConfig::statusFilesFree(const QString& folder)
 {
-    if (folderLock_->IsHeld()) {
+    // A lock file removed meanwhile is taken again; one that another run
+    // took leaves the status files to it.
+    if (folderLock_->IsHeld() && folderLock_->Keep() == 0) {
         return true;
     }
     // A refused run makes its folder as any run does, before the lock.

@@ -90,8 +90,10 @@ bool TaskBase::Execute(ValuesMap values, int extractMask)
     }
     if (result) {
         failureReason_.clear();
+    } else {
+        // What the run abandons must still lie in its own folder.
+        KeepTheFolder();
     }
-    KeepTheFolder();
     publication_.Abandon();
     settings_ = nullptr;
     return result;

@@ -103,8 +103,8 @@ protected:
     // another run took the folder meanwhile, or the lock cannot be taken
     // again, the process ends here with an error line and exit code 1,
     // writing nothing more anywhere: the folder's files are no longer this
-    // run's. The run keeps it as it starts, before each step and before it
-    // publishes or abandons what it wrote.
+    // run's. The run keeps it as it starts, before each step, before it
+    // publishes and before it abandons what it wrote.
     void KeepTheFolder();
 
     XDateTime stamp_;

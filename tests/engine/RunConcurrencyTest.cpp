@@ -275,22 +275,22 @@ INSTANTIATE_TEST_SUITE_P(Cases, WaitingRunWhoseFolderGoes, ::testing::ValuesIn(k
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A run's lock file is removed while it works (a script that clears stale
-// lock files), here while the run is held just after its first status took
-// its name. Before it goes on, the run takes the lock again at the name, or,
-// where a newcomer took it first, ends there and leaves the folder to it:
-// two runs never work in the folder at once.
+// lock files). Before it goes on, the run takes the lock again at the name,
+// or, where a newcomer took it first, ends there and leaves the folder to
+// it: two runs never work in the folder at once.
 class LockFileRemovedUnderARun : public SampleFolder {
 protected:
-    // The run, held for ten seconds once its first status took its name;
-    // meanwhile, its lock file is removed and then act runs. watch sees
-    // each line of the run's output.
-    ProgramResult RunRemovingTheLock(const std::function<void()>& act, const SampleRun::Watch& watch)
+    // The run, held for ten seconds once the file name first took its name
+    // in the folder; meanwhile, its lock file is removed and then act runs.
+    // watch sees each line of the run's output.
+    ProgramResult RunRemovingTheLock(const std::string& name, const std::function<void()>& act,
+                                     const SampleRun::Watch& watch = [](const std::string&) { return false; })
     {
-        const ActWhenNamed removal(run->Folder(), "BridgeStatus.tmp", [&] {
+        const ActWhenNamed removal(run->Folder(), name, [&] {
             fs::remove(run->Folder() + "/BridgeRun.lock");
             act();
         });
-        const InjectedFault hold{InOutputFolder(run->Folder(), {"BridgeStatus.tmp.partial"}), kRenameCalls,
+        const InjectedFault hold{InOutputFolder(run->Folder(), {name + ".partial"}), kRenameCalls,
                                  "delay_exit=10s:when=1"};
         const ProgramResult result = run->RunWatched(hold, watch);
         EXPECT_TRUE(removal.Acted()) << "never held";
@@ -298,11 +298,12 @@ protected:
     }
 };
 
-// The run takes its lock again: a run started after that waits for it.
+// Removed as the run started: the run takes its lock again, and a run
+// started after that waits for it.
 TEST_F(LockFileRemovedUnderARun, IsTakenAgainAndTheNextRunWaits)
 {
     std::unique_ptr<StartedProgram> next;
-    const ProgramResult first = RunRemovingTheLock([] {}, [&](const std::string& line) {
+    const ProgramResult first = RunRemovingTheLock("BridgeStatus.tmp", [] {}, [&](const std::string& line) {
         if (!next && line.find("Reading Student Demographics...") != std::string::npos) {
             next = run->Start();
         }
@@ -323,9 +324,10 @@ TEST_F(LockFileRemovedUnderARun, IsTakenAgainAndTheNextRunWaits)
     ExpectCleanFolder(run->Folder());
 }
 
-// A newcomer took the name first (this test, holding the lock as a run
-// holds it): the run ends as it looks at its lock, and changes nothing of
-// the folder; only its log went on until then, through its descriptor.
+// Removed as the run started, and a newcomer took the name first (this
+// test, holding the lock as a run holds it): the run ends as it looks at its
+// lock, and changes nothing of the folder; only its log went on until then,
+// through its descriptor.
 TEST_F(LockFileRemovedUnderARun, EndsTheRunWhereANewcomerTookTheName)
 {
     platform::FolderLock newcomer;
@@ -339,12 +341,10 @@ TEST_F(LockFileRemovedUnderARun, EndsTheRunWhereANewcomerTookTheName)
         }
         return kept;
     };
-    const ProgramResult result = RunRemovingTheLock(
-        [&] {
-            EXPECT_EQ(0, newcomer.TryLock(run->Folder() + "/BridgeRun.lock"));
-            taken = withoutTheLog(Entries(run->Folder()));
-        },
-        [](const std::string&) { return false; });
+    const ProgramResult result = RunRemovingTheLock("BridgeStatus.tmp", [&] {
+        EXPECT_EQ(0, newcomer.TryLock(run->Folder() + "/BridgeRun.lock"));
+        taken = withoutTheLog(Entries(run->Folder()));
+    });
 
     EXPECT_EQ(1, result.exitCode);
     EXPECT_NE(std::string::npos, result.out.find("error\tFolder Busy\tAnother run took the folder " + run->Folder() +
@@ -354,6 +354,28 @@ TEST_F(LockFileRemovedUnderARun, EndsTheRunWhereANewcomerTookTheName)
     EXPECT_TRUE(taken == withoutTheLog(Entries(run->Folder()))) << "changed once the newcomer held the folder";
     EXPECT_TRUE(newcomer.IsHeld());
     EXPECT_EQ(0, newcomer.Keep()) << "the newcomer's lock file went";
+}
+
+// Removed as the run's set took its last name, and a newcomer took the name
+// first: the run has published, and leaves the status files and the lock
+// file to the newcomer.
+TEST_F(LockFileRemovedUnderARun, LeavesTheStatusToANewcomerThatTookTheNameOnceTheSetStood)
+{
+    platform::FolderLock newcomer;
+    const std::string lock = run->Folder() + "/BridgeRun.lock";
+    const std::string status = run->Folder() + "/BridgeStatus.tmp";
+    std::string statusTaken;
+    const ProgramResult result = RunRemovingTheLock("SchoolConfig.xml", [&] {
+        EXPECT_EQ(0, newcomer.TryLock(lock));
+        statusTaken = ReadFileBytes(status);
+    });
+
+    EXPECT_EQ(0, result.exitCode) << result.out;
+    EXPECT_NE(std::string::npos, statusTaken.find("\tExtract Running\r\n")) << statusTaken;
+    EXPECT_EQ(statusTaken, ReadFileBytes(status)) << "written over the newcomer's";
+    EXPECT_FALSE(fs::exists(run->Folder() + "/finished.tmp"));
+    EXPECT_TRUE(fs::is_regular_file(lock)) << "the newcomer's lock file went";
+    EXPECT_TRUE(newcomer.IsHeld());
 }
 
 // The stamp an update file carries inside ("#pragma update"), or "" for none.
