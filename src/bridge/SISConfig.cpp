@@ -187,13 +187,12 @@ int SISConfig::processCommandLine(int argc, char** argv)
     const QString path = values_.value(Key::Path);
     setLogMode(Logs(), values_.value(Key::Log));
     const int extractMask = computeExtractMask();
-    // A run that waited for another one writes nothing in the folder: the
-    // files, status files and cache are the other run's. One that no run
-    // can hold says why in the status file, when it can.
-    QString lockRefusal;
-    if (command == Key::Run && !takeFolder(path, lockRefusal)) {
+    // A run that does not take the folder's lock writes nothing there: what
+    // the folder holds may be another run's. Its error line and exit code
+    // tell.
+    if (command == Key::Run && !takeFolder(path)) {
         emitStartEnd();
-        return lockRefusal.isEmpty() ? 1 : writeStatus(1, path, lockRefusal);
+        return 1;
     }
 
     // A command that throws is reported like one that failed, so "run" never

@@ -165,17 +165,18 @@ private:
     // False, with an error line, when a folder value names what the program
     // cannot reach as given.
     bool foldersUsable();
-    // Takes the output folder's lock for a run, waiting (bounded) while
-    // another run holds it; false, with an error line, when it gives up, is
-    // stopped first or cannot take the lock, and also with the line's text
-    // in refusal when no run can hold the folder (a file system without
-    // locks, a lock file that is a link, FIFO or folder). A folder that
-    // takes no new files at all passes: nothing can be written there.
-    bool takeFolder(const QString& folder, QString& refusal);
-    // True when this command holds the folder now, no run can hold it, or
-    // it takes no files: the status files are then this command's to
-    // write. A lock this process alone cannot take leaves them to whichever
-    // run may hold the folder.
+    // Makes the output folder and takes its lock for a run, waiting
+    // (bounded) while another run holds it; false, with an error line, when
+    // the folder cannot be made, the run gives up, is stopped first or
+    // cannot take the lock: it then makes and writes nothing more.
+    bool takeFolder(const QString& folder);
+    // True when this command holds the folder now, its lock file taken
+    // again if someone removed it (a refused run makes its folder first and
+    // takes the lock), or, for a command other than run, when no run can
+    // hold it or it takes no files: the status files are then this
+    // command's to write. A run writes them only in a folder it holds; a
+    // lock this process alone cannot take, or another run took, leaves them
+    // to whichever run may hold the folder.
     bool statusFilesFree(const QString& folder);
     // False, with the message, when an encoded password is malformed.
     bool encodedPasswordsValid(QString& refusal) const;

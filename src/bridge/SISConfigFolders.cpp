@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 
+#include "bridge/BridgeVocabulary.h"
 #include "platform/Clock.h"
 #include "platform/Files.h"
 #include "platform/FolderLock.h"
@@ -39,22 +40,17 @@ std::string LockPath(const QString& folder)
     return QFile::encodeName(QDir(folder).filePath(kLockFile)).toStdString();
 }
 
-// Who cannot make files in the folder, when the lock file is missing and
-// could not be made: no process (a read-only file system, a folder that is
-// missing or no folder) or this one alone (no permission: another user may
-// run there). A lock that fails on a file that could be made is neither.
-enum class NoFiles { kNotTheCase, kForAnyProcess, kForThisProcess };
-
-NoFiles TakesNoFiles(const std::string& lock, int error, platform::LockStep failed)
+// The lock file is missing and could not be made: the folder takes no new
+// files (a read-only file system, a folder that is missing or no folder, no
+// permission). A lock that fails on a file that could be made is no such
+// case.
+bool TakesNoFiles(const std::string& lock, int error, platform::LockStep failed)
 {
     platform::EntryKind kind;
     if (failed == platform::LockStep::kLock || platform::GetEntryKind(lock, kind) == 0) {
-        return NoFiles::kNotTheCase;
+        return false;
     }
-    if (error == EROFS || error == ENOENT || error == ENOTDIR) {
-        return NoFiles::kForAnyProcess;
-    }
-    return error == EACCES || error == EPERM ? NoFiles::kForThisProcess : NoFiles::kNotTheCase;
+    return error == EROFS || error == ENOENT || error == ENOTDIR || error == EACCES || error == EPERM;
 }
 
 // The lock cannot be taken by any process: the file system has no locks,
@@ -123,36 +119,34 @@ bool SISConfig::foldersUsable()
     return true;
 }
 
-bool SISConfig::takeFolder(const QString& folder, QString& refusal)
+bool SISConfig::takeFolder(const QString& folder)
 {
     // Made once, before the lock: once the run holds it, nothing outside
-    // the locked folder is made. A folder that cannot be made fails the
-    // lock with the reason it could not be made.
-    const int made = platform::MakeFolderPath(QFile::encodeName(folder).toStdString());
+    // the locked folder is made, and a run that never holds it makes
+    // nothing more.
+    if (const int made = platform::MakeFolderPath(QFile::encodeName(folder).toStdString())) {
+        emit writeError(QStringLiteral("Folder Error"), QStringLiteral("The folder ") + folder +
+                                                            QStringLiteral(" could not be made (") +
+                                                            QString::fromStdString(platform::ErrorText(made)) +
+                                                            QStringLiteral("); this run did not start."));
+        return false;
+    }
     const std::string lock = LockPath(folder);
     const std::int64_t deadline = platform::MonotonicMilliseconds() + std::int64_t{RunWaitSeconds()} * 1000;
     bool waiting = false;
     for (;;) {
-        platform::LockStep failed = platform::LockStep::kOpen;
-        int error = folderLock_->TryLock(lock, &failed);
+        const int error = folderLock_->TryLock(lock);
         if (error == 0) {
             return true;
         }
-        if (error == ENOENT && failed == platform::LockStep::kOpen && made != 0) {
-            error = made;
-        }
-        // Without the lock nothing keeps another run out of the folder, so a
-        // run that cannot take it touches nothing there. Only where no run
-        // can hold it, or make files there at all, are the status files this
-        // run's to write.
+        // Without the lock nothing keeps another run out of the folder, and
+        // the folder may be gone or another by now: a run that cannot take
+        // it makes and writes nothing, anywhere.
         if (error != platform::kErrorLockHeld) {
-            const QString problem = QStringLiteral("The folder ") + folder +
-                                    QStringLiteral(" cannot be locked for the run (") + LockProblem(error) +
-                                    QStringLiteral("); this run did not start.");
-            emit writeError(QStringLiteral("Folder Error"), problem);
-            if (NoRunCanHold(error, failed) || TakesNoFiles(lock, error, failed) == NoFiles::kForAnyProcess) {
-                refusal = problem;
-            }
+            emit writeError(QStringLiteral("Folder Error"), QStringLiteral("The folder ") + folder +
+                                                                QStringLiteral(" cannot be locked for the run (") +
+                                                                LockProblem(error) +
+                                                                QStringLiteral("); this run did not start."));
             return false;
         }
         if (!waiting) {
@@ -178,14 +172,26 @@ bool SISConfig::takeFolder(const QString& folder, QString& refusal)
 
 bool SISConfig::statusFilesFree(const QString& folder)
 {
-    if (folderLock_->IsHeld()) {
+    // A lock file removed meanwhile is taken again; one that another run
+    // took leaves the status files to it.
+    if (folderLock_->IsHeld() && folderLock_->Keep() == 0) {
         return true;
+    }
+    // A refused run makes its folder as any run does, before the lock.
+    const bool run = values_.value(Key::Command) == Key::Run;
+    if (run && platform::MakeFolderPath(QFile::encodeName(folder).toStdString()) != 0) {
+        return false;
     }
     const std::string lock = LockPath(folder);
     platform::LockStep failed = platform::LockStep::kOpen;
     const int error = folderLock_->TryLock(lock, &failed);
-    if (error == 0 || NoRunCanHold(error, failed) || TakesNoFiles(lock, error, failed) != NoFiles::kNotTheCase) {
+    if (error == 0) {
         return true;
+    }
+    // Where no run can hold the folder, another command's status is its
+    // own; a run writes nothing in a folder it does not hold.
+    if (NoRunCanHold(error, failed) || TakesNoFiles(lock, error, failed)) {
+        return !run;
     }
     emit writeLog(7,
                   QStringLiteral("A run is writing to ") + folder +

@@ -170,6 +170,7 @@ bool ExpEngine::Run(ValuesMap values, int extractMask)
             }
             // Outside the guard: a stopped run ends here, not as a skipped step.
             ThrowIfStopRequested();
+            KeepTheFolder();
             if (!step.guarded) {
                 step.run(*this);
                 continue;
@@ -187,6 +188,7 @@ bool ExpEngine::Run(ValuesMap values, int extractMask)
     }
 
     if ((extractMask & 2) != 0 && schemaVersion == "new_1") {
+        KeepTheFolder();
         XTextFile updateFile("", '\t', "", "");
         StartUpdate(&updateFile);
         // A step that fails fails the run: nothing is exported, and nothing

@@ -1,6 +1,7 @@
 #include "platform/FolderLock.h"
 
 #include <cerrno>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -49,6 +50,20 @@ int OpenLockFile(const PathAt& lock, FileDescriptor& file)
     return error;
 }
 
+// Whether the lock's name leads to the open file itself (device and inode);
+// false when nothing stands there.
+int NamesTheFile(const PathAt& lock, int fd, bool& named)
+{
+    struct stat held {};
+    struct stat atTheName {};
+    if (fstat(fd, &held) != 0) {
+        return errno;
+    }
+    named = fstatat(lock.folder, lock.name.c_str(), &atTheName, AT_SYMLINK_NOFOLLOW) == 0 &&
+            atTheName.st_dev == held.st_dev && atTheName.st_ino == held.st_ino;
+    return 0;
+}
+
 // For a file system that can neither rename without replacing nor link
 // (some FUSE file systems): the file is made at its name and locked there.
 // One that cannot be locked stays, since another process may hold it by now.
@@ -94,6 +109,36 @@ int CreateLockedFile(const PathAt& lock, FileDescriptor& file, LockStep& failed)
     return naming == ENOENT ? EEXIST : error;
 }
 
+// Takes the lock on the file at the lock's name in its folder, without
+// waiting: the file that stands there, or a missing one made already
+// locked. 0 only once the name still leads to the file locked: the holder
+// before removes the file before it releases it, and a lock on a file that
+// no longer has the name locks nothing.
+int LockAtTheName(const PathAt& lock, FileDescriptor& file, LockStep& failed)
+{
+    for (;;) {
+        failed = LockStep::kOpen;
+        int error = OpenLockFile(lock, file);
+        if (error == 0) {
+            failed = LockStep::kLock;
+            error = LockNow(file.Get());
+        } else if (error == ENOENT) {
+            error = CreateLockedFile(lock, file, failed);
+            if (error == EEXIST) {
+                continue;
+            }
+        }
+        if (error != 0) {
+            return error;
+        }
+        bool named = false;
+        error = NamesTheFile(lock, file.Get(), named);
+        if (error != 0 || named) {
+            return error;
+        }
+    }
+}
+
 }  // namespace
 
 int FolderLock::TryLock(const std::string& path, LockStep* failed)
@@ -116,38 +161,42 @@ int FolderLock::TryLock(const std::string& path, LockStep* failed)
         return error;
     }
     const PathAt lock{folder.Get(), slash == std::string::npos ? path : path.substr(slash + 1)};
-    for (;;) {
-        FileDescriptor file;
-        *failed = LockStep::kOpen;
-        error = OpenLockFile(lock, file);
-        if (error == 0) {
-            *failed = LockStep::kLock;
-            error = LockNow(file.Get());
-        } else if (error == ENOENT) {
-            error = CreateLockedFile(lock, file, *failed);
-            if (error == EEXIST) {
-                continue;
-            }
-        }
-        if (error != 0) {
-            return error;
-        }
-        // The holder before us removes the file before releasing it: a lock
-        // on a file that no longer has the name locks nothing.
-        struct stat held {};
-        struct stat named {};
-        if (fstat(file.Get(), &held) != 0) {
-            return errno;
-        }
-        if (fstatat(lock.folder, lock.name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
-            named.st_dev == held.st_dev && named.st_ino == held.st_ino) {
-            file_.Reset(file.Release());
-            folder_.Reset(folder.Release());
-            name_ = lock.name;
-            AddLockedFolder(folderPath, folder_.Get());
-            return 0;
-        }
+    FileDescriptor file;
+    error = LockAtTheName(lock, file, *failed);
+    if (error != 0) {
+        return error;
     }
+    file_.Reset(file.Release());
+    folder_.Reset(folder.Release());
+    name_ = lock.name;
+    AddLockedFolder(folderPath, folder_.Get(), *this);
+    return 0;
+}
+
+int FolderLock::Keep()
+{
+    if (!IsHeld()) {
+        return 0;
+    }
+    const PathAt lock{folder_.Get(), name_};
+    bool named = false;
+    int error = NamesTheFile(lock, file_.Get(), named);
+    if (error == 0 && named) {
+        return 0;
+    }
+    FileDescriptor file;
+    LockStep failed = LockStep::kOpen;
+    if (error == 0) {
+        error = LockAtTheName(lock, file, failed);
+    }
+    if (error == 0) {
+        // The file that lost its name goes with its lock: no one can reach it.
+        file_.Reset(file.Release());
+        return 0;
+    }
+    // Whatever stands at the name now is not this lock's to remove.
+    Release();
+    return error;
 }
 
 void FolderLock::Unlock()
@@ -155,12 +204,33 @@ void FolderLock::Unlock()
     if (!IsHeld()) {
         return;
     }
-    // Removed while still held, so no one can take the lock on it after us.
-    unlinkat(folder_.Get(), name_.c_str(), 0);
+    // Removed while still held, so no one can take the lock on it after us;
+    // a file that took the name meanwhile is another's.
+    bool named = false;
+    if (NamesTheFile({folder_.Get(), name_}, file_.Get(), named) == 0 && named) {
+        unlinkat(folder_.Get(), name_.c_str(), 0);
+    }
+    Release();
+}
+
+void FolderLock::Release()
+{
     file_.Reset();
     RemoveLockedFolder(folder_.Get());
     folder_.Reset();
     name_.clear();
+}
+
+int KeepFolderLocks(std::string& lostFolder)
+{
+    // Copied first: a lock that is lost leaves the list.
+    for (const LockedFolder& folder : std::vector<LockedFolder>(LockedFolderList())) {
+        if (const int error = folder.lock->Keep()) {
+            lostFolder = folder.path;
+            return error;
+        }
+    }
+    return 0;
 }
 
 }  // namespace platform

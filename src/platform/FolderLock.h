@@ -3,7 +3,8 @@
 // the folder, held by an open descriptor. The kernel releases it when the
 // process ends in any way, SIGKILL included, so a lock never outlives the
 // process that took it. A process removes the lock file only while it holds
-// the lock on it. The folder is opened once, when the lock is taken, and
+// the lock on it, and takes it again at the name when someone removed it
+// (Keep). The folder is opened once, when the lock is taken, and
 // while it is held every path below the folder's reaches the system through
 // that descriptor (Files.h): the folder swapped for a link or moved
 // meanwhile changes nothing outside the folder that was locked.
@@ -39,14 +40,33 @@ public:
     // its name, so a failure leaves none behind.
     int TryLock(const std::string& path, LockStep* failed = nullptr);
     bool IsHeld() const { return file_.IsOpen(); }
-    // Removes the lock file, then releases the lock; nothing when not held.
+    // Keeps the lock where the next process looks for it. A lock file
+    // someone removed (a script that clears stale locks) would let a
+    // newcomer make and lock another, so the name must still lead to the
+    // file locked (device and inode); when it does not, the lock is taken
+    // at the name again as TryLock takes it, racing fairly with any
+    // newcomer. 0 when held at the name (or nothing was held);
+    // kErrorLockHeld when another process holds it now, or another errno:
+    // then this lock holds nothing any more, and the folder is another
+    // run's to work in. Nothing at the name is removed.
+    int Keep();
+    // Removes the lock file, when the name still leads to it, then releases
+    // the lock; nothing when not held.
     void Unlock();
 
 private:
+    // Releases the lock and the folder without touching the name.
+    void Release();
+
     FileDescriptor file_;
     // The locked folder, and the lock file's name in it.
     FileDescriptor folder_;
     std::string name_;
 };
+
+// Keeps every folder lock this process holds (FolderLock::Keep): 0, or the
+// failure of the first that could not be kept, with its folder's path in
+// lostFolder.
+int KeepFolderLocks(std::string& lostFolder);
 
 }  // namespace platform

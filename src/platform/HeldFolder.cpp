@@ -13,11 +13,14 @@
 namespace platform {
 namespace {
 
+// What OpenPart does with a link at the part.
+enum class Links { kRefuse, kFollow };
+
 // Opens the folder part (an entry of a folder) without following a link at
-// it; made first when missing and asked to.
-int OpenPart(const PathAt& part, HeldFolder::Missing missing, FileDescriptor& out)
+// it, unless asked to; made first when missing and asked to.
+int OpenPart(const PathAt& part, HeldFolder::Missing missing, FileDescriptor& out, Links links = Links::kRefuse)
 {
-    const int flags = O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+    const int flags = O_DIRECTORY | O_CLOEXEC | (links == Links::kRefuse ? O_NOFOLLOW : 0);
     const char* name = part.name.c_str();
     out.Reset(openat(part.folder, name, O_RDONLY | flags));
     if (!out.IsOpen() && errno == ENOENT && missing == HeldFolder::Missing::kMake) {
@@ -35,7 +38,10 @@ int OpenPart(const PathAt& part, HeldFolder::Missing missing, FileDescriptor& ou
         const int error = errno;
         // The kernel answers a link with ENOTDIR, as it answers a file.
         EntryKind kind = EntryKind::kOther;
-        return error == ENOTDIR && EntryKindAt(part, kind) == 0 && kind == EntryKind::kLink ? ELOOP : error;
+        return error == ENOTDIR && links == Links::kRefuse && EntryKindAt(part, kind) == 0 &&
+                       kind == EntryKind::kLink
+                   ? ELOOP
+                   : error;
     }
     // O_PATH with O_NOFOLLOW would hold a link itself rather than refuse it.
     struct stat info {};
@@ -89,6 +95,26 @@ int HeldFolder::Open(const HeldFolder& parent, const std::string& relative, Miss
     held_.Reset(error == 0 ? reached.Release() : -1);
     path_ = error == 0 ? std::move(path) : std::string();
     return error;
+}
+
+int HeldFolder::OpenNamed(const std::string& path)
+{
+    FileDescriptor reached;
+    const int error = OpenPart(Reached(path), Missing::kFail, reached, Links::kFollow);
+    held_.Reset(reached.Release());
+    path_.clear();
+    return error;
+}
+
+bool HeldFolder::IsSameFolder(const HeldFolder& other) const
+{
+    struct stat mine {};
+    struct stat theirs {};
+    const PathAt self = At(".");
+    const PathAt them = other.At(".");
+    return IsOpen() && other.IsOpen() && fstatat(self.folder, self.name.c_str(), &mine, 0) == 0 &&
+           fstatat(them.folder, them.name.c_str(), &theirs, 0) == 0 && mine.st_dev == theirs.st_dev &&
+           mine.st_ino == theirs.st_ino;
 }
 
 std::string HeldFolder::Path() const

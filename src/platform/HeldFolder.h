@@ -59,8 +59,17 @@ public:
     // process may not read is held all the same (O_PATH): its entries can
     // change, it cannot be listed. On failure nothing is held.
     int Open(const HeldFolder& parent, const std::string& relative, Missing missing = Missing::kFail);
+    // Holds a folder the user names outside the tree by its descriptor (the
+    // global folder): its path, links and all, is followed once, now, and
+    // the folder stays held wherever it goes. ENOENT or ENOTDIR when no
+    // folder stands there; on failure nothing is held.
+    int OpenNamed(const std::string& path);
     // True when a folder is held or named.
     bool IsOpen() const { return held_.IsOpen() || !path_.empty(); }
+    // True when both are one folder, compared by what it is (device and
+    // inode), never by the text of a path; false when either cannot be
+    // reached.
+    bool IsSameFolder(const HeldFolder& other) const;
 
     // The path through which this folder's entries are reached, ending in
     // '/'. For a held folder "/proc/self/fd/N/", which the kernel resolves

@@ -8,11 +8,6 @@
 namespace platform {
 namespace {
 
-struct LockedFolder {
-    std::string path;
-    int fd;
-};
-
 // Filled and emptied by the locks; the process works with its files from
 // one thread.
 std::vector<LockedFolder>& Locked()
@@ -23,9 +18,14 @@ std::vector<LockedFolder>& Locked()
 
 }  // namespace
 
-void AddLockedFolder(const std::string& path, int fd)
+void AddLockedFolder(const std::string& path, int fd, FolderLock& lock)
 {
-    Locked().push_back({path, fd});
+    Locked().push_back({path, fd, &lock});
+}
+
+const std::vector<LockedFolder>& LockedFolderList()
+{
+    return Locked();
 }
 
 void RemoveLockedFolder(int fd)

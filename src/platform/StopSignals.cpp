@@ -2,6 +2,8 @@
 
 #include <csignal>
 
+#include <unistd.h>
+
 namespace platform {
 namespace {
 
@@ -55,6 +57,11 @@ void EndAtStopSignals()
 int StopSignal()
 {
     return g_stopSignal;
+}
+
+void EndProcessNow(int exitCode)
+{
+    _exit(exitCode);
 }
 
 const char* StopSignalName(int signal)

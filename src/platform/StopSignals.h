@@ -19,5 +19,9 @@ void EndAtStopSignals();
 int StopSignal();
 // "SIGTERM", "SIGINT", "SIGHUP" or "a signal".
 const char* StopSignalName(int signal);
+// Ends the process at once with the exit code, running nothing more of it
+// (no destructor, no clean-up), as a second stop signal does: what it
+// leaves, the next run clears.
+[[noreturn]] void EndProcessNow(int exitCode);
 
 }  // namespace platform

@@ -36,6 +36,25 @@ std::string ErrorMessage(const char* engineMessage, const char* text, const char
     return message;
 }
 
+// Throws the class that resultCode & 255 selects (see CheckResult).
+[[noreturn]] void ThrowResult(int resultCode, const char* where, const char* engineMessage, const char* text)
+{
+    switch (resultCode & 255) {
+    case SQLITE_PERM:
+        throw PermError(resultCode, where, engineMessage, text);
+    case SQLITE_ABORT:
+        throw AbortError(resultCode, where, engineMessage, text);
+    case SQLITE_BUSY:
+        throw BusyError(resultCode, where, engineMessage, text);
+    case SQLITE_IOERR:
+        throw IOError(resultCode, where, engineMessage, text);
+    case SQLITE_MISMATCH:
+        throw DataTypeMismatchError(resultCode, where, engineMessage, text);
+    default:
+        throw SqlError(resultCode, where, engineMessage, text);
+    }
+}
+
 // A copy through the engine's allocator; none for a null or empty text or
 // when the allocation fails.
 char* SqliteStrDup(const char* text)
@@ -211,20 +230,7 @@ void CheckResult(bool success, int resultCode, sqlite3* db, const char* where, c
     if (db != nullptr && sqlite3_errcode(db) == SQLITE_OK && resultCode > 0) {
         engineMessage = sqlite3_errstr(resultCode);
     }
-    switch (resultCode & 255) {
-    case SQLITE_PERM:
-        throw PermError(resultCode, where, engineMessage, text);
-    case SQLITE_ABORT:
-        throw AbortError(resultCode, where, engineMessage, text);
-    case SQLITE_BUSY:
-        throw BusyError(resultCode, where, engineMessage, text);
-    case SQLITE_IOERR:
-        throw IOError(resultCode, where, engineMessage, text);
-    case SQLITE_MISMATCH:
-        throw DataTypeMismatchError(resultCode, where, engineMessage, text);
-    default:
-        throw SqlError(resultCode, where, engineMessage, text);
-    }
+    ThrowResult(resultCode, where, engineMessage, text);
 }
 
 void SqliteString::Assign(const char* text)
@@ -301,13 +307,14 @@ void Database::Open(const DatabaseKey& key, const char* path, const char* shownA
     }
     sqlite3* db = nullptr;
     const int opened = sqlite3_open_v2(utf8Path.c_str(), &db, openFlags_, layerName);
-    if (opened != SQLITE_OK && db) {
-        // The engine hands out a handle even when the open fails; with no
-        // statement on it the close cannot be refused.
+    if (opened != SQLITE_OK) {
+        // The engine hands out a handle even when the open fails, and keeps
+        // the reason on it: read before the handle goes. With no statement
+        // on it the close cannot be refused.
+        const std::string reason = db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(opened);
         sqlite3_close(db);
-        db = nullptr;
+        ThrowResult(opened, kOpen, reason.c_str(), Path());
     }
-    CheckResult(opened == SQLITE_OK, opened, db, kOpen, Path());
     db_ = db;
     layer_ = std::move(layer);
 

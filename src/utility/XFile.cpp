@@ -29,29 +29,7 @@ void ThrowIfRefused(int error, const char* path, bool writing = false)
     }
 }
 
-// Throws the refusal for an entry of the kind at path; a regular file
-// passes, and so does nothing (error).
-void RefuseUnlessRegular(int error, platform::EntryKind kind, const char* path)
-{
-    if (error != 0) {
-        return;
-    }
-    if (kind == platform::EntryKind::kLink) {
-        ThrowIfRefused(platform::kErrorSymbolicLink, path);
-    }
-    if (kind != platform::EntryKind::kFile) {
-        ThrowIfRefused(platform::kErrorNotRegularFile, path);
-    }
-}
-
 }  // namespace
-
-void XFileSpec::RequireRegularFile() const
-{
-    platform::EntryKind kind = platform::EntryKind::kFile;
-    const int error = platform::GetEntryKind(platform::Utf8FromCp1252(path), kind);
-    RefuseUnlessRegular(error, kind, path);
-}
 
 XFile::XFile()
 {

@@ -55,10 +55,6 @@ public:
     // True when the entry itself is a symbolic link (for a folder spec, the
     // name before its trailing '/').
     bool IsLink() const;
-    // For a file another library opens (SQLite follows a link and blocks on
-    // a FIFO): throws XFile::Open's refusal when the entry is a link or not a
-    // regular file; a regular file or nothing passes.
-    void RequireRegularFile() const;
     // Creates the file, or the folder with its missing ancestors. Throws
     // when no ancestor exists or a file cannot be created; folder creation
     // reports nothing (the next use of the folder does).

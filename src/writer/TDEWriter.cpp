@@ -140,6 +140,7 @@ void TDEWriter::PublishImportFiles()
     // The last moment a stop undoes the run; once the files take their
     // names, the run has happened.
     ThrowIfStopRequested();
+    KeepTheFolder();
     Log(8, "Publishing the import files", "");
     const bool reset = publication_.IsResetting();
     publication_.Publish();

@@ -16,8 +16,10 @@
 // query.
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
+#include "platform/HeldFolder.h"
 #include "utility/Sqlite.h"
 #include "utility/XDateTime.h"
 #include "utility/XFile.h"
@@ -156,10 +158,12 @@ public:
     void DeleteWorkingFolders(XFileSpec folder);
 
     // The attendance cache of the folder (the output folder when it does
-    // not exist). The output folder's is the run's, which the publication
-    // holds (in a reset, its fresh cache, which takes the cache's name when
-    // the run publishes); another folder's opens on globalCacheDb_, unless
-    // that is open. False after a logged failure; never throws.
+    // not exist). The output folder's, however the folder is named (another
+    // spelling, a link to it), is the run's, which the publication holds (in
+    // a reset, its fresh cache, which takes the cache's name when the run
+    // publishes); another folder's opens on globalCacheDb_, unless that is
+    // open, and only where it stands as a file: nothing is made there.
+    // False after a logged failure; never throws.
     bool SetAttendanceDatabase(const char* folder);
     // The cached-attendance fill of "DAILY_ATT" or "PERIOD_ATT": opens the
     // cache, reads from the day the table's last fill read through (or, in
@@ -231,8 +235,10 @@ protected:
     XVector headers_;
     SISExpHeader* currentHeader_ = nullptr;
     // The cache of another folder than the output folder (the global
-    // folder's), whose cached tables a reset drops; the run's own cache is
-    // the publication's.
+    // folder's), whose cached tables a reset drops, and the folder it is
+    // reached through, held while it is open; the run's own cache is the
+    // publication's.
+    std::unique_ptr<platform::HeldFolder> globalCacheFolder_;
     sqlite::Database globalCacheDb_;
     XFileSpec masterFile_;
     XFileSpec masterFolder_;
@@ -256,6 +262,13 @@ private:
 
     // A value of the running command's values map; "" outside a run.
     XString Setting(const char* key) const;
+    // True when folder is the output folder, however either is named.
+    bool IsOutputFolder(const platform::HeldFolder& folder) const;
+    // Drops the cached tables of the global folder's cache (Attendance::
+    // DropTable), where a cache of its own stands there; nothing when the
+    // global folder is the output folder, whose cache the run published.
+    // Failures are logged, never thrown.
+    void DropGlobalCacheTables();
     // The reset's removals join the publication. A failure leaves as an
     // XException that says what to do.
     void ResetWithTheSet();

@@ -1,23 +1,68 @@
 // TDEWriter: the attendance cache database as a file: opening it (the
 // run's, which the publication holds, or another folder's), dropping the
-// cached tables of another folder's and their age test.
+// cached tables of the global folder's and their age test.
 #include "writer/TDEWriter.h"
 
 #include <cstring>
+#include <memory>
 
+#include "platform/CodePage.h"
+#include "platform/HeldFolder.h"
 #include "utility/XException.h"
 
 namespace {
 
 const char kSetMethod[] = "SetAttendanceDatabase";
+const char kCacheFolder[] = "Attendance";
+const char kCacheName[] = "Attendance.db";
 
 // "Attendance/Attendance.db" below the folder.
 XFileSpec CacheFile(const XFileSpec& folder)
 {
     XFileSpec spec(folder);
-    spec.AppendFolder("Attendance");
-    spec.SetName("Attendance.db");
+    spec.AppendFolder(kCacheFolder);
+    spec.SetName(kCacheName);
     return spec;
+}
+
+// Holds the folder spec names, its links followed; throws, naming it,
+// when no folder stands there.
+void HoldNamed(platform::HeldFolder& named, const XFileSpec& spec)
+{
+    const int error = named.OpenNamed(platform::Utf8FromCp1252(spec.path));
+    if (error != 0) {
+        ThrowError(error, "The folder %s cannot be opened (%s)", spec.path, platform::ErrorText(error).c_str());
+    }
+}
+
+// Opens the cache of another folder than the output folder on database,
+// where it stands; the folder it is reached through is held until the
+// database is closed. Throws, naming the file, when none stands there as a
+// file.
+std::unique_ptr<platform::HeldFolder> OpenStandingCache(const platform::HeldFolder& folder, const XFileSpec& cache,
+                                                        sqlite::Database& database)
+{
+    // Reached through the folders held from the named one down, never
+    // through a link, and opened only as a file that stands there: nothing
+    // is made in another folder. SQLite would follow a link at the file's
+    // name and block on a FIFO.
+    auto cacheFolder = std::make_unique<platform::HeldFolder>();
+    int error = cacheFolder->Open(folder, kCacheFolder);
+    platform::EntryKind kind = platform::EntryKind::kOther;
+    if (error == 0) {
+        error = cacheFolder->KindOf(kCacheName, kind);
+    }
+    if (error == 0 && kind != platform::EntryKind::kFile) {
+        error = kind == platform::EntryKind::kLink ? platform::kErrorSymbolicLink : platform::kErrorNotRegularFile;
+    }
+    if (error != 0) {
+        ThrowError(error, "No attendance cache stands at %s (%s)", cache.path, platform::ErrorText(error).c_str());
+    }
+    sqlite::DatabaseKey key;
+    key.Clear();
+    database.Open(key, platform::Cp1252FromUtf8(cacheFolder->Path() + kCacheName).c_str(), cache.path, nullptr,
+                  sqlite::Database::Missing::kFail);
+    return cacheFolder;
 }
 
 }  // namespace
@@ -36,29 +81,60 @@ bool TDEWriter::SetAttendanceDatabase(const char* folder)
             spec = tdeFolder_;
             Log(8, XString("Folder does not exist") + folderText + " trying: " + tdeFolder_.path, kSetMethod);
         }
-        if (std::strcmp(spec.path, tdeFolder_.path) == 0) {
+        platform::HeldFolder named;
+        HoldNamed(named, spec);
+        if (IsOutputFolder(named)) {
             publication_.OpenCache();
             return true;
         }
-        spec = CacheFile(spec);
-        XFileSpec folderSpec;
-        spec.GetParent(folderSpec);
-        folderSpec.Create();
         if (globalCacheDb_.IsOpen()) {
             return true;
         }
-        // SQLite would follow a link at the file's name and block on a FIFO.
-        // Checked without opening: closing a descriptor of a database file
-        // would drop the locks SQLite holds on it in this process.
-        spec.RequireRegularFile();
-        sqlite::DatabaseKey key;
-        key.Clear();
-        globalCacheDb_.Open(key, spec.path);
+        globalCacheFolder_ = OpenStandingCache(named, CacheFile(spec), globalCacheDb_);
         return true;
     } catch (const XException& e) {
         Log(8, XString("Set Database: ") + e.what(), kSetMethod);
         Log(8, XString("Tried to set: ") + folderText + " tried: " + spec.path, kSetMethod);
         return false;
+    }
+}
+
+bool TDEWriter::IsOutputFolder(const platform::HeldFolder& folder) const
+{
+    // Told by what the folders are: another spelling of the output folder,
+    // or a link to it, names it too.
+    return folder.IsSameFolder(platform::HeldFolder(platform::Utf8FromCp1252(tdeFolder_.path)));
+}
+
+void TDEWriter::DropGlobalCacheTables()
+{
+    if (!globalFolder_.Exists()) {
+        return;
+    }
+    try {
+        platform::HeldFolder named;
+        HoldNamed(named, globalFolder_);
+        // A global folder that is the output folder holds the cache the run
+        // has just published.
+        if (IsOutputFolder(named)) {
+            return;
+        }
+        if (!globalCacheDb_.IsOpen()) {
+            globalCacheFolder_ = OpenStandingCache(named, CacheFile(globalFolder_), globalCacheDb_);
+        }
+    } catch (const XException& e) {
+        Log(8, XString("Attendance: the global folder's cache: ") + e.what(), "");
+        return;
+    }
+    Attendance::DropTable(*this, "PERIOD_ATT");
+    Attendance::DropTable(*this, "DAILY_ATT");
+    try {
+        globalCacheDb_.Close();
+    } catch (const XException& e) {
+        Log(8, XString("Attendance: ") + e.what(), "");
+    }
+    if (!globalCacheDb_.IsOpen()) {
+        globalCacheFolder_.reset();
     }
 }
 

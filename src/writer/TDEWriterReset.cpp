@@ -3,8 +3,6 @@
 // run's publication, its working folders once that set stands.
 #include "writer/TDEWriter.h"
 
-#include <cstring>
-
 #include "utility/XException.h"
 #include "writer/SchoolConfig.h"
 
@@ -116,19 +114,8 @@ void TDEWriter::DeleteWorkingFolders(XFileSpec folder)
         Log(3, XString("The reset of the output folder left an entry behind: ") + e.what(), "");
     }
     // The global folder's cache is that of no later run here; its tables go
-    // as the reset always dropped them, now that this run's set stands. A
-    // global folder that is the output folder holds the cache just
-    // published.
-    if (globalFolder_.Exists() && std::strcmp(globalFolder_.path, folder.path) != 0 &&
-        SetAttendanceDatabase(globalFolder_.path)) {
-        Attendance::DropTable(*this, "PERIOD_ATT");
-        Attendance::DropTable(*this, "DAILY_ATT");
-        try {
-            globalCacheDb_.Close();
-        } catch (const XException& e) {
-            Log(8, XString("Attendance: ") + e.what(), "");
-        }
-    }
+    // as the reset always dropped them, now that this run's set stands.
+    DropGlobalCacheTables();
 }
 
 void TDEWriter::DeleteTDEFiles(XFileSpec folder)

@@ -7,7 +7,9 @@
 
 #include "platform/CodePage.h"
 #include "platform/Files.h"
+#include "platform/FolderLock.h"
 #include "platform/PartialFiles.h"
+#include "platform/StopSignals.h"
 #include "utility/StopRequest.h"
 #include "utility/XException.h"
 #include "writer/QStringToXString.h"
@@ -41,6 +43,7 @@ int TaskBase::CalculateProgress(int extractMask)
 bool TaskBase::Execute(ValuesMap values, int extractMask)
 {
     Log(5, "Starting Execution...", "");
+    KeepTheFolder();
     settings_ = &values;
     if (!SetTDEFolder(values.value(QStringLiteral("path")))) {
         settings_ = nullptr;
@@ -88,6 +91,9 @@ bool TaskBase::Execute(ValuesMap values, int extractMask)
     }
     if (result) {
         failureReason_.clear();
+    } else {
+        // What the run abandons must still lie in its own folder.
+        KeepTheFolder();
     }
     publication_.Abandon();
     settings_ = nullptr;
@@ -244,6 +250,29 @@ bool TaskBase::SetTDEFolder(const QString& path)
                       method);
     }
     return true;
+}
+
+void TaskBase::KeepTheFolder()
+{
+    std::string folder;
+    const int error = platform::KeepFolderLocks(folder);
+    if (error == 0) {
+        return;
+    }
+    const QString path = QString::fromStdString(folder);
+    if (error == platform::kErrorLockHeld) {
+        emit writeError(QStringLiteral("Folder Busy"),
+                        QStringLiteral("Another run took the folder ") + path +
+                            QStringLiteral(" after its lock file was removed; this run ends here and leaves the "
+                                           "folder to it."));
+    } else {
+        emit writeError(QStringLiteral("Folder Error"),
+                        QStringLiteral("The folder ") + path +
+                            QStringLiteral(" cannot be locked for the run again after its lock file was removed (") +
+                            QString::fromStdString(platform::ErrorText(error)) +
+                            QStringLiteral("); this run ends here."));
+    }
+    platform::EndProcessNow(1);
 }
 
 void TaskBase::Log(int level, const XString& message, const XString& method)

@@ -101,6 +101,15 @@ signals:
     void clearMessages();
 
 protected:
+    // The output folder stays this run's: a lock file someone removed is
+    // made and locked again at its name (platform::KeepFolderLocks). Where
+    // another run took the folder meanwhile, or the lock cannot be taken
+    // again, the process ends here with an error line and exit code 1,
+    // writing nothing more anywhere: the folder's files are no longer this
+    // run's. The run keeps it as it starts, before each step, before it
+    // publishes and before it abandons what it wrote.
+    void KeepTheFolder();
+
     XDateTime stamp_;
     int setupTotal_ = 0;
     int lutTotal_ = 0;

@@ -122,14 +122,12 @@ const FailureCase kFailureCases[] = {
     {"CatalogueViewMissingRun", TestDriver::kSqlite, Source::kNoCatalogue, kSecret,
      {"run", "--path=<folder>", "--school=042"}, 1, {kNoCatalogueLogged + kNoCatalogueSqlite},
      kRunFailed + kNoSchoolTable + kNoCatalogueSqlite},
-    // No run can hold a folder that is a file: the run says so, and the
-    // status file says why it could not be written; without it,
-    // finished.tmp is not written at all.
+    // No folder can be made where a file stands: the run says so, and
+    // writes no status, finished.tmp neither.
     {"OutputFolderThatIsAFile", TestDriver::kSqlite, Source::kSample, kSecret,
      {"run", "--path=<work>plain-file", "--school=042"}, 1,
-     {"error\tFolder Error\tThe folder <work>plain-file cannot be locked for the run (Not a directory); this run did "
-      "not start.",
-      "error\tStatus File Error\tCould not write the status file: <work>plain-file/BridgeStatus.tmp (Not a directory)"},
+     {"error\tFolder Error\tThe folder <work>plain-file could not be made (Not a directory); this run did not "
+      "start."},
      ""},
     {"PwdEncodeOfOddLength", TestDriver::kSqlite, Source::kSample, nullptr,
      {"run", "--path=<folder>", "--school=042", "--pwdencode=HDGFG"}, 1, {"error\tpwdencode\t" + kRefusedPassword},

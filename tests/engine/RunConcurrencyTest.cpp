@@ -1,11 +1,13 @@
 // One run at a time per output folder. A run started while another works in
 // the same folder waits for it to end, then does its own work; it never
-// writes into the other's files, status files or cache. Every attendance
-// change reaches a complete update file, the update files' names sort in
-// the order they were written, and the cache never marks as sent what no
-// update file carries.
+// writes into the other's files, status files or cache, also when the
+// other's lock file is removed meanwhile, and one that never holds the
+// folder makes and writes nothing. Every attendance change reaches a
+// complete update file, the update files' names sort in the order they were
+// written, and the cache never marks as sent what no update file carries.
 #include <csignal>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <ostream>
@@ -17,6 +19,7 @@
 #include "engine/support/RunFolder.h"
 #include "engine/support/SampleRun.h"
 #include "platform/FolderLock.h"
+#include "support/FolderWatch.h"
 #include "support/TestSupport.h"
 
 namespace fs = std::filesystem;
@@ -130,9 +133,18 @@ INSTANTIATE_TEST_SUITE_P(Drivers, RunPairs, ::testing::Values(TestDriver::kSqlit
                              return std::string(info.param == TestDriver::kSqlite ? "Sqlite" : "Postgres");
                          });
 
-// A folder a test holds as a run holds it, with status files that are not
-// the waiting run's to touch.
-class HeldFolder : public ::testing::Test {
+// Every entry under the folder, with its bytes; "" for a folder or a link.
+std::map<std::string, std::string> Entries(const std::string& folder)
+{
+    std::map<std::string, std::string> entries;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder)) {
+        entries[entry.path().string()] = entry.is_regular_file() ? ReadFileBytes(entry.path().string()) : "";
+    }
+    return entries;
+}
+
+// An empty output folder of runs on the sample.
+class SampleFolder : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -142,23 +154,30 @@ protected:
         }
         run = std::make_unique<SampleRun>(*sample);
         fs::create_directories(run->Folder());
+    }
+
+    std::unique_ptr<EngineOnSample> sample;
+    std::unique_ptr<SampleRun> run;
+};
+
+// A folder a test holds as a run holds it, with status files that are not
+// the waiting run's to touch.
+class HeldFolder : public SampleFolder {
+protected:
+    void SetUp() override
+    {
+        SampleFolder::SetUp();
+        if (IsSkipped()) {
+            return;
+        }
         WriteFileBytes(run->Folder() + "/BridgeStatus.tmp", "2026/03/16 08:00:00\tExtract Running\r\n");
         ASSERT_EQ(0, lock.TryLock(run->Folder() + "/BridgeRun.lock"));
         before = Listing();
     }
 
     // Every entry under the working folder with its bytes.
-    std::map<std::string, std::string> Listing() const
-    {
-        std::map<std::string, std::string> entries;
-        for (const fs::directory_entry& entry : fs::recursive_directory_iterator(run->WorkingFolder())) {
-            entries[entry.path().string()] = entry.is_regular_file() ? ReadFileBytes(entry.path().string()) : "";
-        }
-        return entries;
-    }
+    std::map<std::string, std::string> Listing() const { return Entries(run->WorkingFolder()); }
 
-    std::unique_ptr<EngineOnSample> sample;
-    std::unique_ptr<SampleRun> run;
     platform::FolderLock lock;
     std::map<std::string, std::string> before;
 };
@@ -192,6 +211,169 @@ TEST_F(HeldFolder, OtherCommandsLeaveTheRunsStatusFilesAlone)
                                             run->WorkingFolder(), 60);
     EXPECT_EQ(0, result.exitCode) << result.err;
     EXPECT_EQ(before, Listing());
+}
+
+// While a run waits for the folder's lock, the folder's parent is moved
+// away, or replaced by a link to a folder elsewhere, and then the lock is
+// released: the waiting run never held the folder, so it makes and writes
+// nothing, neither at the old path nor through the link.
+struct GoneFolderCase {
+    const char* name;
+    bool linkInItsPlace;
+};
+
+void PrintTo(const GoneFolderCase& c, std::ostream* os) { *os << c.name; }
+
+class WaitingRunWhoseFolderGoes : public ::testing::TestWithParam<GoneFolderCase> {};
+
+TEST_P(WaitingRunWhoseFolderGoes, MakesAndWritesNothing)
+{
+    auto sample = MakeEngine({TestDriver::kSqlite, SampleLayout::kNew});
+    if (!sample) {
+        return;
+    }
+    SampleRun run(*sample);
+    const std::string parent = run.WorkingFolder() + "parent";
+    const std::string moved = run.WorkingFolder() + "moved";
+    const std::string elsewhere = run.WorkingFolder() + "elsewhere";
+    const std::string folder = parent + "/out";
+    fs::create_directories(folder);
+    fs::create_directory(elsewhere);
+    WriteFileBytes(folder + "/BridgeStatus.tmp", "2026/03/16 08:00:00\tExtract Running\r\n");
+    run.SetPathValue(folder);
+    platform::FolderLock lock;
+    ASSERT_EQ(0, lock.TryLock(folder + "/BridgeRun.lock"));
+    std::map<std::string, std::string> before;
+
+    const ProgramResult result = run.RunWatched([&](const std::string& line) {
+        if (before.empty() && line.find("waiting for it to end.") != std::string::npos) {
+            fs::rename(parent, moved);
+            if (GetParam().linkInItsPlace) {
+                fs::create_directory_symlink(elsewhere, parent);
+            }
+            before = Entries(run.WorkingFolder());
+            before.erase(moved + "/out/BridgeRun.lock");
+            lock.Unlock();
+        }
+        return false;
+    });
+
+    ASSERT_FALSE(before.empty()) << "the run never waited";
+    EXPECT_EQ(1, result.exitCode);
+    EXPECT_NE(std::string::npos, result.out.find("error\tFolder Error\tThe folder " + folder +
+                                                 " cannot be locked for the run (No such file or directory); this "
+                                                 "run did not start.\n"))
+        << result.out;
+    EXPECT_EQ(before, Entries(run.WorkingFolder())) << "made or written after the wait";
+}
+
+const GoneFolderCase kGoneFolderCases[] = {
+    {"ParentMovedAway", false},
+    {"ParentReplacedByALink", true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, WaitingRunWhoseFolderGoes, ::testing::ValuesIn(kGoneFolderCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A run's lock file is removed while it works (a script that clears stale
+// lock files). Before it goes on, the run takes the lock again at the name,
+// or, where a newcomer took it first, ends there and leaves the folder to
+// it: two runs never work in the folder at once.
+class LockFileRemovedUnderARun : public SampleFolder {
+protected:
+    // The run, held for ten seconds once the file name first took its name
+    // in the folder; meanwhile, its lock file is removed and then act runs.
+    // watch sees each line of the run's output.
+    ProgramResult RunRemovingTheLock(const std::string& name, const std::function<void()>& act,
+                                     const SampleRun::Watch& watch = [](const std::string&) { return false; })
+    {
+        const ActWhenNamed removal(run->Folder(), name, [&] {
+            fs::remove(run->Folder() + "/BridgeRun.lock");
+            act();
+        });
+        const InjectedFault hold{InOutputFolder(run->Folder(), {name + ".partial"}), kRenameCalls,
+                                 "delay_exit=10s:when=1"};
+        const ProgramResult result = run->RunWatched(hold, watch);
+        EXPECT_TRUE(removal.Acted()) << "never held";
+        return result;
+    }
+};
+
+// Removed as the run started: the run takes its lock again, and a run
+// started after that waits for it.
+TEST_F(LockFileRemovedUnderARun, IsTakenAgainAndTheNextRunWaits)
+{
+    std::unique_ptr<StartedProgram> next;
+    const ProgramResult first = RunRemovingTheLock("BridgeStatus.tmp", [] {}, [&](const std::string& line) {
+        if (!next && line.find("Reading Student Demographics...") != std::string::npos) {
+            next = run->Start();
+        }
+        return false;
+    });
+    ASSERT_TRUE(next) << "the second run never started";
+    const ProgramResult second = next->Wait();
+
+    EXPECT_EQ(0, first.exitCode) << first.out;
+    EXPECT_EQ(0, second.exitCode) << second.out << second.err;
+    EXPECT_NE(std::string::npos, (second.out + second.err).find("waiting for it to end.")) << second.out;
+    const std::string status = ReadFileBytes(run->Folder() + "/BridgeStatus.tmp");
+    EXPECT_NE(std::string::npos, status.find("\tSucceeded\tSucceeded\r\n")) << status;
+    for (const std::string& name : UpdateFileNames(run->Folder())) {
+        EXPECT_TRUE(IsCompleteUpdateFile(ReadFileBytes(run->Folder() + "/" + name))) << name;
+    }
+    ExpectMarksPublished(run->Folder());
+    ExpectCleanFolder(run->Folder());
+}
+
+// Removed as the run started, and a newcomer took the name first (this
+// test, holding the lock as a run holds it): the run ends as it looks at its
+// lock, and changes nothing of the folder; only its log went on until then,
+// through its descriptor.
+TEST_F(LockFileRemovedUnderARun, EndsTheRunWhereANewcomerTookTheName)
+{
+    platform::FolderLock newcomer;
+    std::map<std::string, std::string> taken;
+    const auto withoutTheLog = [](const std::map<std::string, std::string>& entries) {
+        std::map<std::string, std::string> kept;
+        for (const auto& [path, bytes] : entries) {
+            if (fs::path(path).extension() != ".log") {
+                kept.emplace(path, bytes);
+            }
+        }
+        return kept;
+    };
+    const ProgramResult result = RunRemovingTheLock("BridgeStatus.tmp", [&] {
+        EXPECT_EQ(0, newcomer.TryLock(run->Folder() + "/BridgeRun.lock"));
+        taken = withoutTheLog(Entries(run->Folder()));
+    });
+
+    EXPECT_EQ(1, result.exitCode);
+    EXPECT_NE(std::string::npos, result.out.find("error\tFolder Busy\tAnother run took the folder " + run->Folder() +
+                                                 " after its lock file was removed; this run ends here and leaves "
+                                                 "the folder to it.\n"))
+        << result.out;
+    EXPECT_TRUE(taken == withoutTheLog(Entries(run->Folder()))) << "changed once the newcomer held the folder";
+}
+
+// Removed as the run's set took its last name, and a newcomer took the name
+// first: the run has published, and leaves the status files and the lock
+// file to the newcomer.
+TEST_F(LockFileRemovedUnderARun, LeavesTheStatusToANewcomerThatTookTheNameOnceTheSetStood)
+{
+    platform::FolderLock newcomer;
+    const std::string lock = run->Folder() + "/BridgeRun.lock";
+    const std::string status = run->Folder() + "/BridgeStatus.tmp";
+    std::string statusTaken;
+    const ProgramResult result = RunRemovingTheLock("SchoolConfig.xml", [&] {
+        EXPECT_EQ(0, newcomer.TryLock(lock));
+        statusTaken = ReadFileBytes(status);
+    });
+
+    EXPECT_EQ(0, result.exitCode) << result.out;
+    EXPECT_NE(std::string::npos, statusTaken.find("\tExtract Running\r\n")) << statusTaken;
+    EXPECT_EQ(statusTaken, ReadFileBytes(status)) << "written over the newcomer's";
+    EXPECT_FALSE(fs::exists(run->Folder() + "/finished.tmp"));
+    EXPECT_TRUE(fs::is_regular_file(lock)) << "the newcomer's lock file went";
 }
 
 // The stamp an update file carries inside ("#pragma update"), or "" for none.

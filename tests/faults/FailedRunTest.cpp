@@ -1,14 +1,15 @@
 // Faults from outside, forced on the real program in the folder of an
 // earlier run: each ends "Failed" with its reason in the status file and
 // writes finished.tmp (or, where the status cannot be written, leaves no
-// finished.tmp beside the earlier one; where another run may hold the
-// folder, leaves both status files to it), leaves the earlier run's import
-// files (unless some had taken their new names already: then the journal
-// stands), update files and sent marks as they were, marks nothing as sent
-// that no update file carries, and the next clean run sends everything. A
-// stop once the files take their names stops nothing, a host that stops
-// reading costs only the lines it did not read, and the output folder
-// swapped for a link while the run works changes nothing outside it.
+// finished.tmp beside the earlier one; where it never held the folder,
+// which another run may hold, leaves both status files as they were),
+// leaves the earlier run's import files (unless some had taken their new
+// names already: then the journal stands), update files and sent marks as
+// they were, marks nothing as sent that no update file carries, and the
+// next clean run sends everything. A stop once the files take their names
+// stops nothing, a host that stops reading costs only the lines it did not
+// read, and the output folder swapped for a link while the run works
+// changes nothing outside it.
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -40,9 +41,11 @@ namespace {
 // How the run with the fault ends.
 enum class Ending {
     kFailed,     // "Failed on extraction. " and the reason
-    kRefused,    // "Failed" and the refusal of its command line or its folder
+    kRefused,    // "Failed" and the refusal of its command line
     kNoStatus,   // an error line; the earlier status stands, without finished.tmp
-    kLeftToTheHolder,  // an error line; the status files stand as the run holding the folder left them
+    // An error line; the status files stand as they were: the run never held
+    // the folder, which another run may hold.
+    kWritesNothing,
     // "Failed on extraction. " and the reason, once some files of the set had
     // their names: the journal stands for the next run, nothing is marked.
     kFailedInThePublication,
@@ -651,6 +654,19 @@ ProgramResult UnableToMakeTheLockFile(SampleRun& run)
     return run.Run(InjectedFault{{}, "openat", "error=EACCES:when=" + std::to_string(first)}, kSampleNextDay);
 }
 
+// The next day's run into a folder to be made in the output folder, which
+// this process may not make (EACCES, as below a folder of another user's).
+// Nothing is made.
+ProgramResult MakingAFolderThisRunMayNot(SampleRun& run)
+{
+    const std::string folder = run.Folder() + "/new";
+    run.SetPathValue(folder);
+    const ProgramResult result = run.Run(InjectedFault{{folder}, "mkdir,mkdirat", "error=EACCES"}, kSampleNextDay);
+    run.SetPathValue(run.Folder());
+    EXPECT_FALSE(fs::exists(folder));
+    return result;
+}
+
 // A reset: the settings changed, and an update file of a clock far ahead
 // names the new one.
 void ChangeTheVersionAfterAClockFarAhead(const std::string& folder)
@@ -854,20 +870,29 @@ const FaultCase kFaultCases[] = {
     // The host reads the first line and closes its pipe.
     {"HostStopsReading", Drivers::kBoth, [](SampleRun& run) { return run.RunClosingOutput(kSampleNextDay); },
      Ending::kSucceeded, nullptr},
-    // No run can hold the folder: this one says why.
-    {"LockFailsOnAFileSystemWithoutLocks", Drivers::kSqlite, Inject({}, "flock", "error=ENOLCK"), Ending::kRefused,
-     "The folder <out> cannot be locked for the run \\(No locks available\\); this run did not start\\."},
+    // No run can hold the folder: this one says why, and writes nothing
+    // where it holds no lock.
+    {"LockFailsOnAFileSystemWithoutLocks", Drivers::kSqlite, Inject({}, "flock", "error=ENOLCK"),
+     Ending::kWritesNothing,
+     "error\tFolder Error\tThe folder <out> cannot be locked for the run \\(No locks available\\); this run did "
+     "not start\\."},
     // A lock file this process alone cannot open says nothing of the run
     // that may hold the folder: its status files are left to it.
     {"LockFileThisRunCannotOpenWhileAnotherHoldsIt", Drivers::kSqlite,
-     WhileTheFolderIsHeld(Inject({kLockFile}, "openat", "error=EMFILE")), Ending::kLeftToTheHolder,
+     WhileTheFolderIsHeld(Inject({kLockFile}, "openat", "error=EMFILE")), Ending::kWritesNothing,
      "error\tFolder Error\tThe folder <out> cannot be locked for the run \\(Too many open files\\); this run did "
      "not start\\."},
-    {"LockFileThisRunCannotMake", Drivers::kSqlite, UnableToMakeTheLockFile, Ending::kLeftToTheHolder,
+    {"LockFileThisRunCannotMake", Drivers::kSqlite, UnableToMakeTheLockFile, Ending::kWritesNothing,
      "error\tFolder Error\tThe folder <out> cannot be locked for the run \\(Permission denied\\); this run did "
      "not start\\."},
-    {"LockFileIsAFolder", Drivers::kSqlite, WithFolderAt(kLockFile), Ending::kRefused,
-     "The folder <out> cannot be locked for the run \\(BridgeRun.lock is a folder\\); this run did not start\\."},
+    {"LockFileIsAFolder", Drivers::kSqlite, WithFolderAt(kLockFile), Ending::kWritesNothing,
+     "error\tFolder Error\tThe folder <out> cannot be locked for the run \\(BridgeRun.lock is a folder\\); this run "
+     "did not start\\."},
+    // This user may not make the folder --path names (as below another
+    // user's folder): the run says so, and makes and writes nothing.
+    {"FolderThisRunMayNotMake", Drivers::kSqlite, MakingAFolderThisRunMayNot, Ending::kWritesNothing,
+     "error\tFolder Error\tThe folder <out>/new could not be made \\(Permission denied\\); this run did not "
+     "start\\."},
     {"FolderInTheWayOfTheStatusFile", Drivers::kSqlite, WithFolderAt(std::string(kStatusFile) + ".partial"),
      Ending::kNoStatus,
      "error\tStatus File Error\tCould not write the status file: <out>/BridgeStatus.tmp \\(Is a directory\\)"},
@@ -976,7 +1001,7 @@ TEST_P(FailedRun, LeavesTheEarlierSetWholeAndTheNextRunSendsEverything)
         EXPECT_EQ(statusBefore, status);
         EXPECT_FALSE(fs::exists(run.Folder() + "/" + kFinishedFile)) << "finished.tmp beside the earlier status";
         break;
-    case Ending::kLeftToTheHolder:
+    case Ending::kWritesNothing:
         EXPECT_TRUE(std::regex_search(result.err, std::regex(says))) << result.err;
         EXPECT_EQ(statusBefore, status);
         EXPECT_EQ(finishedBefore, ReadFileBytes(run.Folder() + "/" + kFinishedFile));
@@ -987,7 +1012,7 @@ TEST_P(FailedRun, LeavesTheEarlierSetWholeAndTheNextRunSendsEverything)
         EXPECT_TRUE(says.empty() || std::regex_search(result.out, std::regex(says))) << result.out;
         break;
     }
-    if (c.ending != Ending::kNoStatus && c.ending != Ending::kLeftToTheHolder) {
+    if (c.ending != Ending::kNoStatus && c.ending != Ending::kWritesNothing) {
         EXPECT_EQ("finished\r\n", ReadFileBytes(run.Folder() + "/" + kFinishedFile));
     }
     std::size_t compared = nextFiles.size();

@@ -109,22 +109,19 @@ TEST_P(UnwritableFolder, EndsClearlyWithoutACrash)
 }
 
 const char kFolderError[] = "error\tFolder Error\tThe folder ";
-const char kStatusFile[] = "error\tStatus File Error\tCould not write the status file: ";
 const char kLogFile[] = "error\tLog File Error\tCould not write to: ";
 const char kReadOnly[] = " (Read-only file system)";
 const char kNotAFolder[] = " (Not a directory)";
 
-// An output folder that takes no files cannot be locked: the run ends
-// before its log, and the status file it cannot write says why too.
+// An output folder that takes no files cannot be locked, nor one that
+// cannot be made: the run ends before its log, and its error line says why.
 const UnwritableCase kUnwritableCases[] = {
-    {"ReadOnlyOutputFolder", MountReadOnly, false, nullptr, 1,
-     {{kFolderError, kReadOnly}, {kStatusFile, kReadOnly}}},
+    {"ReadOnlyOutputFolder", MountReadOnly, false, nullptr, 1, {{kFolderError, kReadOnly}}},
     // Not "No such file or directory": why the folder could not be made.
-    {"FolderToMakeOnAReadOnlyDisk", MountReadOnly, false, "new/out", 1,
-     {{kFolderError, kReadOnly}, {kStatusFile, kReadOnly}}},
+    {"FolderToMakeOnAReadOnlyDisk", MountReadOnly, false, "new/out", 1, {{kFolderError, kReadOnly}}},
     {"OutputPathIsAFile",
      [](const std::string& folder, std::vector<ScopedMount>&) { WriteFileBytes(folder, "a file\r\n"); }, false,
-     nullptr, 1, {{kFolderError, kNotAFolder}, {kStatusFile, kNotAFolder}}},
+     nullptr, 1, {{kFolderError, kNotAFolder}}},
     {"ReadOnlyLogFolder",
      [](const std::string& folder, std::vector<ScopedMount>& mounts) { MountReadOnly(LogFolder(folder), mounts); },
      true, nullptr, 0, {{kLogFile, kReadOnly}}},
@@ -163,8 +160,9 @@ TEST(UnwritableFolderOfAnEarlierRun, KeepsEveryFile)
     }
     const ProgramResult result = run.Run("2026-03-17");
     ExpectCleanExit(result, 1);
-    EXPECT_NE(std::string::npos, result.err.find("error\tStatus File Error\tCould not write the status file: " +
-                                                 run.Folder() + "/BridgeStatus.tmp"))
+    EXPECT_NE(std::string::npos, result.err.find("error\tFolder Error\tThe folder " + run.Folder() +
+                                                 " cannot be locked for the run (Read-only file system); this run "
+                                                 "did not start.\n"))
         << result.err;
     readOnly.Unmount();
     std::map<std::string, std::string> after;

@@ -1,12 +1,15 @@
 // One process at a time per folder: a second holder is refused while the
 // first holds the lock, the lock file goes with its holder, and a holder
 // that dies, SIGKILL included, leaves a lock the next one takes at once. A
-// lock file no one holds never stands under its name.
+// lock file no one holds never stands under its name, and a holder whose
+// file someone removed takes the name again or leaves the folder to the
+// newcomer that took it.
 #include "platform/FolderLock.h"
 
 #include <cerrno>
 #include <filesystem>
 #include <iterator>
+#include <ostream>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -56,6 +59,73 @@ TEST(FolderLock, NeverOutlivesAKilledHolder)
     platform::FolderLock next;
     EXPECT_EQ(0, next.TryLock(path));
 }
+
+// A holder's lock file someone removed while it works (a script that
+// clears stale locks).
+class RemovedLockFile : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(0, holder.TryLock(path));
+        std::filesystem::remove(path);
+    }
+
+    ScopedTempDir dir;
+    const std::string path = dir / "BridgeRun.lock";
+    platform::FolderLock holder;
+};
+
+// The holder takes the lock at the name again, so a newcomer finds it held,
+// and its file goes with it as ever.
+TEST_F(RemovedLockFile, HolderTakesTheNameAgain)
+{
+    EXPECT_EQ(0, holder.Keep());
+
+    EXPECT_TRUE(holder.IsHeld());
+    EXPECT_TRUE(std::filesystem::is_regular_file(path));
+    platform::FolderLock newcomer;
+    EXPECT_EQ(platform::kErrorLockHeld, newcomer.TryLock(path));
+    holder.Unlock();
+    EXPECT_TRUE(std::filesystem::is_empty(dir.Path())) << "a lock file outlived its holder, or a partial one stayed";
+    EXPECT_EQ(0, newcomer.TryLock(path));
+}
+
+// A newcomer took the name first: what the holder then does with its lock
+// (keeps it, or lets it go) leaves the newcomer's file and lock alone.
+struct LostNameCase {
+    const char* name;
+    bool keeps;  // Keep, else Unlock
+};
+
+void PrintTo(const LostNameCase& c, std::ostream* os) { *os << c.name; }
+
+class RemovedLockFileTakenByANewcomer : public RemovedLockFile, public ::testing::WithParamInterface<LostNameCase> {};
+
+TEST_P(RemovedLockFileTakenByANewcomer, LeavesTheNewcomersFileAlone)
+{
+    platform::FolderLock newcomer;
+    ASSERT_EQ(0, newcomer.TryLock(path));
+
+    if (GetParam().keeps) {
+        EXPECT_EQ(platform::kErrorLockHeld, holder.Keep());
+    } else {
+        holder.Unlock();
+    }
+
+    EXPECT_FALSE(holder.IsHeld());
+    EXPECT_TRUE(std::filesystem::is_regular_file(path)) << "the newcomer's lock file went";
+    platform::FolderLock third;
+    EXPECT_EQ(platform::kErrorLockHeld, third.TryLock(path));
+    EXPECT_EQ(0, newcomer.Keep());
+}
+
+const LostNameCase kLostNameCases[] = {
+    {"Kept", true},
+    {"Unlocked", false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, RemovedLockFileTakenByANewcomer, ::testing::ValuesIn(kLostNameCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FolderLock, LinkAtTheNameIsRefused)
 {

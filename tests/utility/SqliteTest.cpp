@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <initializer_list>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <typeinfo>
 
@@ -318,18 +319,41 @@ TEST_F(SqliteTest, OpenOnAnOpenDatabaseKeepsTheConnection)
     EXPECT_EQ("x", ValueOf("a"));
 }
 
-TEST(SqliteOpen, PathInMissingFolderFailsAndLeavesTheDatabaseClosed)
+// A file the engine cannot open: the failure says why in the engine's words,
+// and the database stays closed.
+struct UnopenedCase {
+    const char* name;
+    const char* path;  // below a fresh folder
+    Database::Missing missing;
+};
+
+void PrintTo(const UnopenedCase& c, std::ostream* os) { *os << c.name; }
+
+class SqliteUnopened : public ::testing::TestWithParam<UnopenedCase> {};
+
+TEST_P(SqliteUnopened, FailsWithTheEnginesReasonAndLeavesTheDatabaseClosed)
 {
+    const UnopenedCase& c = GetParam();
     ScopedTempDir dir;
-    const std::string path = dir / "missing/cache.db";
+    const std::string path = dir / c.path;
     Database database;
-    const auto e = Thrown([&] { database.Open(DatabaseKey(), path.c_str()); });
+    const auto e = Thrown([&] { database.Open(DatabaseKey(), path.c_str(), nullptr, nullptr, c.missing); });
     ASSERT_TRUE(e.has_value());
-    EXPECT_EQ("Sql Error:  (" + path + ") (sqlite::Database::Open)", e->what());
+    EXPECT_EQ("Sql Error: unable to open database file (" + path + ") (sqlite::Database::Open)", e->what());
+    EXPECT_STREQ("unable to open database file", e->Detail());
     EXPECT_EQ(14, e->Code() & 255);  // SQLITE_CANTOPEN
     ExpectWrapperFailure(Thrown([&] { database.Execute("SELECT 1"); }), "db not open",
                          "sqlite::Database::Execute");
 }
+
+const UnopenedCase kUnopenedCases[] = {
+    {"PathInMissingFolder", "missing/cache.db", Database::Missing::kMake},
+    // As a cache removed just before its open.
+    {"MissingFileNotToBeMade", "cache.db", Database::Missing::kFail},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, SqliteUnopened, ::testing::ValuesIn(kUnopenedCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SqliteOpen, NonEmptyKeyIsRefusedAndLeavesTheDatabaseClosed)
 {

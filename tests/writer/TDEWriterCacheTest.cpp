@@ -42,9 +42,9 @@ class TDEWriterCache : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        std::filesystem::create_directory(dir / "global");
-        ASSERT_TRUE(writer.SetAttendanceDatabase((dir / "global").c_str()));
+        std::filesystem::create_directories(dir / "global/Attendance");
         RunSql(cache, "CREATE TABLE DAILY_ATT (stdkey VARCHAR(100)); CREATE TABLE PERIOD_ATT (stdkey VARCHAR(100));");
+        ASSERT_TRUE(writer.SetAttendanceDatabase((dir / "global").c_str()));
     }
 
     ScopedTempDir dir;
@@ -53,7 +53,7 @@ protected:
     TestWriter writer{dir.Path()};
 };
 
-TEST_F(TDEWriterCache, OpensAnotherFoldersCacheBelowIt)
+TEST_F(TDEWriterCache, OpensAnotherFoldersCacheWhereItStands)
 {
     EXPECT_TRUE(writer.globalCacheDb_.IsOpen());
     EXPECT_TRUE(std::filesystem::is_regular_file(cache));

@@ -601,34 +601,94 @@ TEST_F(TDEWriterReset, UndeletableWorkingFolderIsLoggedAndLeft)
     EXPECT_FALSE(fs::exists(out / "DAT"));
 }
 
-// The global folder's cache is no cache of the run; its cached tables go
-// only once the run has published.
-TEST_F(TDEWriterReset, GlobalFolderCacheLosesItsCachedTablesAtTheEnd)
+// The global folder the settings name: its cache, where one of its own
+// stands there, is no cache of the run and loses its cached tables once the
+// run has published; nothing is made there. The output folder named another
+// way (spelled otherwise, or through a link) holds the cache the reset has
+// just published, which keeps its tables.
+struct GlobalFolderCase {
+    const char* name;
+    // Sets the global folder up and answers the value the settings keep.
+    std::function<std::string(const std::string& out, const std::string& elsewhere)> make;
+    // The tables its cache keeps; null when nothing there may change.
+    const char* cacheKeeps;
+};
+
+void PrintTo(const GlobalFolderCase& c, std::ostream* os) { *os << c.name; }
+
+class TDEWriterResetGlobalFolder : public TDEWriterResetRun, public ::testing::WithParamInterface<GlobalFolderCase> {};
+
+TEST_P(TDEWriterResetGlobalFolder, LosesOnlyTheCachedTablesOfACacheOfItsOwn)
 {
-    const std::string global = elsewhere / "Attendance/Attendance.db";
-    fs::create_directories(elsewhere / "Attendance");
-    {
-        sqlite::Database db;
-        db.Open(sqlite::DatabaseKey(), global.c_str());
-        db.Execute("CREATE TABLE DAILY_ATT (x); CREATE TABLE PERIOD_ATT (x); CREATE TABLE OTHER (x);");
-    }
-    WriteFileBytes(out / "SchoolConfig.xml",
-                   "<SchoolConfig>\r\n<GlobalFolder GlobalFolderValue=\"" + elsewhere.Path() + "\"/>\r\n"
-                       "</SchoolConfig>\r\n");
+    const GlobalFolderCase& c = GetParam();
+    const std::string value = c.make(out.Path(), elsewhere.Path());
+    std::string settings = ReadFileBytes(out / "SchoolConfig.xml");
+    ReplaceAll(settings, "GlobalFolderValue=\"\"", "GlobalFolderValue=\"" + value + "\"");
+    WriteFileBytes(out / "SchoolConfig.xml", settings);
+    const std::vector<std::string> before = Listing(elsewhere.Path());
+    const std::string globalCache = elsewhere / "Attendance/Attendance.db";
     const char kTables[] = "SELECT group_concat(name, ',') FROM (SELECT name FROM sqlite_master ORDER BY name)";
+    const std::string tablesBefore = c.cacheKeeps != nullptr ? FirstValue(globalCache, kTables) : "";
 
-    writer.StartWriter();
+    Fill();
 
-    EXPECT_EQ(elsewhere.Path(), writer.globalFolder_.path);
-    EXPECT_FALSE(writer.globalCacheDb_.IsOpen());
-    EXPECT_TRUE(fs::exists(out / "SchoolConfig.xml"));
-    EXPECT_EQ("DAILY_ATT,OTHER,PERIOD_ATT", FirstValue(global, kTables));
+    EXPECT_EQ(value, writer.globalFolder_.path);
+    EXPECT_EQ(before, Listing(elsewhere.Path()));
+    EXPECT_EQ(tablesBefore, c.cacheKeeps != nullptr ? FirstValue(globalCache, kTables) : "") << "before the publication";
 
     writer.FinishExport();
 
-    EXPECT_EQ("OTHER", FirstValue(global, kTables));
+    EXPECT_EQ("fresh:T", FirstValue(cache, "SELECT group_concat(stdkey || ':' || oldcode) FROM DAILY_ATT"))
+        << "the published cache lost its table";
+    EXPECT_EQ(before, Listing(elsewhere.Path())) << "made in the global folder";
+    if (c.cacheKeeps != nullptr) {
+        EXPECT_EQ(c.cacheKeeps, FirstValue(globalCache, kTables));
+    }
     EXPECT_FALSE(writer.globalCacheDb_.IsOpen());
 }
+
+// The cache a global folder holds of its own.
+void MakeGlobalCache(const std::string& folder)
+{
+    fs::create_directories(folder + "Attendance");
+    sqlite::Database db;
+    db.Open(sqlite::DatabaseKey(), (folder + "Attendance/Attendance.db").c_str());
+    db.Execute("CREATE TABLE DAILY_ATT (x); CREATE TABLE PERIOD_ATT (x); CREATE TABLE OTHER (x);");
+}
+
+const GlobalFolderCase kGlobalFolderCases[] = {
+    {"CacheOfItsOwn",
+     [](const std::string&, const std::string& elsewhere) {
+         MakeGlobalCache(elsewhere);
+         return elsewhere;
+     },
+     "OTHER"},
+    {"NoCache", [](const std::string&, const std::string& elsewhere) { return elsewhere; }, nullptr},
+    {"CacheFolderWithoutACache",
+     [](const std::string&, const std::string& elsewhere) {
+         fs::create_directory(elsewhere + "Attendance");
+         return elsewhere;
+     },
+     nullptr},
+    {"CacheFolderLinkedToAFolderWithoutACache",
+     [](const std::string&, const std::string& elsewhere) {
+         fs::create_directory(elsewhere + "linked");
+         fs::create_directory_symlink(elsewhere + "linked", elsewhere + "Attendance");
+         return elsewhere;
+     },
+     nullptr},
+    {"OutputFolderEndingInADot", [](const std::string& out, const std::string&) { return out + "./"; }, nullptr},
+    {"OutputFolderWithADoubledSlash", [](const std::string& out, const std::string&) { return out + "/"; }, nullptr},
+    {"LinkToTheOutputFolder",
+     [](const std::string& out, const std::string& elsewhere) {
+         fs::create_directory_symlink(out, elsewhere + "out");
+         return elsewhere + "out/";
+     },
+     nullptr},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, TDEWriterResetGlobalFolder, ::testing::ValuesIn(kGlobalFolderCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(TDEWriterReset, TdeCleaningSparesTheCustomFieldConfiguration)
 {
