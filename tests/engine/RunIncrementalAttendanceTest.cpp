@@ -587,7 +587,41 @@ ProgramResult RunLosingTheCacheMeanwhile(SampleRun& run)
     return result;
 }
 
-class IncrementalAttendance : public ::testing::TestWithParam<ScenarioCase> {};
+// A first run into an empty folder: what its host holds, and the folder,
+// read from a copy of the sample whose data source it names.
+struct FirstRun {
+    std::map<std::string, std::string> held;
+    ScopedTempDir kept;  // kept / "out": the folder
+    std::string dsn;
+};
+
+class IncrementalAttendance : public ::testing::TestWithParam<ScenarioCase> {
+protected:
+    // The first runs of the process by source state (the driver, the
+    // user, the edits made to the sample, in order) and day: scenarios
+    // that start alike take their first step's folder from one run, and
+    // scenarios that reach one state compare with one first run.
+    static const FirstRun* FirstRunOn(const std::string& state)
+    {
+        const auto found = firstRuns_.find(state);
+        return found != firstRuns_.end() ? found->second.get() : nullptr;
+    }
+    static const FirstRun& Keep(const std::string& state, const SampleRun& run)
+    {
+        auto kept = std::make_unique<FirstRun>();
+        kept->held = HostAttendance(run.Folder());
+        std::filesystem::copy(run.Folder(), kept->kept / "out", std::filesystem::copy_options::recursive);
+        kept->dsn = run.Sample().db.Dsn();
+        return *(firstRuns_[state] = std::move(kept));
+    }
+
+    static void TearDownTestSuite() { firstRuns_.clear(); }
+
+private:
+    static std::map<std::string, std::unique_ptr<FirstRun>> firstRuns_;
+};
+
+std::map<std::string, std::unique_ptr<FirstRun>> IncrementalAttendance::firstRuns_;
 
 TEST_P(IncrementalAttendance, HostHoldsWhatAFirstRunSends)
 {
@@ -607,6 +641,8 @@ TEST_P(IncrementalAttendance, HostHoldsWhatAFirstRunSends)
         reader = std::make_unique<SampleReader>(sample->db);
         logIn(run);
     }
+    // The source as the runs find it: who reads it, and every edit so far.
+    std::string state = std::string(TestDriverName(c.driver)) + (reader ? " as the reader" : "");
     std::map<std::string, std::string> expected;
     // The day of the first run expected was read from, and whether the
     // source changed for the host since.
@@ -633,6 +669,9 @@ TEST_P(IncrementalAttendance, HostHoldsWhatAFirstRunSends)
         }
         std::string edits =
             c.driver == TestDriver::kPostgres && step.sourceOnPostgres != nullptr ? step.sourceOnPostgres : step.source;
+        if (!edits.empty()) {
+            state += "\n" + edits;
+        }
         if (reader) {
             ReplaceAll(edits, "<reader>", reader->Name());
         }
@@ -652,11 +691,27 @@ TEST_P(IncrementalAttendance, HostHoldsWhatAFirstRunSends)
             ASSERT_EQ(1, failed.exitCode) << failed.out << failed.err;
             EXPECT_EQ(heldBefore, HostAttendance(run.Folder())) << "a failed run changed what the host holds";
         }
-        const ProgramResult result = step.loss == CacheLoss::kRemovedWhileTheRunWaits
-                                         ? RunLosingTheCacheMeanwhile(run)
-                                         : run.Run(step.today, Options(step.kinds));
-        ++runs;
-        ASSERT_EQ(0, result.exitCode) << result.out << result.err;
+        const std::string stateOnTheDay = state + "\non " + step.today;
+        // A first step that only runs is a first run: one made on the same
+        // state by an earlier scenario gives its folder.
+        const bool firstRun = i == 0 && step.failure == Failure::kNone && step.loss == CacheLoss::kNone &&
+                              cacheEdits.empty() && step.kinds == Kinds::kBoth;
+        const FirstRun* earlier = firstRun ? FirstRunOn(stateOnTheDay) : nullptr;
+        if (earlier != nullptr) {
+            run.CopyFolderOf(earlier->kept / "out", earlier->dsn);
+        } else {
+            const ProgramResult result = step.loss == CacheLoss::kRemovedWhileTheRunWaits
+                                             ? RunLosingTheCacheMeanwhile(run)
+                                             : run.Run(step.today, Options(step.kinds));
+            ++runs;
+            ASSERT_EQ(0, result.exitCode) << result.out << result.err;
+            // A folder taken from a first run on another copy of the sample
+            // must read as this one's own.
+            EXPECT_EQ(std::string::npos, result.out.find("DSN Changed.")) << result.out;
+            if (firstRun) {
+                Keep(stateOnTheDay, run);
+            }
+        }
         const std::vector<std::string> rows = UpdateFileRows(run.Folder() + "/" + UpdateFileNames(run.Folder()).back());
         published += rows.size();
         if (allSent && edits.empty()) {
@@ -669,12 +724,16 @@ TEST_P(IncrementalAttendance, HostHoldsWhatAFirstRunSends)
             continue;
         }
         if (sourceChanged || expectedDay != step.today) {
-            SampleRun fresh(*sample);
-            logIn(fresh);
-            const ProgramResult first = fresh.Run(step.today, kAttendanceOnly);
-            ++runs;
-            ASSERT_EQ(0, first.exitCode) << first.out << first.err;
-            expected = HostAttendance(fresh.Folder());
+            const FirstRun* first = FirstRunOn(stateOnTheDay);
+            if (first == nullptr) {
+                SampleRun fresh(*sample);
+                logIn(fresh);
+                const ProgramResult result = fresh.Run(step.today, kAttendanceOnly);
+                ++runs;
+                ASSERT_EQ(0, result.exitCode) << result.out << result.err;
+                first = &Keep(stateOnTheDay, fresh);
+            }
+            expected = first->held;
             expectedDay = step.today;
             sourceChanged = false;
         }

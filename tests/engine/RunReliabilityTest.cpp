@@ -6,9 +6,12 @@
 #include <algorithm>
 #include <csignal>
 #include <filesystem>
+#include <iostream>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <ostream>
+#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -17,53 +20,133 @@
 
 #include "engine/support/RunFolder.h"
 #include "engine/support/SampleRun.h"
+#include "engine/support/SweptPoints.h"
 #include "support/TestSupport.h"
 
 namespace {
 
-TEST(RunKilled, IsCompletedByTheNextRunAtEveryPoint)
+// A kill sweep is split into parts, each a case of its own, so that the
+// shards of the program share it out; each part takes its share of a
+// spread of the sweep's points (scripts/sweep-faults: of every point).
+constexpr int kKillParts = 4;
+// How many points of each sweep the default suite takes, beside the first
+// and last point of each step.
+constexpr std::size_t kKillLineSpread = 8;
+constexpr std::size_t kKillCallSpread = 8;
+
+std::string PartName(const ::testing::TestParamInfo<int>& info)
 {
-    auto sample = MakeEngine({TestDriver::kSqlite, SampleLayout::kNew});
-    if (!sample) {
+    return "Part" + std::to_string(info.param + 1);
+}
+
+// What a part of a kill sweep did, as scripts/sweep-faults adds it up.
+void PrintKillSweep(const std::string& sweep, int part, std::size_t killed)
+{
+    ::testing::Test::RecordProperty("KillPoints", static_cast<int>(killed));
+    std::cout << "kill sweep " << sweep << "Part" << part + 1 << ": " << killed << " runs killed" << std::endl;
+}
+
+// A part of a kill sweep, with what the sweep starts from (Kills, made by
+// Make on a sample of its own), made once per process on the first part
+// that needs it.
+template <class Kills, void (*Make)(Kills&)>
+class KillSweep : public ::testing::TestWithParam<int> {
+protected:
+    // Null when the sample cannot be made.
+    static const Kills* Made()
+    {
+        if (!made_) {
+            auto made = std::make_unique<Kills>();
+            Make(*made);
+            if (!made->sample || ::testing::Test::HasFatalFailure()) {
+                return nullptr;
+            }
+            made_ = std::move(made);
+        }
+        return made_.get();
+    }
+
+    // The database goes while its driver can still drop it.
+    static void TearDownTestSuite() { made_.reset(); }
+
+private:
+    static inline std::unique_ptr<Kills> made_;
+};
+
+// A whole first run of the sample, and the points of its output at which a
+// run is killed: after the line of each point (counted from 1), spread over
+// the run, then close together over the export of the changed attendance,
+// the update file's rename and the marks. Each point's step is the last
+// progress line it follows.
+struct LineKills {
+    std::unique_ptr<EngineOnSample> sample;
+    std::set<std::string> expected;
+    std::size_t total = 0;
+    std::vector<std::size_t> points;
+    std::vector<std::string> steps;
+};
+
+void MakeLineKills(LineKills& made)
+{
+    made.sample = MakeEngine({TestDriver::kSqlite, SampleLayout::kNew});
+    if (!made.sample) {
         return;
     }
-    SampleRun reference(*sample);
+    SampleRun reference(*made.sample);
     const ProgramResult whole = reference.Run();
     ASSERT_EQ(0, whole.exitCode) << whole.err;
-    const std::set<std::string> expected = UpdateLines(reference.Folder());
-    ASSERT_FALSE(expected.empty());
+    made.expected = UpdateLines(reference.Folder());
+    ASSERT_FALSE(made.expected.empty());
     const std::vector<std::string> lines = Lines(whole.out);
-    const std::size_t total = lines.size();
+    made.total = lines.size();
     std::size_t cached = 0;
-    while (cached < total && lines[cached].find("Reading Cached Daily Attendance") == std::string::npos) {
+    while (cached < made.total && lines[cached].find("Reading Cached Daily Attendance") == std::string::npos) {
         ++cached;
     }
-    ASSERT_LT(cached, total);
-
-    // Kill points spread over the run, then close together over the export
-    // of the changed attendance, the update file's rename and the marks.
-    std::vector<std::size_t> points;
+    ASSERT_LT(cached, made.total);
     for (std::size_t i = 1; i <= 6; ++i) {
-        points.push_back(cached * i / 7);
+        made.points.push_back(cached * i / 7);
     }
-    for (std::size_t point = cached; point < total; point += 2) {
-        points.push_back(point);
+    for (std::size_t point = cached; point < made.total; point += 2) {
+        made.points.push_back(point);
     }
-    for (const std::size_t point : points) {
-        SCOPED_TRACE("killed after line " + std::to_string(point) + " of " + std::to_string(total));
-        SampleRun run(*sample);
+    for (const std::size_t point : made.points) {
+        std::size_t step = point;
+        while (step > 0 && lines[step - 1].rfind("log\t", 0) == 0) {
+            --step;
+        }
+        made.steps.push_back(step > 0 ? lines[step - 1] : "");
+    }
+}
+
+class RunKilled : public KillSweep<LineKills, MakeLineKills> {};
+
+TEST_P(RunKilled, IsCompletedByTheNextRunAtEveryPoint)
+{
+    const LineKills* made = Made();
+    if (made == nullptr) {
+        return;
+    }
+    const std::vector<std::size_t> swept = SweptPoints(made->steps, kKillLineSpread, GetParam(), kKillParts);
+    for (const std::size_t index : swept) {
+        const std::size_t point = made->points[index];
+        SCOPED_TRACE("killed after line " + std::to_string(point) + " of " + std::to_string(made->total));
+        SampleRun run(*made->sample);
         std::size_t seen = 0;
         const ProgramResult killed = run.RunWatched([&](const std::string&) { return ++seen == point; });
         EXPECT_EQ(-1, killed.exitCode);
         const ProgramResult again = run.Run();
         EXPECT_EQ(0, again.exitCode) << again.out;
         const std::set<std::string> sent = UpdateLines(run.Folder());
-        for (const std::string& line : expected) {
+        for (const std::string& line : made->expected) {
             EXPECT_EQ(1u, sent.count(line)) << "never sent: " << line;
         }
         ExpectCleanFolder(run.Folder());
     }
+    PrintKillSweep("RunKilled", GetParam(), swept.size());
 }
+
+INSTANTIATE_TEST_SUITE_P(Parts, RunKilled, ::testing::Range(0, kKillParts), PartName);
 
 struct FileKillCase {
     const char* name;
@@ -154,52 +237,81 @@ TEST(RunKilledInsideAFile, LeavesEveryFileWholeAndTheNextRunGoesOn)
 const char kAttendanceFileCalls[] =
     "write,pwrite64,fsync,fdatasync,ftruncate,rename,renameat,renameat2,unlink,unlinkat";
 
-// Killed at each of those calls from the moment the update file is opened
-// (its lines, its sync and name, the marks' commit in the cache, the
-// import set's publication after them), the run loses nothing: every file
-// it left is whole, the cache marks as sent only what an update file
-// carries, and after the next run the host holds exactly what a clean run
-// gives it.
-TEST(RunKilledInTheExport, LosesNoChangeAtAnyCallOnTheUpdateFileOrTheCache)
-{
-    auto sample = MakeEngine({TestDriver::kSqlite, SampleLayout::kNew});
-    if (!sample) {
-        return;
-    }
-    SampleRun first(*sample);
-    ASSERT_EQ(0, first.Run().exitCode);
-    // An update file of a later day, as after a clock put back: each next
-    // run names its own the second after it, so the kill can name it too.
-    const std::vector<std::string> firstUpdates = UpdateFileNames(first.Folder());
-    ASSERT_EQ(1u, firstUpdates.size());
-    std::filesystem::rename(first.Folder() + "/" + firstUpdates[0], first.Folder() + "/Update 20260318000000.TDU");
-    const std::string next = "Update 20260318000001.TDU";
-    ScopedTempDir kept;
-    std::filesystem::copy(first.Folder(), kept / "out", std::filesystem::copy_options::recursive);
-    ChangeForTheNextDay(*sample);
-    SampleRun clean(*sample);
-    std::filesystem::copy(kept / "out", clean.Folder(), std::filesystem::copy_options::recursive);
+// The folder of a first run, its update file renamed to a later day (as
+// after a clock put back: each next run names its own the second after it,
+// so a kill can name it too), the sample changed for the next day, and the
+// calls a clean run of that day in a copy of the folder makes on the
+// update file and the cache.
+struct CallKills {
+    std::unique_ptr<EngineOnSample> sample;
+    ScopedTempDir kept;  // kept / "out": the folder
     // The cache and its journal are opened and removed through the cache's
     // folder, and written by their descriptors, which strace names by the
     // files' paths.
-    const std::string heldCache = clean.HeldCacheFolder(kSampleNextDay) + "Attendance.db";
-    ASSERT_NE("Attendance.db", heldCache);
-    const auto filesOf = [&next, &heldCache](const SampleRun& run) {
-        const std::string update = run.Folder() + "/" + next;
+    std::string heldCache;
+    // What the host holds after the clean run, and its import files.
+    std::map<std::string, std::string> held;
+    std::map<std::string, std::string> files;
+    // The calls a run is killed at, and what each acts on.
+    std::vector<RecordedCall> points;
+    std::vector<std::string> kinds;
+
+    static constexpr const char* kNext = "Update 20260318000001.TDU";
+
+    // The files of a run in the folder that the kills name.
+    std::vector<std::string> FilesOf(const SampleRun& run) const
+    {
+        const std::string update = run.Folder() + "/" + kNext;
         const std::string cache = run.Folder() + "/Attendance/Attendance.db";
-        return std::vector<std::string>{run.Folder(), update,    update + ".partial",  cache,
-                                        cache + "-journal", heldCache, heldCache + "-journal"};
-    };
-    const std::string record = kept / "calls";
-    const InjectedFault recording{filesOf(clean), std::string(kAttendanceFileCalls) + ",openat", "", record};
+        return {run.Folder(), update, update + ".partial", cache, cache + "-journal", heldCache,
+                heldCache + "-journal"};
+    }
+};
+
+// A recorded call and the file it acts on, by name: of its descriptor or
+// its path, and, for the calls relative to a folder, the name given there.
+std::string KindOf(const RecordedCall& call)
+{
+    const std::size_t open = call.line.find('(');
+    const std::size_t end = call.line.find_first_of(",)", open);
+    std::string kind = call.name + " " + call.line.substr(open + 1, end - open - 1);
+    const std::set<std::string> relative = {"unlinkat", "renameat", "renameat2"};
+    const std::size_t name = call.line.find('"', end);
+    if (relative.count(call.name) != 0 && name != std::string::npos) {
+        kind += " " + call.line.substr(name, call.line.find('"', name + 1) - name + 1);
+    }
+    // Only the names: not the descriptors' numbers, nor the folders.
+    return std::regex_replace(std::regex_replace(kind, std::regex("[0-9]+<"), "<"), std::regex("[^<\"]*/"), "");
+}
+
+void MakeCallKills(CallKills& made)
+{
+    made.sample = MakeEngine({TestDriver::kSqlite, SampleLayout::kNew});
+    if (!made.sample) {
+        return;
+    }
+    SampleRun first(*made.sample);
+    ASSERT_EQ(0, first.Run().exitCode);
+    const std::vector<std::string> firstUpdates = UpdateFileNames(first.Folder());
+    ASSERT_EQ(1u, firstUpdates.size());
+    std::filesystem::rename(first.Folder() + "/" + firstUpdates[0], first.Folder() + "/Update 20260318000000.TDU");
+    std::filesystem::copy(first.Folder(), made.kept / "out", std::filesystem::copy_options::recursive);
+    ChangeForTheNextDay(*made.sample);
+    SampleRun clean(*made.sample);
+    std::filesystem::copy(made.kept / "out", clean.Folder(), std::filesystem::copy_options::recursive);
+    made.heldCache = clean.HeldCacheFolder(kSampleNextDay) + "Attendance.db";
+    ASSERT_NE("Attendance.db", made.heldCache);
+    const std::string record = made.kept / "calls";
+    const InjectedFault recording{made.FilesOf(clean), std::string(kAttendanceFileCalls) + ",openat", "", record};
     ASSERT_EQ(0, clean.Run(recording, kSampleNextDay).exitCode);
-    const std::map<std::string, std::string> held = HostAttendance(clean.Folder());
-    const std::map<std::string, std::string> files = clean.ImportFiles();
+    made.held = HostAttendance(clean.Folder());
+    made.files = clean.ImportFiles();
     ASSERT_EQ(2u, UpdateFileNames(clean.Folder()).size());
 
     // The export: from the cache's transaction of the marks (after its last
     // commit, the journal's removal, before the update file's first line)
     // to the last call on the update file or the cache.
+    const std::string next = CallKills::kNext;
     const std::vector<RecordedCall> calls = ReadRecording(record);
     const auto onTheirFiles = [&next](const RecordedCall& call) {
         return call.line.find(next) != std::string::npos || call.line.find("Attendance.db") != std::string::npos;
@@ -213,16 +325,33 @@ TEST(RunKilledInTheExport, LosesNoChangeAtAnyCallOnTheUpdateFileOrTheCache)
     const auto ended = std::find_if(calls.rbegin(), calls.rend(), onTheirFiles).base();
     // The other files of the set take their names through the folder too,
     // but carry no attendance: of the folder's own calls, its syncs count.
-    std::vector<RecordedCall> points;
-    std::copy_if(begun, ended, std::back_inserter(points), [&onTheirFiles](const RecordedCall& call) {
+    std::copy_if(begun, ended, std::back_inserter(made.points), [&onTheirFiles](const RecordedCall& call) {
         return call.name != "openat" && (onTheirFiles(call) || call.name == "fsync" || call.name == "fdatasync");
     });
+    std::transform(made.points.begin(), made.points.end(), std::back_inserter(made.kinds), KindOf);
+}
 
-    for (const RecordedCall& point : points) {
+class RunKilledInTheExport : public KillSweep<CallKills, MakeCallKills> {};
+
+// Killed at each of those calls from the moment the update file is opened
+// (its lines, its sync and name, the marks' commit in the cache, the
+// import set's publication after them), the run loses nothing: every file
+// it left is whole, the cache marks as sent only what an update file
+// carries, and after the next run the host holds exactly what a clean run
+// gives it.
+TEST_P(RunKilledInTheExport, LosesNoChangeAtAnyCallOnTheUpdateFileOrTheCache)
+{
+    const CallKills* made = Made();
+    if (made == nullptr) {
+        return;
+    }
+    const std::vector<std::size_t> swept = SweptPoints(made->kinds, kKillCallSpread, GetParam(), kKillParts);
+    for (const std::size_t index : swept) {
+        const RecordedCall& point = made->points[index];
         SCOPED_TRACE("killed at " + point.line);
-        SampleRun run(*sample);
-        std::filesystem::copy(kept / "out", run.Folder(), std::filesystem::copy_options::recursive);
-        const InjectedFault kill{filesOf(run), point.name,
+        SampleRun run(*made->sample);
+        std::filesystem::copy(made->kept / "out", run.Folder(), std::filesystem::copy_options::recursive);
+        const InjectedFault kill{made->FilesOf(run), point.name,
                                  std::string(kKillAtTheCall) + ":when=" + std::to_string(point.ordinal)};
         const ProgramResult killed = run.Run(kill, kSampleNextDay);
         EXPECT_EQ(-1, killed.exitCode) << killed.err;
@@ -233,13 +362,15 @@ TEST(RunKilledInTheExport, LosesNoChangeAtAnyCallOnTheUpdateFileOrTheCache)
 
         const ProgramResult again = run.Run(kSampleNextDay);
         EXPECT_EQ(0, again.exitCode) << again.out;
-        EXPECT_EQ(held, HostAttendance(run.Folder()));
-        EXPECT_EQ(files, run.ImportFiles());
+        EXPECT_EQ(made->held, HostAttendance(run.Folder()));
+        EXPECT_EQ(made->files, run.ImportFiles());
         ExpectMarksPublished(run.Folder());
         ExpectCleanFolder(run.Folder());
     }
-    RecordProperty("KillPoints", static_cast<int>(points.size()));
+    PrintKillSweep("RunKilledInTheExport", GetParam(), swept.size());
 }
+
+INSTANTIATE_TEST_SUITE_P(Parts, RunKilledInTheExport, ::testing::Range(0, kKillParts), PartName);
 
 struct StopCase {
     const char* name;

@@ -25,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/support/SampleRun.h"
+#include "engine/support/SweptPoints.h"
 #include "faults/FaultRun.h"
 #include "support/TestSupport.h"
 #include "utility/ScopeExit.h"
@@ -37,7 +38,7 @@ namespace {
 constexpr int kParts = 4;
 // How many points of a run are faulted per fault and data source, unless
 // every one is.
-constexpr int kSpread = 12;
+constexpr std::size_t kSpread = 12;
 
 enum class Fault { kSourceRead, kAllocation };
 
@@ -102,7 +103,7 @@ int RecordedPoints(Fault fault, const std::string& record)
 }
 
 // The sample's earlier run, and how many points of each fault a clean run
-// of the next day makes, by fault and setting.
+// of the next day makes, by fault and setting, as far as recorded.
 struct Sweep {
     std::unique_ptr<EarlierRun> earlier;
     std::map<std::pair<Fault, bool>, int> points;
@@ -173,23 +174,29 @@ protected:
         if (!made->earlier) {
             return nullptr;
         }
-        const EarlierRun& earlier = *made->earlier;
-        const TestDatabase& db = earlier.sample->db;
-        for (const Fault fault : {Fault::kSourceRead, Fault::kAllocation}) {
-            for (const bool streaming : {false, true}) {
-                db.SetStreaming(streaming);
-                SampleRun recorded(*earlier.sample);
-                fs::copy(earlier.kept / "out", recorded.Folder(), fs::copy_options::recursive);
-                const std::string record = recorded.WorkingFolder() + "/points";
-                const ProgramResult result = RunFaulted(recorded, fault, 0, record);
-                EXPECT_EQ(0, result.exitCode) << result.out;
-                EXPECT_EQ(earlier.next->Files(), recorded.Files()) << "a clean run of that setting differs";
-                made->points[{fault, streaming}] = RecordedPoints(fault, record);
-            }
-        }
-        db.SetStreaming(true);
         sweep = std::move(made);
         return sweep.get();
+    }
+
+    // How many points of the fault a clean run of the setting makes,
+    // recorded once per process on the first case that needs it.
+    static int PointsOf(Sweep& sweep, Fault fault, bool streaming)
+    {
+        const auto known = sweep.points.find({fault, streaming});
+        if (known != sweep.points.end()) {
+            return known->second;
+        }
+        const EarlierRun& earlier = *sweep.earlier;
+        const TestDatabase& db = earlier.sample->db;
+        db.SetStreaming(streaming);
+        const ScopeExit streamingAgain([&db] { db.SetStreaming(true); });
+        SampleRun recorded(*earlier.sample);
+        fs::copy(earlier.kept / "out", recorded.Folder(), fs::copy_options::recursive);
+        const std::string record = recorded.WorkingFolder() + "/points";
+        const ProgramResult result = RunFaulted(recorded, fault, 0, record);
+        EXPECT_EQ(0, result.exitCode) << result.out;
+        EXPECT_EQ(earlier.next->Files(), recorded.Files()) << "a clean run of that setting differs";
+        return sweep.points[{fault, streaming}] = RecordedPoints(fault, record);
     }
 
     // The databases go while the drivers can still drop them.
@@ -201,21 +208,6 @@ private:
 
 std::map<TestDriver, std::unique_ptr<Sweep>> FaultSweep::sweeps_;
 
-// The points a case faults: its share of every point, or of a spread over
-// the run (KORVADEL_FAULT_SWEEP=N: of N points).
-std::vector<int> FaultedPoints(int points, int part)
-{
-    const char* sweep = std::getenv("KORVADEL_FAULT_SWEEP");
-    const bool every = sweep != nullptr && std::string(sweep) == "all";
-    const int spread = sweep != nullptr && !every ? std::max(std::atoi(sweep), kParts) : kSpread;
-    const int count = every || points < spread ? points : spread;
-    std::vector<int> faulted;
-    for (int i = part; i < count; i += kParts) {
-        faulted.push_back(every ? i + 1 : 1 + (2 * i + 1) * points / (2 * count));
-    }
-    return faulted;
-}
-
 TEST_P(FaultSweep, FailsTheRunOrChangesNothing)
 {
     const SweepCase& c = GetParam();
@@ -226,6 +218,7 @@ TEST_P(FaultSweep, FailsTheRunOrChangesNothing)
     const EarlierRun& earlier = *sweep->earlier;
     const TestDatabase& db = earlier.sample->db;
     const std::map<std::string, std::string> nextFiles = earlier.next->Files();
+    const auto points = static_cast<std::size_t>(PointsOf(*sweep, c.fault, c.streaming));
     db.SetStreaming(c.streaming);
     const ScopeExit streamingAgain([&db] { db.SetStreaming(true); });
     // psqlODBC, answered out of step, may ask for a size read from the wrong
@@ -238,7 +231,8 @@ TEST_P(FaultSweep, FailsTheRunOrChangesNothing)
     int succeededAsClean = 0;
     int succeededOtherwise = 0;
     int missingSaid = 0;
-    for (const int point : FaultedPoints(sweep->points[{c.fault, c.streaming}], c.part)) {
+    for (const std::size_t index : SweptPoints(points, kSpread, c.part, kParts)) {
+        const int point = static_cast<int>(index) + 1;
         SCOPED_TRACE("the fault at point " + std::to_string(point));
         SampleRun run(*earlier.sample);
         fs::copy(earlier.kept / "out", run.Folder(), fs::copy_options::recursive);

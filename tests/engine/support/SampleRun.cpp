@@ -82,6 +82,17 @@ ProgramResult SampleRun::RunHeldAfterRename(const std::string& name, const std::
     return result;
 }
 
+void SampleRun::CopyFolderOf(const std::string& folder, const std::string& dsn)
+{
+    std::filesystem::copy(folder, folder_, std::filesystem::copy_options::recursive);
+    const std::string settings = folder_ + "/SchoolConfig.xml";
+    std::string text = ReadFileBytes(settings);
+    const std::string named = "LastDSNValue=\"";
+    ASSERT_NE(std::string::npos, text.find(named + dsn + "\"")) << text;
+    ReplaceAll(text, named + dsn + "\"", named + sample_.db.Dsn() + "\"");
+    WriteFileBytes(settings, text);
+}
+
 std::string SampleRun::HeldCacheFolder(const std::string& today) const
 {
     SampleRun probe(sample_);

@@ -56,6 +56,12 @@ public:
     // copy of the folder; empty when the run opened no cache.
     std::string HeldCacheFolder(const std::string& today) const;
 
+    // Takes a copy of the folder of a run of another copy of the sample
+    // (whose data source was dsn) as this folder, as if that run had read
+    // this one: its settings name this sample's data source, where a run
+    // that found the other would start the folder over.
+    void CopyFolderOf(const std::string& folder, const std::string& dsn);
+
     // The sample the runs read.
     EngineOnSample& Sample() const { return sample_; }
     // The output folder; with SetPathValue, where the value should lead.
