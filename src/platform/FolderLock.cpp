@@ -38,6 +38,17 @@ int OpenFolder(const std::string& path, FileDescriptor& folder)
     return folder.IsOpen() ? 0 : errno;
 }
 
+// Locks the folder itself, so a newcomer waits even while the lock file is
+// gone (removed by a script that clears stale locks) and never reaches the
+// name. 0 also where the folder cannot be locked (a descriptor that may
+// not read it, a network file system without locks): the lock file alone
+// keeps newcomers out there, as Keep keeps it.
+int LockFolder(int folder)
+{
+    const int error = LockNow(folder);
+    return error == kErrorLockHeld ? error : 0;
+}
+
 // Opens the lock file standing at its name. One this process may only
 // read will do: flock needs no write access, so a lock file another user
 // left does not block.
@@ -157,6 +168,11 @@ int FolderLock::TryLock(const std::string& path, LockStep* failed)
     FileDescriptor folder;
     *failed = LockStep::kOpen;
     int error = OpenFolder(folderPath, folder);
+    if (error != 0) {
+        return error;
+    }
+    *failed = LockStep::kLock;
+    error = LockFolder(folder.Get());
     if (error != 0) {
         return error;
     }

@@ -1,10 +1,11 @@
 #pragma once
-// One process at a time per folder: an exclusive flock(2) on a lock file in
-// the folder, held by an open descriptor. The kernel releases it when the
-// process ends in any way, SIGKILL included, so a lock never outlives the
-// process that took it. A process removes the lock file only while it holds
-// the lock on it, and takes it again at the name when someone removed it
-// (Keep). The folder is opened once, when the lock is taken, and
+// One process at a time per folder: an exclusive flock(2) on the folder and
+// on a lock file in it, each held by an open descriptor. The kernel releases
+// them when the process ends in any way, SIGKILL included, so a lock never
+// outlives the process that took it. A process removes the lock file only
+// while it holds the lock on it, and takes it again at the name when someone
+// removed it (Keep); the folder's own lock keeps newcomers waiting
+// meanwhile, where the file system locks folders. The folder is opened once, when the lock is taken, and
 // while it is held every path below the folder's reaches the system through
 // that descriptor (Files.h): the folder swapped for a link or moved
 // meanwhile changes nothing outside the folder that was locked.

@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "engine/support/RunFolder.h"
 #include "engine/support/SampleRun.h"
 #include "platform/FolderLock.h"
+#include "support/FileOnlyLock.h"
 #include "support/FolderWatch.h"
 #include "support/TestSupport.h"
 
@@ -276,9 +278,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, WaitingRunWhoseFolderGoes, ::testing::ValuesIn(k
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A run's lock file is removed while it works (a script that clears stale
-// lock files). Before it goes on, the run takes the lock again at the name,
-// or, where a newcomer took it first, ends there and leaves the folder to
-// it: two runs never work in the folder at once.
+// lock files). A newcomer still waits for the folder, and before it goes on
+// the run takes the lock again at the name; where the folder cannot be
+// locked and a newcomer took the name first, the run ends there and leaves
+// the folder to it: two runs never work in the folder at once.
 class LockFileRemovedUnderARun : public SampleFolder {
 protected:
     // The run, held for ten seconds once the file name first took its name
@@ -299,19 +302,23 @@ protected:
     }
 };
 
-// Removed as the run started: the run takes its lock again, and a run
-// started after that waits for it.
+// Removed as the run started, and a run started at once: the newcomer
+// waits for the folder, and the run takes its lock file again.
 TEST_F(LockFileRemovedUnderARun, IsTakenAgainAndTheNextRunWaits)
 {
     std::unique_ptr<StartedProgram> next;
-    const ProgramResult first = RunRemovingTheLock("BridgeStatus.tmp", [] {}, [&](const std::string& line) {
-        if (!next && line.find("Reading Student Demographics...") != std::string::npos) {
-            next = run->Start();
-        }
-        return false;
-    });
+    bool takenAgain = false;
+    const ProgramResult first = RunRemovingTheLock(
+        "BridgeStatus.tmp", [&] { next = run->Start(); },
+        [&](const std::string& line) {
+            if (line.find("Reading Student Demographics...") != std::string::npos) {
+                takenAgain = fs::is_regular_file(run->Folder() + "/BridgeRun.lock");
+            }
+            return false;
+        });
     ASSERT_TRUE(next) << "the second run never started";
     const ProgramResult second = next->Wait();
+    EXPECT_TRUE(takenAgain) << "the lock file was not taken again";
 
     EXPECT_EQ(0, first.exitCode) << first.out;
     EXPECT_EQ(0, second.exitCode) << second.out << second.err;
@@ -326,12 +333,12 @@ TEST_F(LockFileRemovedUnderARun, IsTakenAgainAndTheNextRunWaits)
 }
 
 // Removed as the run started, and a newcomer took the name first (this
-// test, holding the lock as a run holds it): the run ends as it looks at its
-// lock, and changes nothing of the folder; only its log went on until then,
-// through its descriptor.
+// test, holding the lock file as a run holds it where the folder cannot be
+// locked): the run ends as it looks at its lock, and changes nothing of the
+// folder; only its log went on until then, through its descriptor.
 TEST_F(LockFileRemovedUnderARun, EndsTheRunWhereANewcomerTookTheName)
 {
-    platform::FolderLock newcomer;
+    std::optional<FileOnlyLock> newcomer;
     std::map<std::string, std::string> taken;
     const auto withoutTheLog = [](const std::map<std::string, std::string>& entries) {
         std::map<std::string, std::string> kept;
@@ -343,7 +350,7 @@ TEST_F(LockFileRemovedUnderARun, EndsTheRunWhereANewcomerTookTheName)
         return kept;
     };
     const ProgramResult result = RunRemovingTheLock("BridgeStatus.tmp", [&] {
-        EXPECT_EQ(0, newcomer.TryLock(run->Folder() + "/BridgeRun.lock"));
+        newcomer.emplace(run->Folder() + "/BridgeRun.lock");
         taken = withoutTheLog(Entries(run->Folder()));
     });
 
@@ -356,16 +363,16 @@ TEST_F(LockFileRemovedUnderARun, EndsTheRunWhereANewcomerTookTheName)
 }
 
 // Removed as the run's set took its last name, and a newcomer took the name
-// first: the run has published, and leaves the status files and the lock
-// file to the newcomer.
+// first (where the folder cannot be locked): the run has published, and
+// leaves the status files and the lock file to the newcomer.
 TEST_F(LockFileRemovedUnderARun, LeavesTheStatusToANewcomerThatTookTheNameOnceTheSetStood)
 {
-    platform::FolderLock newcomer;
+    std::optional<FileOnlyLock> newcomer;
     const std::string lock = run->Folder() + "/BridgeRun.lock";
     const std::string status = run->Folder() + "/BridgeStatus.tmp";
     std::string statusTaken;
     const ProgramResult result = RunRemovingTheLock("SchoolConfig.xml", [&] {
-        EXPECT_EQ(0, newcomer.TryLock(lock));
+        newcomer.emplace(lock);
         statusTaken = ReadFileBytes(status);
     });
 
@@ -373,7 +380,7 @@ TEST_F(LockFileRemovedUnderARun, LeavesTheStatusToANewcomerThatTookTheNameOnceTh
     EXPECT_NE(std::string::npos, statusTaken.find("\tExtract Running\r\n")) << statusTaken;
     EXPECT_EQ(statusTaken, ReadFileBytes(status)) << "written over the newcomer's";
     EXPECT_FALSE(fs::exists(run->Folder() + "/finished.tmp"));
-    EXPECT_TRUE(fs::is_regular_file(lock)) << "the newcomer's lock file went";
+    EXPECT_TRUE(newcomer->StandsAtItsName()) << "the newcomer's lock file went";
 }
 
 // The stamp an update file carries inside ("#pragma update"), or "" for none.

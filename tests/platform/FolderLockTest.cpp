@@ -1,9 +1,9 @@
 // One process at a time per folder: a second holder is refused while the
 // first holds the lock, the lock file goes with its holder, and a holder
 // that dies, SIGKILL included, leaves a lock the next one takes at once. A
-// lock file no one holds never stands under its name, and a holder whose
-// file someone removed takes the name again or leaves the folder to the
-// newcomer that took it.
+// lock file no one holds never stands under its name. A holder whose file
+// someone removed keeps newcomers waiting and takes the name again, or,
+// where the folder cannot be locked, leaves it to the newcomer that took it.
 #include "platform/FolderLock.h"
 
 #include <cerrno>
@@ -21,6 +21,7 @@
 #include "platform/HeldFolder.h"
 #include "platform/PartialFiles.h"
 #include "platform/RefusedCalls.h"
+#include "support/FileOnlyLock.h"
 #include "support/PlantedEntry.h"
 #include "support/Process.h"
 #include "support/TestSupport.h"
@@ -90,8 +91,21 @@ TEST_F(RemovedLockFile, HolderTakesTheNameAgain)
     EXPECT_EQ(0, newcomer.TryLock(path));
 }
 
-// A newcomer took the name first: what the holder then does with its lock
-// (keeps it, or lets it go) leaves the newcomer's file and lock alone.
+// A newcomer finds the folder held even while its lock file is gone, and
+// waits without making one.
+TEST_F(RemovedLockFile, NewcomerFindsTheFolderHeldAndMakesNothing)
+{
+    platform::FolderLock newcomer;
+    EXPECT_EQ(platform::kErrorLockHeld, newcomer.TryLock(path));
+
+    EXPECT_TRUE(std::filesystem::is_empty(dir.Path())) << "the newcomer made a lock file";
+    EXPECT_EQ(0, holder.Keep());
+    EXPECT_TRUE(std::filesystem::is_regular_file(path));
+}
+
+// Where the folder cannot be locked, a newcomer took the name first: what
+// the holder then does with its lock (keeps it, or lets it go) leaves the
+// newcomer's file and lock alone.
 struct LostNameCase {
     const char* name;
     bool keeps;  // Keep, else Unlock
@@ -103,8 +117,7 @@ class RemovedLockFileTakenByANewcomer : public RemovedLockFile, public ::testing
 
 TEST_P(RemovedLockFileTakenByANewcomer, LeavesTheNewcomersFileAlone)
 {
-    platform::FolderLock newcomer;
-    ASSERT_EQ(0, newcomer.TryLock(path));
+    const FileOnlyLock newcomer(path);
 
     if (GetParam().keeps) {
         EXPECT_EQ(platform::kErrorLockHeld, holder.Keep());
@@ -113,10 +126,9 @@ TEST_P(RemovedLockFileTakenByANewcomer, LeavesTheNewcomersFileAlone)
     }
 
     EXPECT_FALSE(holder.IsHeld());
-    EXPECT_TRUE(std::filesystem::is_regular_file(path)) << "the newcomer's lock file went";
+    EXPECT_TRUE(newcomer.StandsAtItsName()) << "the newcomer's lock file went";
     platform::FolderLock third;
     EXPECT_EQ(platform::kErrorLockHeld, third.TryLock(path));
-    EXPECT_EQ(0, newcomer.Keep());
 }
 
 const LostNameCase kLostNameCases[] = {
