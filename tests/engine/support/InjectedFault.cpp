@@ -35,6 +35,12 @@ std::vector<std::string> UnderStrace(const InjectedFault& fault, const std::vect
     // -y: a recording names the file of each descriptor.
     std::vector<std::string> traced = {kStrace, "-f", "-qq", "-y", "-o", fault.record.empty() ? "/dev/null" : fault.record,
                                        "-e",    "trace=" + fault.calls};
+    // Only the traced calls stop the program, through a seccomp filter,
+    // unless a signal is injected: in that mode the signal lands after the
+    // program has seen the call's error, too late for a kill at the call.
+    if (fault.action.find("signal=") == std::string::npos) {
+        traced.insert(traced.begin() + 1, "--seccomp-bpf");
+    }
     if (!fault.action.empty()) {
         traced.push_back("-e");
         traced.push_back("inject=" + fault.calls + ":" + fault.action);
