@@ -18,6 +18,7 @@
 #include <regex>
 #include <set>
 #include <string>
+#include <system_error>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -369,7 +370,12 @@ ProgramResult SwappingTheCacheFolderForALink(SampleRun& run)
     const ProgramResult result = run.RunWatched(
         [&](const std::string& line) {
             if (copied.empty() && line.find("Finished Creating Attendance at: ") != std::string::npos) {
-                fs::copy(folder, target, fs::copy_options::recursive);
+                // The run works on: a journal it removes meanwhile is not copied.
+                fs::create_directory(target);
+                for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+                    std::error_code gone;
+                    fs::copy(entry.path(), target / entry.path().filename(), fs::copy_options::recursive, gone);
+                }
                 fs::rename(folder, moved);
                 fs::create_directory_symlink(target, folder);
                 copied = ImportSetBytes(target);
