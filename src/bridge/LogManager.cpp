@@ -31,30 +31,40 @@ constexpr int kLastConsoleLevel = 7;
 constexpr int kLastFileLevel = 9;
 constexpr int kProprietaryLevel = 9;
 
-// Qt's clock reads the time zone's file anew for every line.
+// hh:mm:ss. Qt's clock reads the time zone's file anew for every line.
 QString Now()
 {
     const platform::LocalTime now = platform::NowLocal();
-    const QLatin1Char zero('0');
-    return QStringLiteral("%1:%2:%3")
-        .arg(now.hour, 2, 10, zero)
-        .arg(now.minute, 2, 10, zero)
-        .arg(now.second, 2, 10, zero);
+    char text[8];
+    WriteTwoDigits(text, now.hour);
+    text[2] = ':';
+    WriteTwoDigits(text + 3, now.minute);
+    text[5] = ':';
+    WriteTwoDigits(text + 6, now.second);
+    return QString::fromLatin1(text, sizeof text);
 }
 
 // The text as Windows-1252 bytes ('?' for what the code page lacks); false
 // when the conversion could not allocate.
-bool ToAnsi(const QString& text, QByteArray* bytes)
+bool ToAnsi(const QString& text, XString& ansi)
 {
     try {
-        XString ansi;
         ansi.FromWide(reinterpret_cast<const char16_t*>(text.utf16()), static_cast<int>(text.size()),
                       XString::kAnsiCodePage);
-        *bytes = QByteArray(ansi.CStr(), ansi.Length());
         return true;
     } catch (const std::exception&) {
         return false;
     }
+}
+
+bool ToAnsi(const QString& text, QByteArray* bytes)
+{
+    XString ansi;
+    if (!ToAnsi(text, ansi)) {
+        return false;
+    }
+    *bytes = QByteArray(ansi.CStr(), ansi.Length());
+    return true;
 }
 
 QString StatusFolder(const QString& folder)
@@ -273,14 +283,23 @@ void LogManager::writeFileLine(int logLevel, const QString& message, const QStri
     if (!fileReady()) {
         return;
     }
-    QString line = name + QStringLiteral(":") + Now() + QStringLiteral(": ") +
-                   levelNames.value(logLevel) + QStringLiteral(" ") + method + QStringLiteral(": ") +
-                   message;
-    if (logLevel == kProprietaryLevel) {
-        line = LogConstant::Proprietary + QStringLiteral(":") +
-               QString::fromLatin1(line.toUtf8().toBase64());
+    const QString level = levelNames.value(logLevel);
+    const QString now = Now();
+    // One block for the line: a query's log lines run to kilobytes.
+    QString line;
+    line.reserve(name.size() + now.size() + level.size() + method.size() + message.size() + 8);
+    line.append(name).append(QLatin1Char(':')).append(now).append(QLatin1String(": ")).append(level);
+    line.append(QLatin1Char(' ')).append(method).append(QLatin1String(": ")).append(message);
+    if (logLevel != kProprietaryLevel) {
+        writeFileText(line.append(QLatin1String("\r\n")));
+        return;
     }
-    writeFileText(line + QStringLiteral("\r\n"));
+    // Base64 is ASCII: its bytes are the same in the host's code page.
+    const QByteArray encoded = line.toUtf8().toBase64();
+    QByteArray bytes = LogConstant::Proprietary.toLatin1();
+    bytes.reserve(bytes.size() + encoded.size() + 3);
+    bytes.append(':').append(encoded).append("\r\n");
+    platform::WriteFully(logFd_.Get(), bytes.constData(), static_cast<std::size_t>(bytes.size()));
 }
 
 void LogManager::writeConsoleLine(int logLevel, const QString& message, const QString& method)
@@ -293,10 +312,10 @@ void LogManager::writeConsoleLine(int logLevel, const QString& message, const QS
 
 void LogManager::writeFileText(const QString& text)
 {
-    QByteArray bytes;
-    if (ToAnsi(text, &bytes)) {
+    XString bytes;
+    if (ToAnsi(text, bytes)) {
         // A line that cannot be written is dropped, as the file's absence is.
-        platform::WriteFully(logFd_.Get(), bytes.constData(), static_cast<std::size_t>(bytes.size()));
+        platform::WriteFully(logFd_.Get(), bytes.CStr(), static_cast<std::size_t>(bytes.Length()));
     }
 }
 

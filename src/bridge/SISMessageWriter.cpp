@@ -1,16 +1,32 @@
 #include "bridge/SISMessageWriter.h"
 
+#include <algorithm>
+
 #include "bridge/BridgeVocabulary.h"
+
+namespace {
+
+// Hosts that split lines the Unicode way also end one at NEL (U+0085) and at
+// the line and paragraph separators.
+bool EndsALine(QChar c)
+{
+    const char16_t code = c.unicode();
+    return code < 0x20 || (code >= 0x7F && code <= 0x9F) || code == 0x2028 || code == 0x2029;
+}
+
+}  // namespace
 
 QString OneLine(const QString& text)
 {
+    // Most texts are one line already and are shared, not copied.
+    const auto first = std::find_if(text.cbegin(), text.cend(), EndsALine);
+    if (first == text.cend()) {
+        return text;
+    }
     QString line = text;
-    for (QChar& c : line) {
-        const char16_t code = c.unicode();
-        // Hosts that split lines the Unicode way also end one at NEL (U+0085)
-        // and at the line and paragraph separators.
-        if (code < 0x20 || (code >= 0x7F && code <= 0x9F) || code == 0x2028 || code == 0x2029) {
-            c = QLatin1Char(' ');
+    for (auto c = line.begin() + (first - text.cbegin()); c != line.end(); ++c) {
+        if (EndsALine(*c)) {
+            *c = QLatin1Char(' ');
         }
     }
     return line;

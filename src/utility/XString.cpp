@@ -1,11 +1,15 @@
 #include "utility/XString.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstddef>
 #include <charconv>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <limits>
 #include <string>
 
 #include "platform/CodePage.h"
@@ -59,38 +63,32 @@ std::string FixedText(double value, int decimals)
 
 }  // namespace
 
-XString::XString() : length(0), buffer(NewBlock(0)) {}
+XString::XString() : length(0), capacity(0), buffer(NewBlock(0)) {}
 
-XString::XString(const XString& other) : length(0), buffer(nullptr)
-{
-    if (other.buffer == nullptr) {
-        buffer = NewBlock(0);
-        return;
-    }
-    buffer = NewBlock(other.length);
-    std::memcpy(buffer, other.buffer, static_cast<size_t>(other.length));
-    length = other.length;
-}
+XString::XString(const XString& other) : XString(other.buffer ? other.buffer : "", other.buffer ? other.length : 0) {}
 
-XString::XString(const char* text) : length(0), buffer(nullptr)
+XString::XString(const char* text) : XString(text ? text : "", text ? static_cast<int>(std::strlen(text)) : 0) {}
+
+XString::XString(const char* bytes, int n) : length(0), capacity(0), buffer(nullptr)
 {
-    const int n = text ? static_cast<int>(std::strlen(text)) : 0;
     buffer = NewBlock(n);
-    std::memcpy(buffer, text ? text : "", static_cast<size_t>(n));
+    capacity = n;
+    std::memcpy(buffer, bytes, static_cast<size_t>(n));
     length = n;
 }
 
-XString::XString(char c) : length(1), buffer(NewBlock(1))
+XString::XString(char c) : length(1), capacity(1), buffer(NewBlock(1))
 {
     buffer[0] = c;
 }
 
-XString::XString(std::int64_t value) : length(0), buffer(nullptr)
+XString::XString(std::int64_t value) : length(0), capacity(0), buffer(nullptr)
 {
     char text[100];
     Int64ToText(value, text);
     const int n = static_cast<int>(std::strlen(text));
     buffer = NewBlock(n);
+    capacity = n;
     std::memcpy(buffer, text, static_cast<size_t>(n));
     length = n;
 }
@@ -99,11 +97,12 @@ XString::XString(std::int32_t value) : XString(static_cast<std::int64_t>(value))
 
 XString::XString(float value, int decimals) : XString(static_cast<double>(value), decimals) {}
 
-XString::XString(double value, int decimals) : length(0), buffer(nullptr)
+XString::XString(double value, int decimals) : length(0), capacity(0), buffer(nullptr)
 {
     const std::string text = FixedText(value, decimals);
     const int n = static_cast<int>(text.size());
     buffer = NewBlock(n);
+    capacity = n;
     std::memcpy(buffer, text.data(), text.size());
     length = n;
 }
@@ -113,6 +112,7 @@ XString::~XString()
     std::free(buffer);
     buffer = nullptr;
     length = 0;
+    capacity = 0;
 }
 
 XString& XString::operator=(const XString& other)
@@ -138,6 +138,7 @@ void XString::AssignBytes(const char* bytes, int n)
     std::memcpy(block, bytes, static_cast<size_t>(n));
     std::free(buffer);
     buffer = block;
+    capacity = n;
     length = n;
 }
 
@@ -146,19 +147,30 @@ void XString::Allocate(int n)
     std::free(buffer);
     buffer = nullptr;
     length = 0;
+    capacity = 0;
     buffer = NewBlock(n);
+    capacity = n;
     length = n;
 }
 
 void XString::SetLength(int n)
 {
-    auto* block = static_cast<char*>(std::realloc(buffer, static_cast<size_t>(n) + 1));
+    Reserve(n, n);
+    buffer[n] = '\0';
+    length = n;
+}
+
+void XString::Reserve(int n, int wanted)
+{
+    if (n <= capacity) {
+        return;
+    }
+    auto* block = static_cast<char*>(std::realloc(buffer, static_cast<size_t>(wanted) + 1));
     if (block == nullptr) {
         ThrowReallocate();
     }
     buffer = block;
-    buffer[n] = '\0';
-    length = n;
+    capacity = wanted;
 }
 
 bool XString::operator==(const char* text) const
@@ -176,11 +188,20 @@ XString& XString::operator+=(const char* text)
     if (text == nullptr || *text == '\0') {
         return *this;
     }
-    // The text may point into this buffer, which the resize can move.
-    const std::string tail(text);
     const int old = static_cast<int>(std::strlen(buffer));
-    SetLength(old + static_cast<int>(tail.size()));
-    std::memcpy(buffer + old, tail.data(), tail.size());
+    const int added = static_cast<int>(std::strlen(text));
+    // The text may lie in this block, which the resize can move; appends
+    // grow the block by half again, so a text built piece by piece is not
+    // copied once per piece.
+    const bool inside = std::greater_equal<const char*>()(text, buffer) &&
+                        std::less_equal<const char*>()(text, buffer + capacity);
+    const std::ptrdiff_t offset = inside ? text - buffer : 0;
+    const int n = old + added;
+    const std::int64_t grown = std::int64_t{capacity} + capacity / 2;
+    Reserve(n, static_cast<int>(std::max<std::int64_t>(n, std::min<std::int64_t>(grown, std::numeric_limits<int>::max() - 1))));
+    std::memmove(buffer + old, inside ? buffer + offset : text, static_cast<size_t>(added));
+    buffer[n] = '\0';
+    length = n;
     return *this;
 }
 

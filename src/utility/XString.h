@@ -1,7 +1,6 @@
 #pragma once
 // XString is the 8-bit text of the whole system: Windows-1252 bytes with an
-// exact length and a heap block of exactly length + 1 bytes whose last byte is
-// always 0 (no spare capacity: every change of length reallocates). A copy
+// exact length in a heap block whose byte at the length is always 0. A copy
 // keeps embedded 0 bytes; every other operation reads the text as a C string.
 // Allocation failures throw XException ("Failed to allocate memory." or
 // "Failed to reallocate memory.", code 0).
@@ -82,9 +81,15 @@ public:
     static constexpr int kAnsiCodePage = 0;
 
 private:
+    XString(const char* bytes, int n);
     void AssignBytes(const char* bytes, int n);
+    // Makes room for n bytes and the terminator, reallocating to wanted
+    // bytes when the block holds fewer than n.
+    void Reserve(int n, int wanted);
 
     std::int32_t length;
+    // The bytes the block holds before its last one.
+    std::int32_t capacity;
     char* buffer;
 };
 

@@ -43,6 +43,28 @@ TEST(XString, AssignmentToItselfAndAppendOfItselfAreSafe)
     EXPECT_EQ("ababbab", ToStd(text));
 }
 
+// A text built by appends has room to spare: pieces of itself appended to
+// it, with and without a move of its block, and cuts that leave the room.
+TEST(XString, TextBuiltPieceByPieceAppendsItsOwnPieces)
+{
+    XString text;
+    std::string expected;
+    for (int i = 0; i < 40; ++i) {
+        const std::string piece = std::to_string(i) + ",";
+        text += piece.c_str();
+        expected += piece;
+        const int from = i % 7;
+        text += text.CStr() + from;
+        expected += expected.substr(static_cast<std::size_t>(from));
+        if (expected.size() > 2000) {
+            text.SetLength(100);
+            expected.resize(100);
+        }
+        ASSERT_EQ(expected, ToStd(text)) << "after piece " << i;
+        ASSERT_EQ(static_cast<int>(expected.size()), text.Length());
+    }
+}
+
 TEST(XString, NumbersPrintInDecimal)
 {
     EXPECT_EQ("-42", ToStd(XString(-42)));
