@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstddef>
 #include <charconv>
 #include <cstdarg>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -61,6 +61,13 @@ std::string FixedText(double value, int decimals)
     return std::string(text, result.ec == std::errc() ? result.ptr : text);
 }
 
+std::string DecimalText(std::int64_t value)
+{
+    char text[100];
+    Int64ToText(value, text);
+    return text;
+}
+
 }  // namespace
 
 XString::XString() : length(0), capacity(0), buffer(NewBlock(0)) {}
@@ -82,30 +89,13 @@ XString::XString(char c) : length(1), capacity(1), buffer(NewBlock(1))
     buffer[0] = c;
 }
 
-XString::XString(std::int64_t value) : length(0), capacity(0), buffer(nullptr)
-{
-    char text[100];
-    Int64ToText(value, text);
-    const int n = static_cast<int>(std::strlen(text));
-    buffer = NewBlock(n);
-    capacity = n;
-    std::memcpy(buffer, text, static_cast<size_t>(n));
-    length = n;
-}
+XString::XString(std::int64_t value) : XString(DecimalText(value).c_str()) {}
 
 XString::XString(std::int32_t value) : XString(static_cast<std::int64_t>(value)) {}
 
 XString::XString(float value, int decimals) : XString(static_cast<double>(value), decimals) {}
 
-XString::XString(double value, int decimals) : length(0), capacity(0), buffer(nullptr)
-{
-    const std::string text = FixedText(value, decimals);
-    const int n = static_cast<int>(text.size());
-    buffer = NewBlock(n);
-    capacity = n;
-    std::memcpy(buffer, text.data(), text.size());
-    length = n;
-}
+XString::XString(double value, int decimals) : XString(FixedText(value, decimals).c_str()) {}
 
 XString::~XString()
 {
@@ -190,15 +180,16 @@ XString& XString::operator+=(const char* text)
     }
     const int old = static_cast<int>(std::strlen(buffer));
     const int added = static_cast<int>(std::strlen(text));
-    // The text may lie in this block, which the resize can move; appends
-    // grow the block by half again, so a text built piece by piece is not
-    // copied once per piece.
+    // The text may lie in this block, which the resize can move.
     const bool inside = std::greater_equal<const char*>()(text, buffer) &&
                         std::less_equal<const char*>()(text, buffer + capacity);
     const std::ptrdiff_t offset = inside ? text - buffer : 0;
     const int n = old + added;
-    const std::int64_t grown = std::int64_t{capacity} + capacity / 2;
-    Reserve(n, static_cast<int>(std::max<std::int64_t>(n, std::min<std::int64_t>(grown, std::numeric_limits<int>::max() - 1))));
+    // Appends grow the block by half again, so a text built piece by piece
+    // is not copied once per piece.
+    const std::int64_t grown =
+        std::min<std::int64_t>(std::int64_t{capacity} + capacity / 2, std::numeric_limits<int>::max() - 1);
+    Reserve(n, std::max(n, static_cast<int>(grown)));
     std::memmove(buffer + old, inside ? buffer + offset : text, static_cast<size_t>(added));
     buffer[n] = '\0';
     length = n;
