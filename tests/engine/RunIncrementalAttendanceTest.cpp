@@ -1,7 +1,8 @@
 // Incremental runs publish exactly what a first run sends: after every run
 // that reads both kinds of attendance, a host that applied every update
 // file of the folder in name order holds the attendance of a first run into
-// an empty folder from the same source, on both drivers. Each scenario is a
+// an empty folder from the same source: on SQLite, and on PostgreSQL where
+// its driver takes part (every scenario in the full sweep). Each scenario is a
 // sequence of source edits and runs, on the tests' day (2026-03-16) unless
 // a step says otherwise; the stored date less the overlap, 2026-03-02, is
 // where the second run's windows begin.
@@ -16,6 +17,7 @@
 
 #include "engine/support/RunFolder.h"
 #include "engine/support/SampleRun.h"
+#include "engine/support/SweptPoints.h"
 #include "support/TestSupport.h"
 #include "utility/Sqlite.h"
 
@@ -779,12 +781,33 @@ INSTANTIATE_TEST_SUITE_P(Drivers, ChangedTheSameDay, ::testing::Values(TestDrive
                              return std::string(TestDriverName(info.param));
                          });
 
+// Whether PostgreSQL's driver takes part in what the scenario shows beyond
+// what every run reads through it: a user of its own, SQL of its own, its
+// errors for what a run cannot read, or a run that fails or is stopped while
+// it reads.
+bool MeetsTheDriver(const Scenario& scenario)
+{
+    if (scenario.readerRuns) {
+        return true;
+    }
+    for (const Step& step : scenario.steps) {
+        if (step.sourceOnPostgres != nullptr || step.failure != Failure::kNone || step.hostKeeps) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Every scenario on SQLite; on PostgreSQL those that meet its driver, and
+// in the full sweep every one.
 std::vector<ScenarioCase> AllCases()
 {
     std::vector<ScenarioCase> cases;
     for (const TestDriver driver : {TestDriver::kSqlite, TestDriver::kPostgres}) {
         for (const Scenario& scenario : kScenarios) {
-            cases.push_back({driver, scenario});
+            if (driver == TestDriver::kSqlite || MeetsTheDriver(scenario) || FullSweep()) {
+                cases.push_back({driver, scenario});
+            }
         }
     }
     return cases;

@@ -13,7 +13,6 @@
 #include <filesystem>
 #include <functional>
 #include <map>
-#include <memory>
 #include <ostream>
 #include <regex>
 #include <set>
@@ -29,6 +28,7 @@
 
 #include "engine/support/RunFolder.h"
 #include "engine/support/SampleRun.h"
+#include "engine/support/SweptPoints.h"
 #include "faults/FaultRun.h"
 #include "support/PlantedEntry.h"
 #include "support/TestSupport.h"
@@ -55,8 +55,11 @@ enum class Ending {
 
 // The drivers a fault is forced with. SQLite alone where the fault comes
 // before any database is read or is forced on the SQLite source's file;
-// PostgreSQL alone where only its driver has what the fault meets.
-enum class Drivers { kSqlite, kPostgres, kBoth };
+// PostgreSQL alone where only its driver has what the fault meets; both
+// where the fault meets the run while it reads the source. A fault that
+// meets the run once its reading is done, or on a file alone, meets no
+// driver: SQLite in the default suite, both in the full sweep (FullSweep).
+enum class Drivers { kSqlite, kPostgres, kBoth, kEither };
 
 struct FaultCase {
     const char* name;
@@ -688,7 +691,7 @@ const FaultCase kFaultCases[] = {
      Ending::kFailed,
      "Error writing to file: <out>/StuInfraction.tef \\(No space left on device\\)\\. A run needs room for a second "
      "copy of the import set\\."},
-    {"FailureAfterSomeTables", Drivers::kBoth, Inject({"Staff.tef.partial"}, "write", "error=EIO"), Ending::kFailed,
+    {"FailureAfterSomeTables", Drivers::kEither, Inject({"Staff.tef.partial"}, "write", "error=EIO"), Ending::kFailed,
      "Error writing to file: <out>/Staff.tef \\(Input/output error\\)"},
     // From the cache's first write inside the daily fill on: the engine
     // rolls the fill back, and its reason is the one reported.
@@ -698,14 +701,14 @@ const FaultCase kFaultCases[] = {
     // The engine ends the marks' transaction on the write it cannot make:
     // the export fails with that first error, and no mark is stored after
     // it, also when a stop follows.
-    {"FullDiskEndsTheMarksTransaction", Drivers::kBoth, AtTheMarks("error=ENOSPC"), Ending::kFailed,
+    {"FullDiskEndsTheMarksTransaction", Drivers::kEither, AtTheMarks("error=ENOSPC"), Ending::kFailed,
      "Sql Error: database or disk is full \\(failed\\) \\(sqlite::Query::Step\\) in the attendance cache "
      "<out>/Attendance/Attendance.db"},
-    {"FullDiskEndsTheMarksTransactionThenAStop", Drivers::kBoth, AtTheMarks("error=ENOSPC:signal=SIGTERM"),
+    {"FullDiskEndsTheMarksTransactionThenAStop", Drivers::kEither, AtTheMarks("error=ENOSPC:signal=SIGTERM"),
      Ending::kFailed, "Stopped by SIGTERM\\."},
     // The marks reach the cache's file before anything takes its name: a
     // full disk fails the run there, not after its point of no return.
-    {"FullDiskWhileTheMarksAreWrittenAhead", Drivers::kBoth, AtTheMarks("error=ENOSPC", "Attendance/Attendance.db"),
+    {"FullDiskWhileTheMarksAreWrittenAhead", Drivers::kEither, AtTheMarks("error=ENOSPC", "Attendance/Attendance.db"),
      Ending::kFailed,
      "Sql Error: database or disk is full \\(failed\\) \\(sqlite::Database::WriteChangedPages\\) in the "
      "attendance cache <out>/Attendance/Attendance.db"},
@@ -745,7 +748,7 @@ const FaultCase kFaultCases[] = {
     {"ColumnsNamedWithTheirTables", Drivers::kSqlite, WithColumnsNamedWithTheirTables, Ending::kSucceeded, nullptr},
     // SQLite opens a file it cannot open for writing (an I/O error here,
     // another user's file elsewhere) for reading, without a word.
-    {"CacheThatOpensOnlyForReading", Drivers::kBoth,
+    {"CacheThatOpensOnlyForReading", Drivers::kEither,
      [](SampleRun& run) {
          return run.Run(InjectedFault{{HeldCacheFolder(run) + "Attendance.db"}, "openat", "error=EIO:when=1"},
                         kSampleNextDay);
@@ -755,30 +758,30 @@ const FaultCase kFaultCases[] = {
      "I/O error\\): the run could not note what it sends\\."},
     // The settings, then the status files: only what was written when the
     // run started still has room.
-    {"FullDiskAtTheEnd", Drivers::kBoth,
+    {"FullDiskAtTheEnd", Drivers::kEither,
      Inject({"SchoolConfig.xml.partial", "BridgeStatus.tmp.partial", "finished.tmp.partial", "finished.tmp"}, "write",
             "error=ENOSPC:when=2+"),
      Ending::kFailed,
      "Error writing to file: <out>/SchoolConfig.xml \\(No space left on device\\)\\. A run needs room for a second "
      "copy of the import set\\."},
     // The folder cannot make the journal's name durable: no name changes.
-    {"FolderSyncFailsAtThePublication", Drivers::kBoth, Inject({""}, "fsync", "error=EIO:when=2"), Ending::kFailed,
+    {"FolderSyncFailsAtThePublication", Drivers::kEither, Inject({""}, "fsync", "error=EIO:when=2"), Ending::kFailed,
      "Could not publish the files written in <out>/ \\(Input/output error\\)"},
     // A file system that cannot sync a folder at all is no failure.
-    {"FolderThatCannotBeSynced", Drivers::kBoth, Inject({""}, "fsync", "error=EINVAL"), Ending::kSucceeded, nullptr},
+    {"FolderThatCannotBeSynced", Drivers::kEither, Inject({""}, "fsync", "error=EINVAL"), Ending::kSucceeded, nullptr},
     // After the update file is complete, before anything takes its name.
-    {"StopWhileTheSettingsAreWritten", Drivers::kBoth, Inject({"SchoolConfig.xml.partial"}, "write", "signal=SIGTERM"),
+    {"StopWhileTheSettingsAreWritten", Drivers::kEither, Inject({"SchoolConfig.xml.partial"}, "write", "signal=SIGTERM"),
      Ending::kFailed, "Stopped by SIGTERM\\."},
     // An update file of a clock far ahead names the new one: the second
     // after it.
-    {"StopAtTheUpdateFileRename", Drivers::kBoth,
+    {"StopAtTheUpdateFileRename", Drivers::kEither,
      Inject({"Update 20990101000001.TDU.partial"}, kRenameCalls, "signal=SIGTERM"),
      Ending::kSucceeded, nullptr, LeaveFile("Update 20990101000000.TDU", "sent under a clock far ahead\r\n")},
-    {"StopAtTheLastRename", Drivers::kBoth, Inject({"SchoolConfig.xml.partial"}, kRenameCalls, "signal=SIGTERM"),
+    {"StopAtTheLastRename", Drivers::kEither, Inject({"SchoolConfig.xml.partial"}, kRenameCalls, "signal=SIGTERM"),
      Ending::kSucceeded, nullptr},
     // A reset keeps the earlier update files, settings and cache until the
     // run publishes; this one fails at its end.
-    {"FailureAfterASettingsChange", Drivers::kBoth, Inject({"SchoolConfig.xml.partial"}, "write", "error=EIO"),
+    {"FailureAfterASettingsChange", Drivers::kEither, Inject({"SchoolConfig.xml.partial"}, "write", "error=EIO"),
      Ending::kFailed, "Error writing to file: <out>/SchoolConfig.xml \\(Input/output error\\)", ChangeTheVersion,
      true},
     // A journal no run could have written is set aside, and the run goes on.
@@ -789,7 +792,7 @@ const FaultCase kFaultCases[] = {
     // A journal that leads through a linked Attendance folder is set aside;
     // the run, whose cache folder leads elsewhere, starts afresh and puts a
     // folder of its own in the link's place.
-    {"JournalNamingTheCacheThroughALinkedFolder", Drivers::kBoth, LeavingTheLinkedCacheAlone(RunWith({}), false),
+    {"JournalNamingTheCacheThroughALinkedFolder", Drivers::kEither, LeavingTheLinkedCacheAlone(RunWith({}), false),
      Ending::kSucceeded, kSetAside,
      [](const std::string& folder) {
          LinkTheCacheFolder(folder);
@@ -799,33 +802,33 @@ const FaultCase kFaultCases[] = {
     {"CacheFolderSwappedForALinkWhileTheRunWorks", Drivers::kSqlite, SwappingTheCacheFolderForALink, Ending::kSucceeded,
      nullptr},
     // A reset that fails leaves the link; the next one replaces it.
-    {"FailedResetWithALinkedCacheFolder", Drivers::kBoth,
+    {"FailedResetWithALinkedCacheFolder", Drivers::kEither,
      LeavingTheLinkedCacheAlone(Inject({"SchoolConfig.xml.partial"}, "write", "error=EIO"), true), Ending::kFailed,
      "Error writing to file: <out>/SchoolConfig.xml \\(Input/output error\\)", LinkTheCacheFolder, true},
     // The reset's update file is left out, and its rows stay unmarked in the
     // fresh cache for the next run.
-    {"ResetWhoseUpdateFileFindsItsNameTaken", Drivers::kBoth, TakingTheUpdateFileNameMeanwhile, Ending::kSucceeded,
+    {"ResetWhoseUpdateFileFindsItsNameTaken", Drivers::kEither, TakingTheUpdateFileNameMeanwhile, Ending::kSucceeded,
      "A file of the import set found its name taken and was left out; the attendance rows are sent again\\.",
      ChangeTheVersionAfterAClockFarAhead, true},
     // A reset removes every update file, so it must see them all.
-    {"ResetThatCannotListTheFolder", Drivers::kBoth, Inject({""}, "getdents64", "error=EIO"), Ending::kFailed,
+    {"ResetThatCannotListTheFolder", Drivers::kEither, Inject({""}, "getdents64", "error=EIO"), Ending::kFailed,
      "Error: Failed while trying to remove TDU Files\\..*Could not list the update files in <out>/ "
      "\\(Input/output error\\) Exiting Extractor\\.",
      ChangeTheVersion, true},
     // A partial file of the set removed while the set takes its names: found
     // before the first name changed, the earlier set stays; after it, the
     // journal does. Nothing is marked either way.
-    {"UpdateFileTakenAwayBeforeThePublication", Drivers::kBoth,
+    {"UpdateFileTakenAwayBeforeThePublication", Drivers::kEither,
      TakingAwayAfterTheName("BridgeRun.journal", "Update .*\\.partial"), Ending::kFailed,
      "Could not publish the files written in <out>/ \\(Update [0-9]+\\.TDU\\.partial: No such file or directory\\)"},
     {"DataFileTakenAwayBeforeThePublication", Drivers::kSqlite,
      TakingAwayAfterTheName("BridgeRun.journal", "Students\\.tef\\.partial"), Ending::kFailed,
      "Could not publish the files written in <out>/ \\(Students\\.tef\\.partial: No such file or directory\\)"},
-    {"UpdateFileTakenAwayWhileTheSetTakesItsNames", Drivers::kBoth,
+    {"UpdateFileTakenAwayWhileTheSetTakesItsNames", Drivers::kEither,
      TakingAwayAfterTheName("Korvadel.TDE", "Update .*\\.partial"), Ending::kFailedInThePublication,
      "Could not publish the files written in <out>/ \\(Update [0-9]+\\.TDU\\.partial: No such file or "
      "directory\\); the next run completes the publication"},
-    {"UpdateFileTakenAwayWhileAResetTakesItsNames", Drivers::kBoth,
+    {"UpdateFileTakenAwayWhileAResetTakesItsNames", Drivers::kEither,
      TakingAwayAfterTheName("Korvadel.TDE", "Update .*\\.partial"), Ending::kFailedInThePublication,
      "Could not publish the files written in <out>/ \\(Update [0-9]+\\.TDU\\.partial: No such file or "
      "directory\\); the next run completes the publication",
@@ -834,11 +837,11 @@ const FaultCase kFaultCases[] = {
     // name later.
     {"OutputFolderSwappedForALinkWhileTheSetTakesItsNames", Drivers::kSqlite,
      SwappingTheOutputFolderAfterTheName("Korvadel.TDE"), Ending::kSucceeded, nullptr},
-    {"OutputFolderSwappedForALinkWhileAResetTakesItsNames", Drivers::kBoth,
+    {"OutputFolderSwappedForALinkWhileAResetTakesItsNames", Drivers::kEither,
      SwappingTheOutputFolderAfterTheName("Korvadel.TDE"), Ending::kSucceeded, nullptr, ChangeTheVersion, true},
     // Nothing of the earlier cache stays beside the fresh one, to be played
     // back into it.
-    {"ResetOverACacheInWalMode", Drivers::kBoth, OverACacheLeftInWalMode, Ending::kSucceeded, nullptr,
+    {"ResetOverACacheInWalMode", Drivers::kEither, OverACacheLeftInWalMode, Ending::kSucceeded, nullptr,
      ChangeTheVersion, true},
     // The cache, or a file the engine keeps beside it, that is no file says
     // so; moved away, the cache starts afresh (a reset), the entry beside
@@ -855,26 +858,26 @@ const FaultCase kFaultCases[] = {
      "is in the way \\(a symbolic link\\)\\. Move it away, and the next run uses the cache\\."},
     // The engine's temporary files go, a killed run's and this run's own
     // that the engine could not remove.
-    {"TemporaryFilesOfTheCacheLeftBehind", Drivers::kBoth, KeepingTheUsersFiles, Ending::kSucceeded, nullptr,
+    {"TemporaryFilesOfTheCacheLeftBehind", Drivers::kEither, KeepingTheUsersFiles, Ending::kSucceeded, nullptr,
      ChangeTheVersionAfterAKillLeftATemporaryFile, true},
     // Once the journal is gone, the set is published: a folder that cannot
     // be synced then only warns, and the marks stay.
-    {"FolderSyncFailsAfterTheJournalGoes", Drivers::kBoth, AfterTheJournalGoes("error=EIO"), Ending::kSucceeded,
+    {"FolderSyncFailsAfterTheJournalGoes", Drivers::kEither, AfterTheJournalGoes("error=EIO"), Ending::kSucceeded,
      "Warning: the output folder <out>/ could not be synced after the publication \\(Input/output error\\); the "
      "files written stand\\."},
-    {"FolderSyncFailsAfterTheJournalOfAResetGoes", Drivers::kBoth, AfterTheJournalGoes("error=EIO"),
+    {"FolderSyncFailsAfterTheJournalOfAResetGoes", Drivers::kEither, AfterTheJournalGoes("error=EIO"),
      Ending::kSucceeded, nullptr, ChangeTheVersion, true},
     // The folder the run locked is its own; what lies above it is not.
     {"OutputFoldersParentMovedWhileTheRunWorks", Drivers::kSqlite, MovingTheOutputFoldersParentMeanwhile,
      Ending::kSucceeded, nullptr},
-    {"FolderInTheWayOfTheFreshCache", Drivers::kBoth, WithFolderAt("Attendance/Attendance.db.partial"), Ending::kFailed,
+    {"FolderInTheWayOfTheFreshCache", Drivers::kEither, WithFolderAt("Attendance/Attendance.db.partial"), Ending::kFailed,
      "The fresh attendance cache cannot be made: <out>/Attendance/Attendance.db.partial is in the way \\(Is a "
      "directory\\)\\.",
      ChangeTheVersion, true},
-    {"HangUpWhileTheSettingsAreWritten", Drivers::kBoth, Inject({"SchoolConfig.xml.partial"}, "write", "signal=SIGHUP"),
+    {"HangUpWhileTheSettingsAreWritten", Drivers::kEither, Inject({"SchoolConfig.xml.partial"}, "write", "signal=SIGHUP"),
      Ending::kFailed, "Stopped by SIGHUP\\."},
     // The host reads the first line and closes its pipe.
-    {"HostStopsReading", Drivers::kBoth, [](SampleRun& run) { return run.RunClosingOutput(kSampleNextDay); },
+    {"HostStopsReading", Drivers::kEither, [](SampleRun& run) { return run.RunClosingOutput(kSampleNextDay); },
      Ending::kSucceeded, nullptr},
     // No run can hold the folder: this one says why, and writes nothing
     // where it holds no lock.
@@ -938,38 +941,20 @@ std::vector<FaultRow> FaultRows()
         if (c.drivers != Drivers::kPostgres) {
             rows.push_back({&c, TestDriver::kSqlite});
         }
-        if (c.drivers != Drivers::kSqlite) {
+        if (c.drivers == Drivers::kPostgres || c.drivers == Drivers::kBoth ||
+            (c.drivers == Drivers::kEither && FullSweep())) {
             rows.push_back({&c, TestDriver::kPostgres});
         }
     }
     return rows;
 }
 
-class FailedRun : public ::testing::TestWithParam<FaultRow> {
-protected:
-    // Made once per driver and process, on the first case that needs it.
-    static EarlierRun* Earlier(TestDriver driver)
-    {
-        std::unique_ptr<EarlierRun>& earlier = earlier_[driver];
-        if (!earlier) {
-            earlier = MakeEarlierRun(driver);
-        }
-        return earlier.get();
-    }
-
-    // The databases go while the drivers can still drop them.
-    static void TearDownTestSuite() { earlier_.clear(); }
-
-private:
-    static std::map<TestDriver, std::unique_ptr<EarlierRun>> earlier_;
-};
-
-std::map<TestDriver, std::unique_ptr<EarlierRun>> FailedRun::earlier_;
+class FailedRun : public ::testing::TestWithParam<FaultRow> {};
 
 TEST_P(FailedRun, LeavesTheEarlierSetWholeAndTheNextRunSendsEverything)
 {
     const FaultCase& c = *GetParam().fault;
-    EarlierRun* earlier = Earlier(GetParam().driver);
+    EarlierRun* earlier = SharedEarlierRun(GetParam().driver);
     if (earlier == nullptr) {
         return;
     }

@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <map>
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -21,8 +23,30 @@
 
 namespace fs = std::filesystem;
 
-std::unique_ptr<EarlierRun> MakeEarlierRun(TestDriver driver)
+namespace {
+
+std::map<TestDriver, std::unique_ptr<EarlierRun>>& EarlierRuns()
 {
+    static std::map<TestDriver, std::unique_ptr<EarlierRun>> earlier;
+    return earlier;
+}
+
+// The databases go with the tests, while the drivers can still drop them.
+class DropEarlierRuns : public ::testing::Environment {
+public:
+    void TearDown() override { EarlierRuns().clear(); }
+};
+
+const bool kDropEarlierRunsAtEnd = (::testing::AddGlobalTestEnvironment(new DropEarlierRuns), true);
+
+}  // namespace
+
+EarlierRun* SharedEarlierRun(TestDriver driver)
+{
+    std::unique_ptr<EarlierRun>& earlier = EarlierRuns()[driver];
+    if (earlier) {
+        return earlier.get();
+    }
     auto made = std::make_unique<EarlierRun>();
     made->sample = MakeEngine({driver, SampleLayout::kNew});
     if (!made->sample) {
@@ -33,7 +57,8 @@ std::unique_ptr<EarlierRun> MakeEarlierRun(TestDriver driver)
     fs::copy(made->next->Folder(), made->kept / "out", fs::copy_options::recursive);
     ChangeForTheNextDay(*made->sample);
     EXPECT_EQ(0, made->next->Run(kSampleNextDay).exitCode);
-    return made;
+    earlier = std::move(made);
+    return earlier.get();
 }
 
 std::string StatusOf(const std::string& folder)

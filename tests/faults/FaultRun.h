@@ -25,9 +25,11 @@ struct EarlierRun {
     std::unique_ptr<SampleRun> next;
 };
 
-// Null when the driver's database cannot be made (the test is then skipped
-// or failed).
-std::unique_ptr<EarlierRun> MakeEarlierRun(TestDriver driver);
+// The driver's earlier run, made once per process on the first case that
+// needs it and shared by every fault test after it: a case leaves its
+// sample and folders as it found them. Null when the driver's database
+// cannot be made (the test is then skipped or failed).
+EarlierRun* SharedEarlierRun(TestDriver driver);
 
 // BridgeStatus.tmp of the folder, "" when there is none.
 std::string StatusOf(const std::string& folder);

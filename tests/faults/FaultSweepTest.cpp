@@ -105,7 +105,7 @@ int RecordedPoints(Fault fault, const std::string& record)
 // The sample's earlier run, and how many points of each fault a clean run
 // of the next day makes, by fault and setting, as far as recorded.
 struct Sweep {
-    std::unique_ptr<EarlierRun> earlier;
+    EarlierRun* earlier;
     std::map<std::pair<Fault, bool>, int> points;
 };
 
@@ -170,7 +170,7 @@ protected:
             return sweep.get();
         }
         auto made = std::make_unique<Sweep>();
-        made->earlier = MakeEarlierRun(driver);
+        made->earlier = SharedEarlierRun(driver);
         if (!made->earlier) {
             return nullptr;
         }
@@ -198,9 +198,6 @@ protected:
         EXPECT_EQ(earlier.next->Files(), recorded.Files()) << "a clean run of that setting differs";
         return sweep.points[{fault, streaming}] = RecordedPoints(fault, record);
     }
-
-    // The databases go while the drivers can still drop them.
-    static void TearDownTestSuite() { sweeps_.clear(); }
 
 private:
     static std::map<TestDriver, std::unique_ptr<Sweep>> sweeps_;

@@ -14,10 +14,10 @@ struct Extent {
 
 Extent ExtentOf(std::size_t spread, int parts)
 {
-    const char* sweep = std::getenv("KORVADEL_FAULT_SWEEP");
-    if (sweep != nullptr && std::string(sweep) == "all") {
+    if (FullSweep()) {
         return {true, 0};
     }
+    const char* sweep = std::getenv("KORVADEL_FAULT_SWEEP");
     if (sweep != nullptr) {
         spread = std::max<std::size_t>(std::strtoul(sweep, nullptr, 10), static_cast<std::size_t>(parts));
     }
@@ -49,6 +49,12 @@ std::set<std::size_t> EvenSpread(std::size_t points, std::size_t count)
 }
 
 }  // namespace
+
+bool FullSweep()
+{
+    const char* sweep = std::getenv("KORVADEL_FAULT_SWEEP");
+    return sweep != nullptr && std::string(sweep) == "all";
+}
 
 std::vector<std::size_t> SweptPoints(std::size_t points, std::size_t spread, int part, int parts)
 {

@@ -10,6 +10,11 @@
 #include <string>
 #include <vector>
 
+// True under KORVADEL_FAULT_SWEEP=all: the full sweep takes every point,
+// and every row of a table of cases on each driver, where the default suite
+// leaves a driver out of the rows it takes no part in.
+bool FullSweep();
+
 // Of `points` points, those part `part` of `parts` takes (numbered from 0):
 // every point, or a spread of `spread` (of N under KORVADEL_FAULT_SWEEP=N,
 // at least `parts`) evenly over them, dealt to the parts in turn.
