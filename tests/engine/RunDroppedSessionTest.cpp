@@ -17,6 +17,7 @@
 
 #include "engine/support/RunFolder.h"
 #include "engine/support/SampleRun.h"
+#include "engine/support/SweptPoints.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -303,7 +304,13 @@ TEST_P(SessionsEndedAtRandom, EveryRunWritesWhatACleanRunWritesOrFails)
               << publishedInLoop << ", published after one clean run " << published << std::endl;
 }
 
-INSTANTIATE_TEST_SUITE_P(Parts, SessionsEndedAtRandom, ::testing::Values(1u, 2u, 3u, 4u),
+// Two seeds; the full sweep takes four.
+std::vector<unsigned> Seeds()
+{
+    return FullSweep() ? std::vector<unsigned>{1u, 2u, 3u, 4u} : std::vector<unsigned>{1u, 2u};
+}
+
+INSTANTIATE_TEST_SUITE_P(Parts, SessionsEndedAtRandom, ::testing::ValuesIn(Seeds()),
                          [](const auto& info) { return "Seed" + std::to_string(info.param); });
 
 }  // namespace
