@@ -56,9 +56,10 @@ enum class Ending {
 // The drivers a fault is forced with. SQLite alone where the fault comes
 // before any database is read or is forced on the SQLite source's file;
 // PostgreSQL alone where only its driver has what the fault meets; both
-// where the fault meets the run while it reads the source. A fault that
-// meets the run once its reading is done, or on a file alone, meets no
-// driver: SQLite in the default suite, both in the full sweep (FullSweep).
+// where the fault ends the run while it reads the source (a statement of the
+// driver open). A fault that ends the run once its reading is done, or that
+// ends no run, meets no driver: SQLite in the default suite, both in the
+// full sweep (FullSweep).
 enum class Drivers { kSqlite, kPostgres, kBoth, kEither };
 
 struct FaultCase {
@@ -691,7 +692,7 @@ const FaultCase kFaultCases[] = {
      Ending::kFailed,
      "Error writing to file: <out>/StuInfraction.tef \\(No space left on device\\)\\. A run needs room for a second "
      "copy of the import set\\."},
-    {"FailureAfterSomeTables", Drivers::kEither, Inject({"Staff.tef.partial"}, "write", "error=EIO"), Ending::kFailed,
+    {"FailureAfterSomeTables", Drivers::kBoth, Inject({"Staff.tef.partial"}, "write", "error=EIO"), Ending::kFailed,
      "Error writing to file: <out>/Staff.tef \\(Input/output error\\)"},
     // From the cache's first write inside the daily fill on: the engine
     // rolls the fill back, and its reason is the one reported.
