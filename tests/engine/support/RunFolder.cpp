@@ -155,8 +155,8 @@ void ExpectCleanFolder(const std::string& folder)
             EXPECT_NE(engineFile, extension) << entry.path();
         }
         // The cache's temporary files; a user's file of a like name is no leftover.
-        EXPECT_FALSE(std::regex_match(entry.path().filename().string(), std::regex("etilqs_[0-9a-f]{16}")))
-            << entry.path();
+        static const std::regex kEngineTemporary("etilqs_[0-9a-f]{16}");
+        EXPECT_FALSE(std::regex_match(entry.path().filename().string(), kEngineTemporary)) << entry.path();
     }
     const std::string path = folder + "/Attendance/Attendance.db";
     if (!fs::exists(path)) {

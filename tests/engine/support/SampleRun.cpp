@@ -181,25 +181,43 @@ void ChangeForTheNextDay(EngineOnSample& sample)
 std::string MaskStamps(const std::string& text)
 {
     // Only the places that carry the run's clock (or the test database's
-    // name): data values keep their own dates and times.
-    static const std::pair<std::regex, const char*> kStamps[] = {
-        {std::regex(R"(^// [A-Z][a-z]{2} \d{1,2}, \d{4}(\r?)$)"), "// <build date>$1"},
-        {std::regex(R"(^// Generated : .*?(\r?)$)"), "// Generated : <stamp>$1"},
-        {std::regex(R"(^#pragma update "\d{14}")"), "#pragma update \"<stamp>\""},
-        {std::regex(R"(^//  (Start|End|Difference): \d+:\d{2}:\d{2})"), "//  $1: <time>"},
-        {std::regex(R"(Copyright \(c\) 2010-\d{4})"), "Copyright (c) 2010-<year>"},
-        {std::regex(R"(^\d{4}/\d{2}/\d{2} \d{1,2}:\d{2}:\d{2}\t)"), "<stamp>\t"},
-        {std::regex(R"(UpdateDateTimeValue="([^ "]*) \d{1,2}:\d{2}:\d{2}")"), "UpdateDateTimeValue=\"$1 <time>\""},
-        {std::regex(R"(korvadel_(sqlite|pg)_[0-9a-f]+)"), "<dsn>"},
+    // name): data values keep their own dates and times. Every line of every
+    // file of every run passes here, and std::regex is slow: a pattern runs
+    // only on the lines that can hold it, and one anchored at the line's
+    // start is tried there alone.
+    struct Stamp {
+        std::regex pattern;
+        const char* word;
+        const char* starts;  // the line's start for an anchored pattern, else null
+        const char* holds;   // text every match holds
     };
+    static const Stamp kStamps[] = {
+        {std::regex(R"(^// [A-Z][a-z]{2} \d{1,2}, \d{4}(\r?)$)"), "// <build date>$1", "// ", ", "},
+        {std::regex(R"(^// Generated : .*?(\r?)$)"), "// Generated : <stamp>$1", "// Generated : ", ""},
+        {std::regex(R"(^#pragma update "\d{14}")"), "#pragma update \"<stamp>\"", "#pragma update \"", ""},
+        {std::regex(R"(^//  (Start|End|Difference): \d+:\d{2}:\d{2})"), "//  $1: <time>", "//  ", ":"},
+        {std::regex(R"(Copyright \(c\) 2010-\d{4})"), "Copyright (c) 2010-<year>", nullptr, "Copyright (c) 2010-"},
+        {std::regex(R"(^\d{4}/\d{2}/\d{2} \d{1,2}:\d{2}:\d{2}\t)"), "<stamp>\t", "", "\t"},
+        {std::regex(R"(UpdateDateTimeValue="([^ "]*) \d{1,2}:\d{2}:\d{2}")"), "UpdateDateTimeValue=\"$1 <time>\"",
+         nullptr, "UpdateDateTimeValue=\""},
+        {std::regex(R"(korvadel_(sqlite|pg)_[0-9a-f]+)"), "<dsn>", nullptr, "korvadel_"},
+    };
+    constexpr auto kAtTheStart = std::regex_constants::match_continuous | std::regex_constants::format_first_only;
     std::string masked;
     std::string::size_type start = 0;
     while (start < text.size()) {
         auto end = text.find('\n', start);
         const bool last = end == std::string::npos;
         std::string line = text.substr(start, last ? std::string::npos : end - start);
-        for (const auto& [pattern, word] : kStamps) {
-            line = std::regex_replace(line, pattern, word);
+        for (const Stamp& stamp : kStamps) {
+            if (line.find(stamp.holds) == std::string::npos) {
+                continue;
+            }
+            if (stamp.starts == nullptr) {
+                line = std::regex_replace(line, stamp.pattern, stamp.word);
+            } else if (line.rfind(stamp.starts, 0) == 0) {
+                line = std::regex_replace(line, stamp.pattern, stamp.word, kAtTheStart);
+            }
         }
         masked += line;
         if (last) {
