@@ -34,8 +34,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The cases of one fault and data source share out its faulted points.
-constexpr int kParts = 4;
+// How many cases share out the faulted points of one fault and data source.
+// The default suite's spread is one case, which records the setting's
+// points once; a wider sweep is split in four, so that the shards of the
+// program share it out.
+int Parts() { return SweepWidened() ? 4 : 1; }
 // How many points of a run are faulted per fault and data source, unless
 // every one is.
 constexpr std::size_t kSpread = 12;
@@ -63,7 +66,7 @@ std::vector<SweepCase> SweepCases()
     for (const Fault fault : {Fault::kSourceRead, Fault::kAllocation}) {
         for (const TestDriver driver : {TestDriver::kSqlite, TestDriver::kPostgres}) {
             for (const bool streaming : {false, true}) {
-                for (int part = 0; part < kParts; ++part) {
+                for (int part = 0; part < Parts(); ++part) {
                     cases.push_back({fault, driver, streaming, part});
                 }
             }
@@ -228,7 +231,7 @@ TEST_P(FaultSweep, FailsTheRunOrChangesNothing)
     int succeededAsClean = 0;
     int succeededOtherwise = 0;
     int missingSaid = 0;
-    for (const std::size_t index : SweptPoints(points, kSpread, c.part, kParts)) {
+    for (const std::size_t index : SweptPoints(points, kSpread, c.part, Parts())) {
         const int point = static_cast<int>(index) + 1;
         SCOPED_TRACE("the fault at point " + std::to_string(point));
         SampleRun run(*earlier.sample);

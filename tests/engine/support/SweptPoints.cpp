@@ -56,6 +56,8 @@ bool FullSweep()
     return sweep != nullptr && std::string(sweep) == "all";
 }
 
+bool SweepWidened() { return std::getenv("KORVADEL_FAULT_SWEEP") != nullptr; }
+
 std::vector<std::size_t> SweptPoints(std::size_t points, std::size_t spread, int part, int parts)
 {
     const Extent extent = ExtentOf(spread, parts);

@@ -15,6 +15,10 @@
 // leaves a driver out of the rows it takes no part in.
 bool FullSweep();
 
+// True under KORVADEL_FAULT_SWEEP (every point, or a spread of N): the sweep
+// may take more points than the default suite's spread.
+bool SweepWidened();
+
 // Of `points` points, those part `part` of `parts` takes (numbered from 0):
 // every point, or a spread of `spread` (of N under KORVADEL_FAULT_SWEEP=N,
 // at least `parts`) evenly over them, dealt to the parts in turn.
