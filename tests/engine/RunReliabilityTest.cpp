@@ -46,11 +46,11 @@ void PrintKillSweep(const std::string& sweep, int part, std::size_t killed)
     std::cout << "kill sweep " << sweep << "Part" << part + 1 << ": " << killed << " runs killed" << std::endl;
 }
 
-// A part of a kill sweep, with what the sweep starts from (Kills, made by
-// Make on a sample of its own), made once per process on the first part
-// that needs it.
-template <class Kills, void (*Make)(Kills&)>
-class KillSweep : public ::testing::TestWithParam<int> {
+// A part of a kill sweep (a part's number, or a case of the sweep), with
+// what the sweep starts from (Kills, made by Make on a sample of its own),
+// made once per process on the first part that needs it.
+template <class Kills, void (*Make)(Kills&), class Part = int>
+class KillSweep : public ::testing::TestWithParam<Part> {
 protected:
     // Null when the sample cannot be made.
     static const Kills* Made()
@@ -171,66 +171,87 @@ const FileKillCase kFileKillCases[] = {
     {"InsideTheCustomFieldFile", "StudentCustomConfig.txt.partial", "write", true, false},
 };
 
+void PrintTo(const FileKillCase& c, std::ostream* os) { *os << c.name; }
+
+// A folder after its first run, kept aside, and what a clean second run the
+// next day makes of it (a first run that day writes the same).
+struct FileKills {
+    std::unique_ptr<EngineOnSample> sample;
+    ScopedTempDir kept;  // kept / "out": the folder
+    std::map<std::string, std::string> first;
+    std::vector<std::string> firstUpdates;
+    std::map<std::string, std::string> second;
+};
+
+void MakeFileKills(FileKills& made)
+{
+    made.sample = MakeEngine({TestDriver::kSqlite, SampleLayout::kNew});
+    if (!made.sample) {
+        return;
+    }
+    SampleRun clean(*made.sample);
+    ASSERT_EQ(0, clean.Run().exitCode);
+    made.first = clean.ImportFiles();
+    made.firstUpdates = UpdateFileNames(clean.Folder());
+    std::filesystem::copy(clean.Folder(), made.kept / "out", std::filesystem::copy_options::recursive);
+    ChangeForTheNextDay(*made.sample);
+    ASSERT_EQ(0, clean.Run(kSampleNextDay).exitCode);
+    made.second = clean.ImportFiles();
+}
+
+// The cases are dealt to the shards like the parts of a sweep; each
+// process makes the folder they start from once.
+class RunKilledInsideAFile : public KillSweep<FileKills, MakeFileKills, FileKillCase> {};
+
 // Killed inside the replacement of a file, the run leaves each file whole,
 // old or new, and the earlier set whole unless its files had begun to take
 // their names; the next run completes that publication, neither takes the
 // settings as changed (which would delete the update files and start over)
 // nor leaves a partial file.
-TEST(RunKilledInsideAFile, LeavesEveryFileWholeAndTheNextRunGoesOn)
+TEST_P(RunKilledInsideAFile, LeavesEveryFileWholeAndTheNextRunGoesOn)
 {
-    auto sample = MakeEngine({TestDriver::kSqlite, SampleLayout::kNew});
-    if (!sample) {
+    const FileKills* made = Made();
+    if (made == nullptr) {
         return;
     }
-    // A folder after its first run, kept aside, and what a clean second run
-    // the next day makes of it (a first run that day writes the same).
-    SampleRun clean(*sample);
-    ASSERT_EQ(0, clean.Run().exitCode);
-    const std::map<std::string, std::string> first = clean.ImportFiles();
-    const std::vector<std::string> firstUpdates = UpdateFileNames(clean.Folder());
-    ScopedTempDir kept;
-    std::filesystem::copy(clean.Folder(), kept / "out", std::filesystem::copy_options::recursive);
-    ChangeForTheNextDay(*sample);
-    ASSERT_EQ(0, clean.Run(kSampleNextDay).exitCode);
-    const std::map<std::string, std::string> second = clean.ImportFiles();
+    const FileKillCase& c = GetParam();
     const std::string running = "<stamp>\tExtract Running\r\n";
-
-    for (const FileKillCase& c : kFileKillCases) {
-        SCOPED_TRACE(c.name);
-        SampleRun run(*sample);
-        if (!c.firstRun) {
-            std::filesystem::copy(kept / "out", run.Folder(), std::filesystem::copy_options::recursive);
-        }
-        const InjectedFault kill{InOutputFolder(run.Folder(), {c.file}), c.calls, kKillAtTheCall};
-        const ProgramResult killed = run.Run(kill, kSampleNextDay);
-        EXPECT_EQ(-1, killed.exitCode) << "not killed at " << c.file << "\n" << killed.err;
-        const std::map<std::string, std::string> left = run.ImportFiles();
-        for (const auto& [name, content] : left) {
-            const bool old = !c.firstRun && first.count(name) != 0 && first.at(name) == content;
-            const bool fresh = second.count(name) != 0 && second.at(name) == content;
-            EXPECT_TRUE(old || fresh || (name == "BridgeStatus.tmp" && content == running))
-                << name << " is neither the old file nor the new one:\n" << content;
-        }
-        if (!c.firstRun && !c.published) {
-            for (const auto& [name, content] : first) {
-                if (name != "BridgeStatus.tmp" && name != "finished.tmp") {
-                    EXPECT_TRUE(left.count(name) != 0 && left.at(name) == content) << name << " of the earlier set";
-                }
-            }
-        }
-
-        const ProgramResult again = run.Run(kSampleNextDay);
-        EXPECT_EQ(0, again.exitCode) << again.out;
-        if (!c.firstRun) {
-            EXPECT_EQ(std::string::npos, again.out.find("Bridge Configuration Changed.")) << "the folder was reset";
-            for (const std::string& name : firstUpdates) {
-                EXPECT_TRUE(std::filesystem::exists(run.Folder() + "/" + name)) << name << " was deleted";
-            }
-        }
-        EXPECT_EQ(second, run.ImportFiles());
-        ExpectCleanFolder(run.Folder());
+    SampleRun run(*made->sample);
+    if (!c.firstRun) {
+        std::filesystem::copy(made->kept / "out", run.Folder(), std::filesystem::copy_options::recursive);
     }
+    const InjectedFault kill{InOutputFolder(run.Folder(), {c.file}), c.calls, kKillAtTheCall};
+    const ProgramResult killed = run.Run(kill, kSampleNextDay);
+    EXPECT_EQ(-1, killed.exitCode) << "not killed at " << c.file << "\n" << killed.err;
+    const std::map<std::string, std::string> left = run.ImportFiles();
+    for (const auto& [name, content] : left) {
+        const bool old = !c.firstRun && made->first.count(name) != 0 && made->first.at(name) == content;
+        const bool fresh = made->second.count(name) != 0 && made->second.at(name) == content;
+        EXPECT_TRUE(old || fresh || (name == "BridgeStatus.tmp" && content == running))
+            << name << " is neither the old file nor the new one:\n" << content;
+    }
+    if (!c.firstRun && !c.published) {
+        for (const auto& [name, content] : made->first) {
+            if (name != "BridgeStatus.tmp" && name != "finished.tmp") {
+                EXPECT_TRUE(left.count(name) != 0 && left.at(name) == content) << name << " of the earlier set";
+            }
+        }
+    }
+
+    const ProgramResult again = run.Run(kSampleNextDay);
+    EXPECT_EQ(0, again.exitCode) << again.out;
+    if (!c.firstRun) {
+        EXPECT_EQ(std::string::npos, again.out.find("Bridge Configuration Changed.")) << "the folder was reset";
+        for (const std::string& name : made->firstUpdates) {
+            EXPECT_TRUE(std::filesystem::exists(run.Folder() + "/" + name)) << name << " was deleted";
+        }
+    }
+    EXPECT_EQ(made->second, run.ImportFiles());
+    ExpectCleanFolder(run.Folder());
 }
+
+INSTANTIATE_TEST_SUITE_P(Files, RunKilledInsideAFile, ::testing::ValuesIn(kFileKillCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // The calls that change the files carrying attendance: the update file, the
 // cache and its journal, and the folder that names them.
