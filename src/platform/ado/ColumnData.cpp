@@ -12,6 +12,9 @@ namespace ado {
 namespace {
 
 constexpr std::size_t kRowsPerBlock = 4096;
+// A column's chunks start small and double up to the largest: most result
+// sets are a lookup's few rows, which a chunk of the largest would waste.
+constexpr std::size_t kFirstChunkBytes = 8 * 1024;
 constexpr std::size_t kChunkBytes = 256 * 1024;
 
 std::size_t FixedSizeOf(CellKind kind)
@@ -55,7 +58,8 @@ ComError TooLarge()
 }  // namespace
 
 ColumnData::ColumnData(std::string name, CellKind kind, long attributes)
-    : name_(std::move(name)), kind_(kind), attributes_(attributes), fixedSize_(FixedSizeOf(kind))
+    : name_(std::move(name)), kind_(kind), attributes_(attributes), fixedSize_(FixedSizeOf(kind)),
+      nextChunkBytes_(kFirstChunkBytes)
 {
 }
 
@@ -101,11 +105,15 @@ char* ColumnData::Reserve(std::size_t length)
     }
     if (chunks_.empty() || chunks_.back().capacity - chunks_.back().used < length) {
         Chunk chunk;
-        chunk.capacity = std::max(kChunkBytes, length);
+        chunk.standard = length <= nextChunkBytes_;
+        chunk.capacity = std::max(nextChunkBytes_, length);
         // Not zero-filled: only the bytes of committed values are read.
         chunk.data.reset(new char[chunk.capacity]);
         chunk.firstRow = rows_;
         chunks_.push_back(std::move(chunk));
+        if (chunks_.back().standard) {
+            nextChunkBytes_ = std::min(kChunkBytes, 2 * nextChunkBytes_);
+        }
     }
     return chunks_.back().data.get() + chunks_.back().used;
 }
@@ -143,10 +151,14 @@ void ColumnData::Clear()
     if (blocks_.size() > 1) {
         blocks_.resize(1);
     }
-    // A chunk made for one large value goes; a standard one stays.
-    if (!chunks_.empty() && chunks_.front().capacity == kChunkBytes) {
-        chunks_.resize(1);
-        chunks_.front().used = 0;
+    // The largest standard chunk stays; those made for one large value go.
+    const auto kept = std::find_if(chunks_.rbegin(), chunks_.rend(), [](const Chunk& c) { return c.standard; });
+    if (kept != chunks_.rend()) {
+        Chunk chunk = std::move(*kept);
+        chunk.used = 0;
+        chunk.firstRow = 0;
+        chunks_.clear();
+        chunks_.push_back(std::move(chunk));
     } else {
         chunks_.clear();
     }

@@ -5,7 +5,7 @@
 // are bits. Nothing is allocated per cell. Appending happens only while a
 // record set is being read; reading never changes the column. A streamed
 // record set clears its columns for each new block and reuses their first
-// block and chunk.
+// block and largest chunk.
 
 #include <cstdint>
 #include <memory>
@@ -79,6 +79,7 @@ private:
         std::size_t used = 0;
         std::size_t capacity = 0;
         std::size_t firstRow = 0;
+        bool standard = true;  // of the growing sizes, not made for one large value
     };
     char* Reserve(std::size_t length);  // room for one variable value
     void Commit(std::size_t length);
@@ -92,6 +93,7 @@ private:
     std::size_t rows_ = 0;
     std::vector<std::unique_ptr<unsigned char[]>> blocks_;  // fixed-size kinds
     std::vector<Chunk> chunks_;                              // variable kinds
+    std::size_t nextChunkBytes_;                             // of the next standard chunk
     std::vector<std::uint32_t> ends_;  // per row: end offset within its chunk
     BitColumn nulls_;
     BitColumn overflow_;

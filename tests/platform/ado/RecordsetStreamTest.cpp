@@ -157,6 +157,48 @@ TEST_P(AdoStream, FetchErrorAfterTheFirstBlockThrows)
     EXPECT_EQ(4, after.Fields().Item(0).GetValue().AsInt32());
 }
 
+// The length of row n's text in SizedTexts: mostly a few bytes, now and
+// then more than a column's first storage holds, and beyond its largest.
+std::size_t SizeOf(int n)
+{
+    return n % 500 == 0 ? 300000 : n % 500 == 250 ? 20000 : static_cast<std::size_t>(n % 50);
+}
+
+// Rows 1 to kRows and a text of SizeOf(n) letters, "a" to "z" by n.
+std::string SizedTexts(TestDriver driver)
+{
+    const std::string size = "CASE WHEN N % 500 = 0 THEN 300000 WHEN N % 500 = 250 THEN 20000 ELSE N % 50 END";
+    const std::string letter = driver == TestDriver::kSqlite ? "char(97 + N % 26)" : "chr(97 + N % 26)";
+    // SQLite's printf repeats a %c as often as its precision says, at least once.
+    const std::string text = driver == TestDriver::kSqlite
+                                 ? "substr(printf('%.*c', " + size + ", " + letter + "), 1, " + size + ")"
+                                 : "repeat(" + letter + ", " + size + ")";
+    return "SELECT N, " + text + " AS T FROM NUMBERED_ROWS ORDER BY N";
+}
+
+// Every value whole on its own row, whatever its size and however the
+// sizes follow each other, read at once or a block at a time.
+TEST_P(AdoStream, TextsOfEverySizeLandOnTheirRows)
+{
+    for (const bool streamed : {false, true}) {
+        SCOPED_TRACE(streamed ? "streamed" : "read at once");
+        ado::Recordset records;
+        if (streamed) {
+            OpenStream(records, SizedTexts(Driver()));
+        } else {
+            records.Open(SizedTexts(Driver()), Connection());
+        }
+        const ado::Field number = records.Fields().Item(std::int16_t{0});
+        const ado::Field text = records.Fields().Item(std::int16_t{1});
+        int n = 1;
+        for (; !records.IsEOF(); ++n, records.MoveNext()) {
+            ASSERT_EQ(n, number.GetValue().AsInt32());
+            ASSERT_EQ(std::string(SizeOf(n), static_cast<char>('a' + n % 26)), text.GetValue().AsText()) << n;
+        }
+        EXPECT_EQ(kRows + 1, n);
+    }
+}
+
 // Both drivers refuse to drop a table that an open statement of the same
 // connection still reads.
 TEST_P(AdoStream, CloseFreesTheStatement)
