@@ -87,21 +87,20 @@ public:
         return host.empty() ? "127.0.0.1" : host;
     }
 
-    // Adds the data source, or replaces what it says. The file is written
-    // anew under another name and then takes its own, so a program that
-    // reads it meanwhile finds it whole.
+    // Adds the data source, or replaces what it says.
     void RegisterDsn(const std::string& dsn, const std::string& attributes)
     {
         sections_[dsn] = attributes;
-        const std::filesystem::path ini = dir_ / "odbc.ini";
-        const std::filesystem::path partial = dir_ / "odbc.ini.partial";
-        {
-            std::ofstream file(partial, std::ios::trunc);
-            for (const auto& [name, text] : sections_) {
-                file << "\n[" << name << "]\n" << text;
-            }
+        Write();
+    }
+
+    // Takes a data source out once its database is gone: the driver manager
+    // reads the whole file at every connection, the program's too.
+    void UnregisterDsn(const std::string& dsn)
+    {
+        if (sections_.erase(dsn) != 0) {
+            Write();
         }
-        std::filesystem::rename(partial, ini);
     }
 
     // With `streaming` false, the driver reads each result whole when the
@@ -131,6 +130,21 @@ public:
     }
 
 private:
+    // The file is written anew under another name and then takes its own,
+    // so a program that reads it meanwhile finds it whole.
+    void Write() const
+    {
+        const std::filesystem::path ini = dir_ / "odbc.ini";
+        const std::filesystem::path partial = dir_ / "odbc.ini.partial";
+        {
+            std::ofstream file(partial, std::ios::trunc);
+            for (const auto& [name, text] : sections_) {
+                file << "\n[" << name << "]\n" << text;
+            }
+        }
+        std::filesystem::rename(partial, ini);
+    }
+
     ScopedTempDir dir_;
     // The data sources of odbc.ini: name -> attributes.
     std::map<std::string, std::string> sections_;
@@ -299,6 +313,7 @@ void TestDatabase::Create(const TestDatabase* original)
 
 TestDatabase::~TestDatabase()
 {
+    Config().UnregisterDsn(dsn_);
     std::error_code ignored;
     if (driver_ == TestDriver::kSqlite) {
         std::filesystem::remove(name_, ignored);
