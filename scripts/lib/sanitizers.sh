@@ -1,0 +1,13 @@
+# shellcheck shell=bash
+# The sanitizer settings the tests run under; source this file. The
+# caller's own ASAN_OPTIONS, UBSAN_OPTIONS and LSAN_OPTIONS come last, so
+# they win.
+# A report's allocation and free stacks keep 10 frames, not 30: recording
+# them is a twelfth of a sanitized run, and the program's runs are most of
+# the tests' time. What the sanitizers find stays the same;
+# ASAN_OPTIONS=malloc_context_size=30 gives the deeper stacks again.
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:malloc_context_size=10:${ASAN_OPTIONS:-}"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:${UBSAN_OPTIONS:-}"
+# Leaks inside the ODBC drivers are not ours.
+korvadel_lsan_suppressions="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)/tests/support/lsan.supp"
+export LSAN_OPTIONS="suppressions=$korvadel_lsan_suppressions${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
