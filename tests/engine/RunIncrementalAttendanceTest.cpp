@@ -28,7 +28,8 @@ enum class Failure {
     kNone,
     // The class attendance table cannot be read for one run.
     kClassTableUnreadable,
-    // The run is stopped (SIGTERM) while the period fill reads.
+    // The run is stopped (SIGTERM) as the period fill starts, at the write
+    // of its first line.
     kStoppedInThePeriodFill,
     // The run is stopped (SIGTERM) once its fills were kept and its update
     // file written, while it writes its settings.
@@ -551,9 +552,9 @@ ProgramResult RunFailing(SampleRun& run, Failure failure)
         return run.Run(stop, kSampleToday, kAttendanceOnly);
     }
     if (failure == Failure::kStoppedInThePeriodFill) {
-        return run.RunWatched(
-            [](const std::string& line) { return line.find("Reading Student Period Attendance") != std::string::npos; },
-            kSampleToday, SIGTERM);
+        const int write = run.OutputLineWrite("Reading Student Period Attendance", kSampleToday);
+        EXPECT_NE(0, write) << "no period fill";
+        return run.Run(InjectedFault{{}, "write", "signal=SIGTERM:when=" + std::to_string(write)});
     }
     EngineOnSample& sample = run.Sample();
     if (failure == Failure::kResetWithoutTheDailyCode) {

@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/support/InjectedFault.h"
 #include "engine/support/RunFolder.h"
 #include "engine/support/SampleRun.h"
 #include "engine/support/SweptPoints.h"
@@ -404,6 +405,16 @@ void PrintTo(const StopCase& c, std::ostream* os) { *os << c.name; }
 
 class RunStopped : public ::testing::TestWithParam<StopCase> {};
 
+// A whole run into the reference's folder, recorded: the write of its first
+// line of output holding text (OutputLineWrite), which a later run in an
+// empty folder makes at the same count.
+int ReferenceRunsLineWrite(SampleRun& reference, const std::string& text)
+{
+    const std::string writes = reference.WorkingFolder() + "/writes";
+    EXPECT_EQ(0, reference.Run(InjectedFault{{}, "write", "", writes, kWholeLines}).exitCode);
+    return OutputLineWrite(ReadRecording(writes), text);
+}
+
 // SIGTERM or SIGINT in the middle of a run: it fails with a short reason,
 // writes finished.tmp, leaves no partial file and publishes nothing it had
 // not finished; every file it left is whole, and the next run sends every
@@ -416,15 +427,17 @@ TEST_P(RunStopped, FailsSayingSoAndTheNextRunSendsEverything)
         return;
     }
     SampleRun reference(*sample);
-    ASSERT_EQ(0, reference.Run().exitCode);
+    const int write = ReferenceRunsLineWrite(reference, c.line);
+    ASSERT_NE(0, write) << c.line;
     const std::map<std::string, std::string> whole = reference.ImportFiles();
     const std::set<std::string> expected = UpdateLines(reference.Folder());
 
     SampleRun run(*sample);
-    const ProgramResult stopped = run.RunWatched(
-        [&](const std::string& line) { return line.find(c.line) != std::string::npos; }, kSampleToday, c.signal);
+    const std::string signal = c.signal == SIGTERM ? "SIGTERM" : "SIGINT";
+    const ProgramResult stopped =
+        run.Run(InjectedFault{{}, "write", "signal=" + signal + ":when=" + std::to_string(write)});
     EXPECT_EQ(1, stopped.exitCode) << stopped.out;
-    const std::string reason = c.signal == SIGTERM ? "Stopped by SIGTERM." : "Stopped by SIGINT.";
+    const std::string reason = "Stopped by " + signal + ".";
     const std::string status = ReadFileBytes(run.Folder() + "/BridgeStatus.tmp");
     EXPECT_NE(std::string::npos, status.find("\tFailed\tFailed on extraction. " + reason + "\r\n")) << status;
     EXPECT_EQ("finished\r\n", ReadFileBytes(run.Folder() + "/finished.tmp"));
@@ -466,17 +479,21 @@ TEST(RunLosingItsDataSource, FailsAndTheNextRunSendsEverything)
     if (!sample) {
         return;
     }
+    const std::string cutAt = "Reading Student Daily Attendance (";
     SampleRun reference(*sample);
-    ASSERT_EQ(0, reference.Run().exitCode);
+    const int write = ReferenceRunsLineWrite(reference, cutAt);
+    ASSERT_NE(0, write);
     const std::set<std::string> expected = UpdateLines(reference.Folder());
 
     // The run's own sessions are ended and new ones refused, as when the
-    // server goes away: the retry's reconnect fails too.
+    // server goes away: the retry's reconnect fails too. The run is held
+    // just after it puts out the line, while the test reads it and cuts.
     const std::string database = sample->db.DatabaseName();
     SampleRun run(*sample);
     bool cut = false;
-    const ProgramResult failed = run.RunWatched([&](const std::string& line) {
-        if (!cut && line.find("Reading Student Daily Attendance (") != std::string::npos) {
+    const InjectedFault hold{{}, "write", "delay_exit=3s:when=" + std::to_string(write)};
+    const ProgramResult failed = run.RunWatched(hold, [&](const std::string& line) {
+        if (!cut && line.find(cutAt) != std::string::npos) {
             sample->db.RunOnServer("ALTER DATABASE " + database + " WITH ALLOW_CONNECTIONS false");
             sample->db.RunOnServer("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = '" +
                                    database + "'");

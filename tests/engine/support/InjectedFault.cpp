@@ -33,8 +33,9 @@ std::vector<std::string> UnderStrace(const InjectedFault& fault, const std::vect
 {
     EXPECT_TRUE(std::filesystem::exists(kStrace)) << kStrace << " is missing; scripts/setup installs it";
     // -y: a recording names the file of each descriptor.
-    std::vector<std::string> traced = {kStrace, "-f", "-qq", "-y", "-o", fault.record.empty() ? "/dev/null" : fault.record,
-                                       "-e",    "trace=" + fault.calls};
+    const std::string record = fault.record.empty() ? "/dev/null" : fault.record;
+    std::vector<std::string> traced = {
+        kStrace, "-f", "-qq", "-y", "-s", std::to_string(fault.shown), "-o", record, "-e", "trace=" + fault.calls};
     // Only the traced calls stop the program, through a seccomp filter,
     // unless a signal is injected: in that mode the signal lands after the
     // program has seen the call's error, too late for a kill at the call.
@@ -73,4 +74,15 @@ std::vector<RecordedCall> ReadRecording(const std::string& record)
         calls.push_back({call, ++counts[call], line});
     }
     return calls;
+}
+
+int OutputLineWrite(const std::vector<RecordedCall>& writes, const std::string& text)
+{
+    for (const RecordedCall& call : writes) {
+        if (call.name == "write" && call.line.find(" write(1<") != std::string::npos &&
+            call.line.find(text) != std::string::npos) {
+            return call.ordinal;
+        }
+    }
+    return 0;
 }

@@ -93,20 +93,32 @@ void SampleRun::CopyFolderOf(const std::string& folder, const std::string& dsn)
     WriteFileBytes(settings, text);
 }
 
-std::string SampleRun::HeldCacheFolder(const std::string& today) const
+std::vector<RecordedCall> SampleRun::RecordedCalls(const std::string& calls, const std::string& today,
+                                                   const std::vector<std::string>& extra, int shown) const
 {
     SampleRun probe(sample_);
     std::filesystem::copy(folder_, probe.Folder(), std::filesystem::copy_options::recursive);
-    const std::string record = probe.WorkingFolder() + "/opened";
-    EXPECT_EQ(0, probe.Run(InjectedFault{{}, "openat", "", record}, today).exitCode);
+    const std::string record = probe.WorkingFolder() + "/recorded";
+    EXPECT_EQ(0, probe.Run(InjectedFault{{}, calls, "", record, shown}, today, extra).exitCode);
+    return ReadRecording(record);
+}
+
+std::string SampleRun::HeldCacheFolder(const std::string& today) const
+{
     const std::regex held("\"(/proc/self/fd/[0-9]+/)Attendance\\.db\"");
-    for (const RecordedCall& call : ReadRecording(record)) {
+    for (const RecordedCall& call : RecordedCalls("openat", today, {})) {
         std::smatch match;
         if (std::regex_search(call.line, match, held)) {
             return match[1];
         }
     }
     return "";
+}
+
+int SampleRun::OutputLineWrite(const std::string& text, const std::string& today,
+                               const std::vector<std::string>& extra) const
+{
+    return ::OutputLineWrite(RecordedCalls("write", today, extra, kWholeLines), text);
 }
 
 ProgramResult SampleRun::RunWatched(const InjectedFault& fault, const Watch& watch, const std::string& today,

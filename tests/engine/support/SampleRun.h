@@ -56,6 +56,11 @@ public:
     // copy of the folder; empty when the run opened no cache.
     std::string HeldCacheFolder(const std::string& today) const;
 
+    // The write of the run's first line of output holding text
+    // (OutputLineWrite), found as HeldCacheFolder finds its path.
+    int OutputLineWrite(const std::string& text, const std::string& today,
+                        const std::vector<std::string>& extra = {}) const;
+
     // Takes a copy of the folder of a run of another copy of the sample
     // (whose data source was dsn) as this folder, as if that run had read
     // this one: its settings name this sample's data source, where a run
@@ -89,6 +94,10 @@ public:
 
 private:
     std::vector<std::string> Arguments(const std::vector<std::string>& extra = {}) const;
+    // The calls named (strace's trace=) of a run, on the day given, of a
+    // copy of the folder, which must succeed; texts shown as far as shown.
+    std::vector<RecordedCall> RecordedCalls(const std::string& calls, const std::string& today,
+                                            const std::vector<std::string>& extra, int shown = 32) const;
 
     EngineOnSample& sample_;
     ScopedTempDir dir_;
