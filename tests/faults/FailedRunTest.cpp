@@ -93,18 +93,6 @@ std::function<ProgramResult(SampleRun&)> RunWith(std::vector<std::string> option
     return [options](SampleRun& run) { return run.Run(kSampleNextDay, options); };
 }
 
-// The calls a clean run of the next day makes on some paths, recorded on a
-// copy of the run's folder; paths names them from the copy's folder.
-std::vector<RecordedCall> RecordedNextDay(SampleRun& run, const std::string& calls,
-                                          const std::function<std::vector<std::string>(const std::string&)>& paths)
-{
-    SampleRun probe(run.Sample());
-    fs::copy(run.Folder(), probe.Folder(), fs::copy_options::recursive);
-    const std::string record = probe.WorkingFolder() + "/calls";
-    EXPECT_EQ(0, probe.Run(InjectedFault{paths(probe.Folder()), calls, "", record}, kSampleNextDay).exitCode);
-    return ReadRecording(record);
-}
-
 // The path through which the next day's run in the folder reaches the
 // cache's folder (its descriptor's), found once per sample.
 std::string HeldCacheFolder(SampleRun& run)
@@ -136,7 +124,7 @@ std::function<ProgramResult(SampleRun&)> AtTheMarks(std::string action,
         };
         int& first = firstWrites[{&run.Sample(), file}];
         if (first == 0) {
-            for (const RecordedCall& call : RecordedNextDay(run, "openat,pwrite64", paths)) {
+            for (const RecordedCall& call : run.RecordedCalls("openat,pwrite64", kSampleNextDay, paths)) {
                 if (call.name == "openat" && call.line.find(journal) != std::string::npos) {
                     first = -1;
                 } else if (call.name == "pwrite64" && first == -1 &&
@@ -176,7 +164,7 @@ std::function<ProgramResult(SampleRun&)> AtTheFirstReadOf(std::string table)
         if (first == 0) {
             const std::string offset = ", " + RootPageOffset(source, table) + ") = ";
             const auto sourceFile = [&source](const std::string&) { return std::vector<std::string>{source}; };
-            for (const RecordedCall& call : RecordedNextDay(run, "pread64", sourceFile)) {
+            for (const RecordedCall& call : run.RecordedCalls("pread64", kSampleNextDay, sourceFile)) {
                 if (first == 0 && call.line.find(offset) != std::string::npos) {
                     first = call.ordinal;
                 }
@@ -218,7 +206,7 @@ std::function<ProgramResult(SampleRun&)> AtTheStatementOfALookup(std::string tab
             const std::string rootPage = ", " + RootPageOffset(source, table) + ") = ";
             const auto sourceFile = [&source](const std::string&) { return std::vector<std::string>{source}; };
             std::vector<int> statementStarts;
-            for (const RecordedCall& call : RecordedNextDay(run, "pread64", sourceFile)) {
+            for (const RecordedCall& call : run.RecordedCalls("pread64", kSampleNextDay, sourceFile)) {
                 if (call.line.find(rootPage) != std::string::npos) {
                     const std::size_t back = statement == LookupStatement::kQuery ? 1 : 2;
                     ordinal = statementStarts.size() >= back ? statementStarts[statementStarts.size() - back] : -1;
@@ -553,8 +541,7 @@ int FirstCallMatching(SampleRun& run, const std::string& call, const std::string
     static std::map<std::tuple<const EngineOnSample*, std::string, std::string>, int> ordinals;
     int& ordinal = ordinals[{&run.Sample(), call, pattern}];
     if (ordinal == 0) {
-        const auto anyPath = [](const std::string&) { return std::vector<std::string>{}; };
-        for (const RecordedCall& recorded : RecordedNextDay(run, call, anyPath)) {
+        for (const RecordedCall& recorded : run.RecordedCalls(call, kSampleNextDay)) {
             if (ordinal == 0 && std::regex_search(recorded.line, std::regex(pattern))) {
                 ordinal = recorded.ordinal;
             }
@@ -614,7 +601,7 @@ std::function<ProgramResult(SampleRun&)> AfterTheJournalGoes(std::string action)
         };
         int ordinal = 0;
         bool gone = false;
-        for (const RecordedCall& call : RecordedNextDay(run, "unlink,unlinkat,fsync", paths)) {
+        for (const RecordedCall& call : run.RecordedCalls("unlink,unlinkat,fsync", kSampleNextDay, paths)) {
             if (call.name != "fsync") {
                 gone = gone || call.line.find("BridgeRun.journal\"") != std::string::npos;
             } else if (gone && ordinal == 0) {

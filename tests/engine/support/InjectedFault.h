@@ -7,6 +7,11 @@
 #include <string>
 #include <vector>
 
+// How much of a text a recording shows: strace's own default, and enough
+// for a recording to show a line of output whole.
+constexpr int kShortTexts = 32;
+constexpr int kWholeLines = 256;
+
 struct InjectedFault {
     // Only calls on these paths: absolute, or a name as the program passes
     // it relative to a folder it holds (InOutputFolder).
@@ -14,7 +19,7 @@ struct InjectedFault {
     std::string calls;               // "write", "rename,renameat2"
     std::string action;              // strace's inject action: "error=ENOSPC:when=2+"; empty: none
     std::string record = "";         // where strace writes the calls it saw; empty: nowhere
-    int shown = 32;                  // bytes of a text a recording shows (strace's -s)
+    int shown = kShortTexts;         // bytes of a text a recording shows (strace's -s)
 };
 
 // Files of the output folder as a fault names them: each by its path, for
@@ -32,13 +37,11 @@ struct RecordedCall {
 // The calls of a recording in the order they were made.
 std::vector<RecordedCall> ReadRecording(const std::string& record);
 
-// Enough of a text for a recording to show a line of output whole.
-constexpr int kWholeLines = 256;
-
 // The ordinal of the write that put out the program's first line of
 // standard output holding text, in a recording of write calls that shows
-// whole lines; 0 when no line holds it. A fault at that write lands at the line on any machine,
-// where a test acting when it reads the line can come too late.
+// whole lines; 0 when no line holds it. A fault at that write lands at the
+// line on any machine, where a test acting when it reads the line can come
+// too late.
 int OutputLineWrite(const std::vector<RecordedCall>& writes, const std::string& text);
 
 // The action that ends the program at the call, before the call is made,

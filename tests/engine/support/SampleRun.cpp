@@ -94,19 +94,20 @@ void SampleRun::CopyFolderOf(const std::string& folder, const std::string& dsn)
 }
 
 std::vector<RecordedCall> SampleRun::RecordedCalls(const std::string& calls, const std::string& today,
-                                                   const std::vector<std::string>& extra, int shown) const
+                                                   const PathsIn& paths, int shown) const
 {
     SampleRun probe(sample_);
     std::filesystem::copy(folder_, probe.Folder(), std::filesystem::copy_options::recursive);
     const std::string record = probe.WorkingFolder() + "/recorded";
-    EXPECT_EQ(0, probe.Run(InjectedFault{{}, calls, "", record, shown}, today, extra).exitCode);
+    const std::vector<std::string> onPaths = paths ? paths(probe.Folder()) : std::vector<std::string>{};
+    EXPECT_EQ(0, probe.Run(InjectedFault{onPaths, calls, "", record, shown}, today).exitCode);
     return ReadRecording(record);
 }
 
 std::string SampleRun::HeldCacheFolder(const std::string& today) const
 {
     const std::regex held("\"(/proc/self/fd/[0-9]+/)Attendance\\.db\"");
-    for (const RecordedCall& call : RecordedCalls("openat", today, {})) {
+    for (const RecordedCall& call : RecordedCalls("openat", today)) {
         std::smatch match;
         if (std::regex_search(call.line, match, held)) {
             return match[1];
@@ -115,10 +116,9 @@ std::string SampleRun::HeldCacheFolder(const std::string& today) const
     return "";
 }
 
-int SampleRun::OutputLineWrite(const std::string& text, const std::string& today,
-                               const std::vector<std::string>& extra) const
+int SampleRun::OutputLineWrite(const std::string& text, const std::string& today) const
 {
-    return ::OutputLineWrite(RecordedCalls("write", today, extra, kWholeLines), text);
+    return ::OutputLineWrite(RecordedCalls("write", today, nullptr, kWholeLines), text);
 }
 
 ProgramResult SampleRun::RunWatched(const InjectedFault& fault, const Watch& watch, const std::string& today,

@@ -58,8 +58,15 @@ public:
 
     // The write of the run's first line of output holding text
     // (OutputLineWrite), found as HeldCacheFolder finds its path.
-    int OutputLineWrite(const std::string& text, const std::string& today,
-                        const std::vector<std::string>& extra = {}) const;
+    int OutputLineWrite(const std::string& text, const std::string& today) const;
+
+    // The calls named (strace's trace=) that a run on the day given makes,
+    // recorded on a run of a copy of the folder, which must succeed: those
+    // on the paths `paths` names from the copy's folder (none given: on any
+    // path), their texts shown as far as `shown`.
+    using PathsIn = std::function<std::vector<std::string>(const std::string& folder)>;
+    std::vector<RecordedCall> RecordedCalls(const std::string& calls, const std::string& today,
+                                            const PathsIn& paths = nullptr, int shown = kShortTexts) const;
 
     // Takes a copy of the folder of a run of another copy of the sample
     // (whose data source was dsn) as this folder, as if that run had read
@@ -94,10 +101,6 @@ public:
 
 private:
     std::vector<std::string> Arguments(const std::vector<std::string>& extra = {}) const;
-    // The calls named (strace's trace=) of a run, on the day given, of a
-    // copy of the folder, which must succeed; texts shown as far as shown.
-    std::vector<RecordedCall> RecordedCalls(const std::string& calls, const std::string& today,
-                                            const std::vector<std::string>& extra, int shown = 32) const;
 
     EngineOnSample& sample_;
     ScopedTempDir dir_;
